@@ -1,0 +1,27 @@
+# The two set-up commands are `make run` and `make check`; README.md says more.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all packages configure check bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+packages:
+	@sh tools/packages.sh
+
+configure: packages
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+check: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+
+bench: packages
+	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAMLIN_SANITIZE=OFF -DTAMLIN_TESTS=OFF -DTAMLIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bin/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+
+clean:
+	rm -rf $(BUILD) build-bench

@@ -1,0 +1,69 @@
+#include "services/machine.h"
+
+#include <stdexcept>
+
+#include "services/keyboard.h"
+#include "services/machine_state.h"
+
+namespace {
+MachineState state;
+}
+
+MachineState& Machine() { return state; }
+
+platform::Console& TheConsole() {
+  if (!state.host.console) throw std::logic_error("services used before AttachPlatform");
+  return *state.host.console;
+}
+
+platform::Clock& TheClock() {
+  if (!state.host.clock) throw std::logic_error("services used before AttachPlatform");
+  return *state.host.clock;
+}
+
+void AttachPlatform(const platform::Platform& host) {
+  state = MachineState{};
+  state.host = host;
+  for (auto& cell : state.page.cells) cell = 0x0720;
+  ResetMouseDriver(state.mouse);
+}
+
+void PumpInput() {
+  auto& console = TheConsole();
+  for (;;) {
+    const int room = kTypeAheadSize - static_cast<int>(state.typeAhead.size());
+    auto event = console.NextEvent(room);
+    if (!event) return;
+    switch (event->kind) {
+      case platform::InputEvent::Kind::Key:
+        if (static_cast<int>(state.typeAhead.size()) < kTypeAheadSize) {
+          state.typeAhead.push_back(event->key);
+        } else {
+          console.Beep();
+        }
+        break;
+      case platform::InputEvent::Kind::Mouse:
+        if (state.mousePresent) MouseDriverEvent(state.mouse, event->mouse);
+        break;
+      case platform::InputEvent::Kind::Resize:
+        break;  // the console repaints by itself
+    }
+  }
+}
+
+void PresentPage() {
+  auto& page = state.page;
+  page.pointerVisible = state.mousePresent && state.mouse.pointerFlag == 0;
+  page.pointerColumn = state.mouse.x / 8 + 1;
+  page.pointerRow = state.mouse.y / 8 + 1;
+  TheConsole().Present(page);
+}
+
+void PresentScreen() { PresentPage(); }
+
+void WaitForInput(std::int64_t timeoutMs) {
+  PumpInput();
+  PresentPage();
+  TheConsole().Wait(timeoutMs, kTypeAheadSize - static_cast<int>(state.typeAhead.size()));
+  PumpInput();
+}

@@ -1,0 +1,55 @@
+#include "services/timer.h"
+
+#include <cstdio>
+
+#include "services/machine_state.h"
+
+namespace {
+
+// The PC timer: 1,193,182 Hz divided by 65,536.
+constexpr std::int64_t kTimerHz = 1193182;
+constexpr std::int64_t kTimerDivisor = 65536;
+constexpr std::int64_t kTicksPerDay = 24 * 3600LL * kTimerHz / kTimerDivisor;
+
+std::int64_t TicksAt(std::int64_t msOfDay) { return msOfDay * kTimerHz / (kTimerDivisor * 1000); }
+
+// First millisecond of the day that belongs to tick t.
+std::int64_t StartOfTick(std::int64_t t) {
+  return (t * kTimerDivisor * 1000 + kTimerHz - 1) / kTimerHz;
+}
+
+}  // namespace
+
+std::int32_t TickCount() { return static_cast<std::int32_t>(TicksAt(TheClock().Now().msOfDay)); }
+
+void WaitTicks(int ticks) {
+  if (ticks <= 0) return;
+  std::int64_t last = TickCount();
+  std::int64_t changes = 0;
+  while (changes < ticks) {
+    const std::int64_t ms = TheClock().Now().msOfDay;
+    WaitForInput(std::max<std::int64_t>(1, StartOfTick(TicksAt(ms) + 1) - ms));
+    const std::int64_t now = TickCount();
+    if (now != last) {
+      changes += (now - last + kTicksPerDay) % kTicksPerDay;
+      last = now;
+    }
+  }
+}
+
+double SecondsSinceMidnight() { return static_cast<double>(TheClock().Now().msOfDay) / 1000.0; }
+
+std::string TimeText() {
+  const std::int64_t seconds = TheClock().Now().msOfDay / 1000;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+std::string DateText() {
+  const auto now = TheClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
+  return text;
+}

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Makes sure the Debian packages the build and the tests need are installed.
+# As root it installs what is missing; otherwise it names the missing ones and
+# prints the line that installs them, and fails.
+set -eu
+need="g++ cmake make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev tmux"
+missing=""
+for p in $need; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+  echo "installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq || true
+  # shellcheck disable=SC2086
+  apt-get install -y -qq $missing
+else
+  echo "missing packages:$missing" >&2
+  echo "install them with:  sudo apt-get install -y$missing" >&2
+  exit 1
+fi

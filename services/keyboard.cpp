@@ -62,7 +62,7 @@ int WaitKey() {
 
 void AskYesNo(std::string& answer, std::string_view prompt, int& key, int promptAttribute, int answerAttribute,
               int row, int column) {
-  if (answer.empty()) answer = "N";
+  if (answer.empty()) answer.assign(1, 'N');
   const int start = CursorStart();
   const int stop = CursorStop();
   const bool visible = CursorVisible();

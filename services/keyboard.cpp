@@ -60,6 +60,11 @@ int WaitKey() {
   return KeyCode(ReadKey());
 }
 
+void WaitForKeyPress() {
+  PumpInput();
+  while (Machine().typeAhead.empty()) WaitForInput(60 * 1000);
+}
+
 void AskYesNo(std::string& answer, std::string_view prompt, int& key, int promptAttribute, int answerAttribute,
               int row, int column) {
   if (answer.empty()) answer.assign(1, 'N');

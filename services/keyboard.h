@@ -40,6 +40,10 @@ int KeyCodeOf(std::string_view key);
 // Discards the type-ahead, waits for the next key and gives its code.
 int WaitKey();
 
+// Waits until a key is in the type-ahead and leaves it there for whoever reads
+// next; returns at once when one is already waiting.
+void WaitForKeyPress();
+
 // A one-key question drawn at (row, column); answer[0] holds "Y" or "N".
 void AskYesNo(std::string& answer, std::string_view prompt, int& key, int promptAttribute, int answerAttribute,
               int row, int column);

@@ -23,6 +23,15 @@ TEST_F(KeyboardTest, WaitKeyDiscardsTypeAhead) {
   EXPECT_EQ(WaitKey(), 'z');
 }
 
+TEST_F(KeyboardTest, WaitForKeyPressLeavesTheKeyWaiting) {
+  machine.console.After(2000).Type("k").Type("m");
+  WaitForKeyPress();
+  EXPECT_GE(machine.clock.MonotonicMs(), 2000);
+  WaitForKeyPress();  // a key already waiting: returns at once
+  EXPECT_EQ(InKey(), "k");
+  EXPECT_EQ(InKey(), "m");
+}
+
 TEST_F(KeyboardTest, InKeyGivesTextsAndSleepsToTheNextSecond) {
   machine.clock.Set({1991, 4, 12, 10 * 1000 + 300});
   machine.console.Type("x").Scan(72);

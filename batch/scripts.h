@@ -1,0 +1,33 @@
+// The AutoCAD script files: the user script made at start, and the pair written
+// for each configuration change of a batch (reconfiguration and plot script).
+// Every line ends in CR LF and nothing follows the last one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The settings of a configuration that go into a pair of scripts.
+struct ScriptValues {
+  std::string_view plotWidth;
+  std::string_view horizontalDensity;
+  std::string_view verticalDensity;
+  std::string_view windowLeft;
+  std::string_view windowRight;
+  std::string_view unitFactor;
+  std::string_view drawingArea;
+};
+
+// The counter's digits, with 0s in front up to three characters: 1 -> "001",
+// 1234 -> "1234".
+std::string ScriptSequenceNumber(int counter);
+
+// A window co-ordinate in drawing units times the unit factor, with four
+// decimals and no blanks: ("0.375", "25.4") -> "9.5250".
+std::string Scaled(std::string_view value, std::string_view unitFactor);
+
+// The bytes of the two scripts of a pair.
+std::string ReconfigurationScriptText(const ScriptValues& values);
+std::string PlotScriptText(const ScriptValues& values);
+
+// The user script's bytes: the single answer "0".
+std::string UserScriptText();

@@ -1,0 +1,84 @@
+#include "platform/batch_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+constexpr char kCtrlZ = 26;
+}
+
+BatchLineScan ScanBatchLine(std::string_view data, bool endOfData) {
+  BatchLineScan scan;
+  std::size_t i = 0;
+  while (i < data.size() && data[i] != '\r' && data[i] != '\n' && data[i] != kCtrlZ) ++i;
+  if (i == data.size() && !endOfData) {
+    scan.status = BatchLineScan::Status::NeedMore;
+    return scan;
+  }
+  // A CR at the very end of what was read may still have its LF coming.
+  if (i + 1 == data.size() && data[i] == '\r' && !endOfData) {
+    scan.status = BatchLineScan::Status::NeedMore;
+    return scan;
+  }
+  scan.text = std::string(data.substr(0, std::min(i, kBatchLineLimit)));
+  if (i == data.size() || data[i] == kCtrlZ) {
+    scan.last = true;
+    scan.consumed = i;
+    scan.status = scan.text.empty() ? BatchLineScan::Status::End : BatchLineScan::Status::Line;
+    return scan;
+  }
+  scan.consumed = i + 1;
+  if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++scan.consumed;
+  scan.status = BatchLineScan::Status::Line;
+  return scan;
+}
+
+bool SkippedBatchLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return i == line.size() || line[i] == ':';
+}
+
+BatchFileReader::BatchFileReader(std::string hostPath, std::uint64_t offset)
+    : hostPath_(std::move(hostPath)), offset_(offset) {}
+
+std::optional<std::string> BatchFileReader::Next() {
+  if (ended_) return std::nullopt;
+  const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    ended_ = true;
+    return std::nullopt;
+  }
+  std::string buffer;
+  char chunk[512];
+  std::optional<std::string> line;
+  for (;;) {
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset_ + buffer.size()));
+    if (got < 0 && errno == EINTR) continue;
+    const bool endOfData = got <= 0;
+    if (got > 0) buffer.append(chunk, static_cast<std::size_t>(got));
+    const BatchLineScan scan = ScanBatchLine(buffer, endOfData);
+    if (scan.status == BatchLineScan::Status::NeedMore) continue;
+    if (scan.last) ended_ = true;
+    if (scan.status == BatchLineScan::Status::Line) {
+      offset_ += scan.consumed;
+      line = scan.text;
+    }
+    break;
+  }
+  ::close(fd);
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "platform/command_parser.h"
+
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// The delimiters COMMAND.COM uses between the arguments of its own commands.
+bool DosDelimiter(char c) { return Blank(c) || c == ',' || c == ';' || c == '='; }
+
+bool RedirectStop(char c) { return Blank(c) || c == '>' || c == '<' || c == '|'; }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+template <typename Stop>
+std::vector<std::string> Split(std::string_view text, Stop stop) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && stop(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !stop(text[i])) ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitOnBlanks(std::string_view text) { return Split(text, Blank); }
+
+Command ParseCommand(std::string_view line) {
+  Command command;
+  // Take the redirections out first: "> name" anywhere on the line, the last one counting.
+  std::string rest;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] != '>') {
+      rest += line[i++];
+      continue;
+    }
+    command.redirected = true;
+    command.append = i + 1 < line.size() && line[i + 1] == '>';
+    i += command.append ? 2 : 1;
+    while (i < line.size() && Blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !RedirectStop(line[i])) ++i;
+    command.redirect = std::string(line.substr(start, i - start));
+    rest += ' ';
+  }
+
+  std::size_t i = 0;
+  while (i < rest.size() && Blank(rest[i])) ++i;
+  const std::size_t start = i;
+  while (i < rest.size() && !Blank(rest[i])) ++i;
+  command.name = rest.substr(start, i - start);
+  const std::string_view tail = std::string_view(rest).substr(i);
+  if (command.name.empty()) return command;
+
+  const std::string upper = Upper(command.name);
+  if (upper.size() == 2 && upper[1] == ':' && std::isalpha(static_cast<unsigned char>(upper[0]))) {
+    command.kind = Command::Kind::ChangeDrive;
+  } else if (upper == "CD" || upper == "CHDIR") {
+    command.kind = Command::Kind::ChangeDirectory;
+  } else if (upper == "DEL" || upper == "ERASE") {
+    command.kind = Command::Kind::Delete;
+  } else if (upper == "DIR") {
+    command.kind = Command::Kind::Directory;
+  } else {
+    command.kind = Command::Kind::Program;
+    command.arguments = SplitOnBlanks(tail);
+    return command;
+  }
+  command.arguments = Split(tail, DosDelimiter);
+  return command;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The listing the DIR command writes, in the layout of DOS 3.3 (USA country
+// settings): the stamp printer reads its third and fifth lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct DirListingEntry {
+  std::string name;  // DOS name, "PART1.DWG"
+  bool directory = false;
+  std::uint32_t size = 0;
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+};
+
+// "PART1    DWG    12345   1-15-91  10:30a" (39 characters, no line end).
+std::string DirEntryLine(const DirListingEntry& entry);
+
+// The whole listing, every line ending in CR LF: a blank line, the volume line,
+// " Directory of  " + directory ("C:\DWG", "C:\" for a root), a blank line, the
+// entries and the count with the free bytes; "File not found" in place of the
+// entries and the count when there are none. An empty label means none.
+std::string FormatDirListing(char drive, std::string_view directory, std::string_view label,
+                             const std::vector<DirListingEntry>& entries, std::uint64_t freeBytes);
+
+}  // namespace platform

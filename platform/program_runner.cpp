@@ -1,0 +1,147 @@
+#include "platform/program_runner.h"
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool ExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0 &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> SplitColons(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    const std::string_view part = text.substr(start, colon == std::string_view::npos ? text.npos : colon - start);
+    if (!part.empty()) parts.emplace_back(part);
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool ValidProgramName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  static constexpr std::string_view kForbidden = ".\"/\\[]:|<>+=;,*?";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 32 || byte >= 127 || kForbidden.find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string ExecutableDirectory() {
+  std::string path(4096, '\0');
+  const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (got <= 0) return ".";
+  path.resize(static_cast<std::size_t>(got));
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> ProgramSearchPath() {
+  if (const char* setting = std::getenv("TAMLIN_PATH"); setting != nullptr && *setting != '\0')
+    return SplitColons(setting);
+  std::vector<std::string> directories{ExecutableDirectory()};
+  if (const char* path = std::getenv("PATH"); path != nullptr) {
+    for (std::string& directory : SplitColons(path)) directories.push_back(std::move(directory));
+  }
+  return directories;
+}
+
+std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories) {
+  if (!ValidProgramName(name)) return std::nullopt;
+  for (const std::string& directory : directories) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) continue;
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (EqualNoCase(entry->d_name, name) && ExecutableFile(directory + "/" + entry->d_name))
+        matches.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    if (matches.empty()) continue;
+    std::sort(matches.begin(), matches.end());
+    const auto exact = std::find(matches.begin(), matches.end(), name);
+    return directory + "/" + (exact != matches.end() ? *exact : matches.front());
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides) {
+  std::set<std::string> names;
+  for (const std::string& entry : overrides) names.insert(entry.substr(0, entry.find('=')));
+  std::vector<std::string> out;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    if (names.count(text.substr(0, text.find('='))) == 0) out.push_back(text);
+  }
+  out.insert(out.end(), overrides.begin(), overrides.end());
+  return out;
+}
+
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot) {
+  std::vector<char*> argv;
+  std::string argv0 = run.program;
+  argv.push_back(argv0.data());
+  std::vector<std::string> arguments = run.arguments;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = run.environment;
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
+  if (run.outputFd >= 0 && run.outputFd != STDOUT_FILENO)
+    posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    whyNot = std::strerror(failed);
+    return std::nullopt;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return status;
+}
+
+}  // namespace platform

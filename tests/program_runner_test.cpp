@@ -1,0 +1,140 @@
+#include "platform/program_runner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FindProgram;
+using platform::RunProgram;
+using platform::ValidProgramName;
+
+class ProgramRunnerTest : public ::testing::Test {
+ protected:
+  fs::path dir = fs::path(::testing::TempDir()) /
+                 ("program_runner_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // An executable copy of a host program under a name of our choosing.
+  void Install(const fs::path& where, const std::string& name, const char* from = "/bin/true", bool exec = true) {
+    fs::create_directories(where);
+    fs::copy_file(from, where / name, fs::copy_options::overwrite_existing);
+    fs::permissions(where / name, exec ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST(ProgramName, OnlyPlainDosNamesAreAccepted) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"ACAD", true},        {"ep", true},          {"Tamsel", true},       {"TABATCH", true},
+      {"A$B_(1)", true},     {"", false},           {"TOOLONGNA", false},   {"ACAD.EXE", false},
+      {"..", false},         {"../sh", false},      {"/bin/sh", false},     {"C:\\ACAD", false},
+      {"a;b", false},        {"a|b", false},        {"a b", false},         {"*", false},
+      {"x?", false},         {"a=b", false},        {"a,b", false},         {"\x82t\xE9", false},
+      {"a\tb", false},       {"a<b", false},        {"a>b", false},         {"[x]", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValidProgramName(c.name), c.valid) << c.name;
+}
+
+TEST_F(ProgramRunnerTest, FindsByNameWithoutCaseInOrder) {
+  Install(dir / "one", "tamsel");
+  Install(dir / "two", "acad");
+  Install(dir / "two", "tamsel");
+  const std::vector<std::string> path{(dir / "missing").string(), (dir / "one").string(), (dir / "two").string()};
+  EXPECT_EQ(FindProgram("ACAD", path), (dir / "two" / "acad").string());
+  EXPECT_EQ(FindProgram("Tamsel", path), (dir / "one" / "tamsel").string());
+  EXPECT_EQ(FindProgram("EP", path), std::nullopt);
+}
+
+TEST_F(ProgramRunnerTest, SkipsWhatIsNotAnExecutableFile) {
+  Install(dir / "one", "ep", "/bin/true", false);
+  fs::create_directories(dir / "one" / "acad");
+  Install(dir / "two", "ep");
+  Install(dir / "two", "acad");
+  const std::vector<std::string> path{(dir / "one").string(), (dir / "two").string()};
+  EXPECT_EQ(FindProgram("EP", path), (dir / "two" / "ep").string());
+  EXPECT_EQ(FindProgram("ACAD", path), (dir / "two" / "acad").string());
+}
+
+TEST_F(ProgramRunnerTest, CaseTwinsChooseTheExactSpellingElseTheSmallest) {
+  Install(dir, "acad");
+  Install(dir, "Acad");
+  Install(dir, "ACAD");
+  EXPECT_EQ(FindProgram("Acad", {dir.string()}), (dir / "Acad").string());
+  EXPECT_EQ(FindProgram("aCaD", {dir.string()}), (dir / "ACAD").string());
+}
+
+TEST_F(ProgramRunnerTest, NamesThatAreNoPlainNameFindNothing) {
+  Install(dir, "sh");
+  Install(dir / "sub", "x");
+  for (const char* name : {"/bin/sh", "sub/x", "../sh", "sh;x", "sh x", "SH.", "*"})
+    EXPECT_EQ(FindProgram(name, {dir.string(), "/bin", "/usr/bin"}), std::nullopt) << name;
+}
+
+TEST_F(ProgramRunnerTest, ArgumentsGoUnchangedWithoutAShell) {
+  const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  std::string whyNot;
+  const auto status = RunProgram({"/bin/echo", {"$HOME", "a;b", "`x`", "*", "C:\\DWG\\PART1.prp"}, "",
+                                  platform::EnvironmentWith({}), out},
+                                 whyNot);
+  ::close(out);
+  ASSERT_EQ(status, 0) << whyNot;
+  EXPECT_EQ(Read(dir / "out.txt"), "$HOME a;b `x` * C:\\DWG\\PART1.prp\n");
+}
+
+TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
+  const int out = ::open((dir / "env.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  ::setenv("TAMLIN_CURRENT_DRIVE", "Q", 1);
+  std::string whyNot;
+  auto status = RunProgram({"/usr/bin/env", {}, "", platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"}), out},
+                           whyNot);
+  ::unsetenv("TAMLIN_CURRENT_DRIVE");
+  ASSERT_EQ(status, 0) << whyNot;
+  const std::string env = Read(dir / "env.txt");
+  EXPECT_NE(env.find("TAMLIN_CURRENT_DRIVE=D\n"), std::string::npos);
+  EXPECT_EQ(env.find("TAMLIN_CURRENT_DRIVE=Q"), std::string::npos);
+
+  fs::create_directories(dir / "work");
+  const int pwdOut = ::open((dir / "pwd.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  status = RunProgram({"/bin/pwd", {"-P"}, (dir / "work").string(), platform::EnvironmentWith({}), pwdOut}, whyNot);
+  ::close(pwdOut);
+  ::close(out);
+  ASSERT_EQ(status, 0) << whyNot;
+  EXPECT_EQ(Read(dir / "pwd.txt"), fs::canonical(dir / "work").string() + "\n");
+
+  EXPECT_EQ(RunProgram({"/bin/false", {}, "", {}, -1}, whyNot), 1);
+  EXPECT_EQ(RunProgram({(dir / "none").string(), {}, "", {}, -1}, whyNot), std::nullopt);
+  EXPECT_FALSE(whyNot.empty());
+}
+
+TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {
+  ::setenv("TAMLIN_PATH", "/a::/b/c:", 1);
+  EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{"/a", "/b/c"}));
+  ::unsetenv("TAMLIN_PATH");
+  const auto path = platform::ProgramSearchPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), platform::ExecutableDirectory());
+  EXPECT_GT(path.size(), 1u);
+}
+
+}  // namespace

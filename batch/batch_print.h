@@ -1,0 +1,39 @@
+// The batch print: the drawing list becomes "TaBatch.bat" and its AutoCAD
+// scripts, and the program ends with the batch file's name and Enter in the
+// type-ahead so that the command prompt runs it at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "drawings/drawing_list.h"
+#include "ui/colour_set.h"
+
+// What the batch print reads of the program's state.
+struct BatchPrintState {
+  std::string batchFileName = "TaBatch.bat";
+  std::string filePrefix = "Ta";
+  std::string startDrive;                  // letter current at start, e.g. "C"
+  std::string programDrive;                // letter of the program's directory
+  std::string programDirectory;            // "\PLOT"; empty in a root directory
+  std::string programDriveStartDirectory;  // "\WORK"; "\" for the root
+  int startForeground = 7;
+  int startBackground = 0;
+};
+
+// The script pair of one configuration change and the switches of the
+// configuration it loaded.
+struct ConfigurationScripts {
+  std::string reconfiguration;  // script names without ".scr"
+  std::string plot;
+  std::string widthSwitch;
+  std::string densitySwitch;
+};
+
+// Called at each change of configuration along the list, with the change's
+// number (from 1) and the configuration's name.
+using ScriptPairWriter = std::function<ConfigurationScripts(int counter, const std::string& configuration)>;
+
+// The batch file's bytes for the list: per configuration change an
+// "ACAD Reconfig" line, per drawing six lines, then the five closing lines.
+std::string BatchFileText(const DrawingList& list, const BatchPrintState& state, const ScriptPairWriter& writePair);

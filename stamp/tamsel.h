@@ -1,0 +1,28 @@
+// Tamsel, the stamp printer the batch file runs after each plot: it reads the
+// directory listing of the drawing just plotted from FILE.DAT and prints the
+// date and time of printing and the drawing's entry under the plot.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/colour_set.h"
+
+// The colour set unless the display is a monochrome kind or the command line
+// holds "/B" (either case).
+ColourSet StampColours(int displayType, std::string_view commandLine);
+
+// "HH:MM:SS" of the time of day, the seconds rounded up from half a second
+// (the carry runs into minutes and hours, never past 23:59:59).
+std::string StampTimeText(double secondsSinceMidnight);
+
+// The directory line's path (from its 16th character) and a backslash, then
+// the entry line.
+std::string StampFileData(std::string_view directoryLine, std::string_view entryLine);
+
+// The bytes for the printer: an empty line, "printed DATE at TIME", then
+// "file data : " and the data, and a form feed; a line that reaches 100
+// characters goes on on the next printer line.
+std::string StampBytes(std::string_view date, std::string_view time, std::string_view fileData);

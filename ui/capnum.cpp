@@ -1,0 +1,34 @@
+#include "ui/capnum.h"
+
+#include "services/keyboard.h"
+#include "services/screen.h"
+
+namespace {
+
+// The states last shown, for the whole run.
+struct LockIndicators {
+  bool capsLock = false;
+  bool numLock = false;
+};
+LockIndicators shown;
+
+constexpr int kRow = 25;
+constexpr int kOnAttribute = 112;  // black on white
+constexpr int kOffAttribute = 7;   // white on black
+
+void Show(bool& last, bool now, const char* label, int column) {
+  if (now == last) return;
+  last = now;
+  PrintAt(now ? label : "     ", kRow, column, now ? kOnAttribute : kOffAttribute);
+}
+
+}  // namespace
+
+void CapNum() {
+  const int flags = PeekByte(0, 1047);  // the BIOS keyboard flag byte
+  const int row = CursorRow();
+  const int column = CursorColumn();
+  Show(shown.capsLock, (flags & 64) != 0, " CAP ", 69);
+  Show(shown.numLock, (flags & 32) != 0, " NUM ", 75);
+  SetCursorPosition(row, column);
+}

@@ -240,7 +240,7 @@ std::string FormatNumber(std::string_view numberText, std::string_view picture) 
   }
   std::string integerPart = kept.substr(0, kept.size() - decimals);
   const std::string fractionPart = kept.substr(kept.size() - decimals);
-  if (integerPart.empty() && integerPositions > 0) integerPart = "0";
+  if (integerPart.empty() && integerPositions > 0) integerPart.assign(1, '0');
 
   std::string body;
   if (negative) body += '-';
@@ -249,7 +249,11 @@ std::string FormatNumber(std::string_view numberText, std::string_view picture) 
   body += fractionPart;
 
   if (width == 0) return {};
-  if (body.size() > width) return "%" + body.substr(body.size() - (width - 1));
+  if (body.size() > width) {
+    std::string shown(1, '%');
+    shown.append(body, body.size() - (width - 1));
+    return shown;
+  }
   return std::string(width - body.size(), ' ') + body;
 }
 

@@ -227,7 +227,9 @@ int PrintForeground() { return SplitAttribute(Machine().printAttribute).foregrou
 int PrintBackground() { return SplitAttribute(Machine().printAttribute).background; }
 
 void ClearScreen() {
-  ClearScreenArea(1, 1, kScreenRows, kScreenColumns, Machine().printAttribute);
+  // The print colours are a colour even at 255, never "keep the attribute".
+  const ScreenCell blank = static_cast<ScreenCell>((Machine().printAttribute << 8) | ' ');
+  Cells().fill(blank);
   SetCursorPosition(1, 1);
 }
 
@@ -256,7 +258,8 @@ void PrintText(std::string_view text) {
       default:
         break;
     }
-    PutCell(Index(page.cursorRow, page.cursorColumn), c, Machine().printAttribute);
+    const int index = Index(page.cursorRow, page.cursorColumn);
+    if (OnScreen(index)) Cells()[index] = static_cast<ScreenCell>((Machine().printAttribute << 8) | c);
     if (page.cursorColumn < kScreenColumns) {
       ++page.cursorColumn;
     } else {

@@ -494,6 +494,25 @@ TEST_F(PullDnMsTest, MouseReleases) {
   }
 }
 
+TEST_F(PullDnMsTest, AMoveOntoASeparatorAndAReleaseInOneStepChooseNothing) {
+  Open();
+  MouseAt(3, 10, 1);
+  machine.console.After(20).Mouse(4, 10, 1).Mouse(4, 10, 0);
+  Step();
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(key, "");
+  EXPECT_EQ(action, kMenuStep);
+}
+
+TEST_F(PullDnMsTest, ARightShadowThatWouldPassColumn80IsLeftOut) {
+  // L = 3 and W = 74 put the right frame line on column 79 without a move.
+  Use(MakeMenus({{{"Configuration", 0}, {std::string(74, 'v'), 0}, {"w", 0}}}));
+  Open();
+  EXPECT_EQ(ScreenLine(3, 79, 79), "\xB3");
+  for (int row = 2; row <= 6; ++row) EXPECT_EQ(ReadScreenCell(row, 80), backdrop[(row - 1) * 80 + 79]) << row;
+  for (int column = 4; column <= 79; ++column) EXPECT_EQ(AttributeAt(6, column), 8);
+}
+
 TEST_F(PullDnMsTest, InactiveItemUnderAReleaseIsNotChosen) {
   Use(EditMenus());
   Open();

@@ -175,6 +175,16 @@ TEST_F(ScreenTest, PrintStatementMovesCursorAndScrolls) {
   EXPECT_EQ(ScreenLine(2, 1, 3), "two");
 }
 
+TEST_F(ScreenTest, PrintStatementWritesColour255LikeAnyOther) {
+  PaintScreenArea(1, 1, 25, 80, 0x1E);
+  SetColour(31, 7);  // blinking bright white on white: attribute 255
+  SetCursorPosition(3, 3);
+  PrintText("x");
+  EXPECT_EQ(AttributeAt(3, 3), 255);
+  ClearScreen();
+  EXPECT_EQ(AttributeAt(20, 40), 255);
+}
+
 TEST_F(ScreenTest, MouseSafeOperationsKeepTheHideCount) {
   int present = 0;
   InitMouse(present);

@@ -19,6 +19,8 @@ constexpr int kBarHighlight = 7;          // the highlight bar
 constexpr int kBarHotAttribute = 15;      // hot letter on the highlight bar
 constexpr int kShadowAttribute = 8;
 constexpr int kFirstTitleColumn = 4;
+constexpr char kEnterCharacter = '\r';
+constexpr char kEscapeCharacter = '\x1B';
 constexpr int kBoxTop = 2;
 // The box and its shadow end on row 25 at the latest, and its left frame line
 // stays on the screen: longer menus and items are cut to what fits.
@@ -138,12 +140,15 @@ void DrawItemsBox(const Menus& m, int menu) {
   for (int item = 1; item <= n; ++item) {
     const int row = item + 2;
     if (m.Separator(item, menu)) {
-      PrintAt("\xC3" + std::string(static_cast<std::size_t>(w) + 2, '\xC4') + "\xB4", row, bar.left - 1,
-              kItemAttribute);
+      std::string rule(static_cast<std::size_t>(w) + 4, '\xC4');
+      rule.front() = '\xC3';
+      rule.back() = '\xB4';
+      PrintAt(rule, row, bar.left - 1, kItemAttribute);
       continue;
     }
-    std::string line = " " + Shown(m, item, menu);
-    line.resize(static_cast<std::size_t>(w) + 2, ' ');
+    const std::string text = Shown(m, item, menu);
+    std::string line(static_cast<std::size_t>(w) + 2, ' ');
+    std::copy(text.begin(), text.end(), line.begin() + 1);
     PrintAt(line, row, bar.left, m.Active(item, menu) ? kItemAttribute : kInactiveAttribute);
     if (m.Active(item, menu)) {
       if (const int hot = HotColumn(m, item, menu)) PaintScreenArea(row, hot, row, hot, kHotAttribute);
@@ -301,7 +306,7 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
       }
     }
   } else if ((buttons & 2) || rightPresses > 0) {
-    key = "\x1B";
+    key.assign(1, kEscapeCharacter);
     bar.buttonFlag = false;
     while (buttons & 2) {
       WaitTicks(1);
@@ -312,11 +317,11 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
   if ((buttons & 7) == 0 && bar.buttonFlag) {
     bar.buttonFlag = false;
     if (OverItem(row, column)) {
-      if (!m.Separator(row - 2, menu)) key = "\r";
+      if (!m.Separator(row - 2, menu)) key.assign(1, kEnterCharacter);
     } else if (row == 1) {
       Highlight(m, menu, choice);
     } else {
-      key = "\x1B";
+      key.assign(1, kEscapeCharacter);
     }
   }
 
@@ -338,7 +343,7 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
     if (bar.items > 0) {
       if (const int item = HotLetterItem(m, menu, choice, code)) {
         choice = item;
-        key = "\r";
+        key.assign(1, kEnterCharacter);
         action = kMenuDone;
       }
     }

@@ -460,6 +460,7 @@ TEST_F(PullDnMsTest, MouseReleases) {
     int choiceAfter;
     std::string keyAfter;
     int actionAfter;
+    bool oneStep = false;  // all events arrive before the bar looks
   };
   const Case cases[] = {
       {"on an item", {{5, 10, 1}, {5, 10, 0}}, 3, kEnter, kMenuDone},
@@ -469,17 +470,16 @@ TEST_F(PullDnMsTest, MouseReleases) {
       {"outside the bar and the box", {{3, 10, 1}, {20, 60, 1}, {20, 60, 0}}, 1, kEscape, kMenuDone},
       {"on the frame", {{5, 10, 1}, {5, 2, 1}, {5, 2, 0}}, 3, kEscape, kMenuDone},
       {"back on the bar", {{5, 10, 1}, {1, 8, 1}, {1, 8, 0}}, 3, "", kMenuStep},
-      {"a click quicker than a step", {{6, 10, 1}, {6, 10, 0}}, 4, kEnter, kMenuDone},
+      {"a click quicker than a step", {{6, 10, 1}, {6, 10, 0}}, 4, kEnter, kMenuDone, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     menu = 0;
     choice = 1;
     Open();
-    const bool together = std::string(c.name) == "a click quicker than a step";
-    if (together) {
-      machine.console.After(20).Mouse(c.events[0].row, c.events[0].column, 1).Mouse(c.events[1].row,
-                                                                                   c.events[1].column, 0);
+    if (c.oneStep) {
+      machine.console.After(20);
+      for (const Event& e : c.events) machine.console.Mouse(e.row, e.column, e.buttons);
       Step();
     } else {
       for (const Event& e : c.events) MouseAt(e.row, e.column, e.buttons);

@@ -1,0 +1,69 @@
+// Terminal input bytes to PC keys and mouse events. Pure: bytes and the time
+// they came in go in, events come out; nothing here touches the terminal.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace platform {
+
+struct DecodedInput {
+  enum class Kind { Key, Mouse, CursorReport };
+  Kind kind = Kind::Key;
+  KeyEvent key;
+  bool paste = false;  // the key came in a bracketed paste
+  MouseEvent mouse;
+  bool operator==(const DecodedInput&) const = default;
+};
+
+class InputDecoder {
+ public:
+  // escDelayMs: how long an Esc byte waits for the rest of a sequence before
+  // it counts as the Esc key.
+  explicit InputDecoder(int escDelayMs = 25) : escDelayMs_(escDelayMs) {}
+
+  // Takes bytes read at nowMs (a monotonic clock) and decodes what is whole.
+  void Feed(std::string_view bytes, std::int64_t nowMs);
+  // Resolves what has waited for the rest of a sequence longer than the delay.
+  void Tick(std::int64_t nowMs);
+  // When Tick() must run if no byte comes, or -1 when nothing waits.
+  std::int64_t Deadline() const;
+
+  bool HasEvents() const { return !events_.empty(); }
+  const DecodedInput& Front() const { return events_.front(); }
+  void Pop() { events_.pop_front(); }
+  // Drops all decoded events and any half sequence.
+  void Clear();
+
+  // Caps Lock and Num Lock (kCapsLockBit | kNumLockBit) from the last key
+  // report that carried them (kitty's keyboard protocol); none until then.
+  std::optional<unsigned> LockKeys() const { return lockKeys_; }
+  bool InPaste() const { return paste_; }
+
+ private:
+  // Decodes one token from the front of pending_; false when it is not whole
+  // yet. timedOut: no more bytes will come for it.
+  bool DecodeOne(bool timedOut);
+  std::size_t DecodeEscape(bool timedOut);
+  std::size_t DecodeCsi(std::size_t at, bool timedOut);
+  std::size_t DecodeUtf8(bool timedOut);
+  void Key(std::uint8_t character, std::uint8_t scan = 0);
+  void Mouse(int row, int column);
+  void Run(bool timedOut);
+
+  int escDelayMs_;
+  std::string pending_;
+  std::int64_t lastByteMs_ = 0;
+  std::deque<DecodedInput> events_;
+  bool paste_ = false;
+  bool pasteCarriageReturn_ = false;
+  unsigned buttons_ = 0;
+  std::optional<unsigned> lockKeys_;
+};
+
+}  // namespace platform

@@ -1,0 +1,400 @@
+#include "platform/terminal_session.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace platform {
+namespace {
+
+// Everything the signal handlers touch, prepared beforehand so that giving
+// the terminal back needs only write(), tcsetattr() and dup2().
+struct Shared {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+  char enter[256] = {};
+  std::size_t enterLength = 0;
+  char leave[256] = {};
+  std::size_t leaveLength = 0;
+  int signalPipe[2] = {-1, -1};
+  // Held stderr: the pipe fd 2 points at, the real stderr, and what came in.
+  int stderrPipe = -1;
+  int stderrReal = -1;
+  char held[64 * 1024] = {};
+  volatile std::size_t heldLength = 0;
+  volatile sig_atomic_t heldDropped = 0;
+  bool handlers = false;
+};
+Shared shared;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+struct sigaction previousActions[NSIG];
+std::terminate_handler previousTerminate = nullptr;
+bool atExitRegistered = false;
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval tv{1, 0};
+        if (select(fd + 1, nullptr, &set, nullptr, &tv) > 0) continue;
+      }
+      return;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void HoldStderr(const char* bytes, std::size_t length) {
+  const std::size_t have = shared.heldLength;
+  const std::size_t room = sizeof shared.held - have;
+  const std::size_t take = length < room ? length : room;
+  std::memcpy(shared.held + have, bytes, take);
+  shared.heldLength = have + take;
+  if (take < length) shared.heldDropped = 1;
+}
+
+void ReadStderrPipe() {
+  if (shared.stderrPipe < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(shared.stderrPipe, buffer, sizeof buffer);
+    if (n > 0) {
+      HoldStderr(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+// fd 2 back to the real stderr and what was held written to it.
+void ReleaseStderr() {
+  if (shared.stderrReal < 0) return;
+  ReadStderrPipe();
+  dup2(shared.stderrReal, STDERR_FILENO);
+  close(shared.stderrReal);
+  shared.stderrReal = -1;
+  close(shared.stderrPipe);
+  shared.stderrPipe = -1;
+  WriteAll(STDERR_FILENO, shared.held, shared.heldLength);
+  if (shared.heldDropped) {
+    static const char kNote[] = "\n(more error output was dropped)\n";
+    WriteAll(STDERR_FILENO, kNote, sizeof kNote - 1);
+  }
+  shared.heldLength = 0;
+  shared.heldDropped = 0;
+}
+
+// Async-signal-safe.
+void Restore() {
+  if (!shared.active) return;
+  shared.active = 0;
+  WriteAll(shared.fd, shared.leave, shared.leaveLength);
+  tcsetattr(shared.fd, TCSANOW, &shared.saved);
+}
+
+void TakeAgain() {
+  tcsetattr(shared.fd, TCSANOW, &shared.raw);
+  WriteAll(shared.fd, shared.enter, shared.enterLength);
+  shared.active = 1;
+}
+
+void Notify(char what) {
+  const int saved = errno;
+  if (shared.signalPipe[1] >= 0) (void)!write(shared.signalPipe[1], &what, 1);
+  errno = saved;
+}
+
+void OnSignal(int sig) {
+  const int savedErrno = errno;
+  switch (sig) {
+    case SIGWINCH:
+      Notify('W');
+      break;
+    case SIGCONT:
+      // Also after a stop we did not see coming (SIGSTOP): the shell had the
+      // terminal meanwhile.
+      if (shared.fd >= 0 && !shared.active) TakeAgain();
+      Notify('C');
+      break;
+    case SIGTSTP: {
+      Restore();
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      sigaction(SIGTSTP, &dfl, nullptr);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGTSTP);
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+      raise(SIGTSTP);  // stops here until SIGCONT
+      struct sigaction again {};
+      again.sa_handler = OnSignal;
+      sigemptyset(&again.sa_mask);
+      again.sa_flags = SA_RESTART;
+      sigaction(SIGTSTP, &again, nullptr);
+      break;
+    }
+    default:
+      // The end of the process: the terminal back, the held errors shown, and
+      // the signal's own action (it is blocked here and strikes on return).
+      Restore();
+      ReleaseStderr();
+      sigaction(sig, &previousActions[sig], nullptr);
+      if (previousActions[sig].sa_handler == SIG_IGN || previousActions[sig].sa_handler == SIG_DFL ||
+          (previousActions[sig].sa_flags & SA_SIGINFO)) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(sig, &dfl, nullptr);
+      }
+      raise(sig);
+      break;
+  }
+  errno = savedErrno;
+}
+
+void OnTerminate() {
+  Restore();
+  ReleaseStderr();
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+void AtExit() {
+  Restore();
+  ReleaseStderr();
+}
+
+void InstallHandlers(bool all) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &action, &previousActions[sig]);
+  if (!all) return;
+  sigaction(SIGTSTP, &action, &previousActions[SIGTSTP]);
+  for (int sig : kEndSignals) {
+    sigaction(sig, nullptr, &previousActions[sig]);
+    // A signal the shell told us to ignore (nohup) stays ignored.
+    if (previousActions[sig].sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+  for (int sig : kCrashSignals) sigaction(sig, &action, &previousActions[sig]);
+  previousTerminate = std::set_terminate(OnTerminate);
+  shared.handlers = true;
+}
+
+void RemoveHandlers() {
+  for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &previousActions[sig], nullptr);
+  if (!shared.handlers) return;
+  sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
+  for (int sig : kEndSignals) sigaction(sig, &previousActions[sig], nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &previousActions[sig], nullptr);
+  std::set_terminate(previousTerminate);
+  shared.handlers = false;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+void Copy(char* into, std::size_t capacity, std::size_t& length, const std::string& from) {
+  length = from.size() < capacity ? from.size() : capacity;
+  std::memcpy(into, from.data(), length);
+}
+
+}  // namespace
+
+std::string TerminalSession::EnterSequence(const Options& options) {
+  std::string s;
+  if (!options.linuxConsole) s += "\x1b[?1049h";  // the alternate screen
+  s += "\x1b[?7l\x1b[?25l";                        // no auto-wrap, no cursor
+  if (!options.linuxConsole) {
+    s += "\x1b[?1036s\x1b[?1036h";  // Alt sends Esc first
+    s += "\x1b[?2004h";             // bracketed paste
+    if (options.mouse) s += "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+  }
+  return s;
+}
+
+std::string TerminalSession::LeaveSequence(const Options& options) {
+  std::string s;
+  if (!options.linuxConsole) {
+    s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+    s += "\x1b[?2004l\x1b[?1036r";
+    s += "\x1b[0m\x1b[0 q";
+  } else {
+    s += "\x1b[0m\x1b[?0c";
+  }
+  s += "\x1b[?25h\x1b[?7h";
+  s += options.linuxConsole ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
+  return s;
+}
+
+std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& device, const Options& options,
+                                                        std::string& whyNot) {
+  if (shared.fd >= 0) {
+    whyNot = "the terminal is already in use by this program";
+    return nullptr;
+  }
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    whyNot = "cannot open the terminal " + device + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  termios saved{};
+  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
+    whyNot = device + " is not a terminal";
+    close(fd);
+    return nullptr;
+  }
+  if (pipe2(shared.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    whyNot = std::string("cannot create a pipe: ") + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  SetNonBlocking(fd);
+  std::unique_ptr<TerminalSession> session(new TerminalSession);
+  session->fd_ = fd;
+  session->options_ = options;
+
+  termios raw = saved;
+  // Ctrl+C, Ctrl+S, Ctrl+Z and Enter arrive as the PC gave them.
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  shared.fd = fd;
+  shared.saved = saved;
+  shared.raw = raw;
+  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options));
+  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options));
+
+  if (options.holdStderr && isatty(STDERR_FILENO)) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) == 0) {
+      SetNonBlocking(p[0]);
+      SetNonBlocking(p[1]);
+      shared.stderrReal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+      dup2(p[1], STDERR_FILENO);
+      close(p[1]);
+      shared.stderrPipe = p[0];
+      shared.heldLength = 0;
+    }
+  }
+  InstallHandlers(options.handleSignals);
+  if (!atExitRegistered) {
+    atExitRegistered = true;
+    std::atexit(AtExit);
+  }
+  // Keys typed while the program started stay for it: no flush.
+  TakeAgain();
+  return session;
+}
+
+void TerminalSession::End() {
+  if (ended_) return;
+  ended_ = true;
+  Restore();
+  ReleaseStderr();
+  RemoveHandlers();
+  close(shared.signalPipe[0]);
+  close(shared.signalPipe[1]);
+  shared.signalPipe[0] = shared.signalPipe[1] = -1;
+  close(fd_);
+  shared.fd = -1;
+  fd_ = -1;
+}
+
+int TerminalSession::SignalFd() const { return shared.signalPipe[0]; }
+
+TerminalSession::Signals TerminalSession::ReadSignals() {
+  Signals s;
+  char buffer[64];
+  for (;;) {
+    const ssize_t n = read(shared.signalPipe[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] == 'W') s.resized = true;
+      if (buffer[i] == 'C') s.continued = true;
+    }
+  }
+  return s;
+}
+
+int TerminalSession::StderrFd() const { return shared.stderrPipe; }
+
+void TerminalSession::PumpStderr() { ReadStderrPipe(); }
+
+bool TerminalSession::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(fd_, p, left);
+    if (n >= 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;
+    // A slow terminal: wait until it takes more, but not for ever.
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd_, &set);
+    timeval tv{2, 0};
+    const int r = select(fd_ + 1, nullptr, &set, nullptr, &tv);
+    if (r == 0) return false;
+    if (r < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+void TerminalSession::Size(int& rows, int& columns) const {
+  winsize ws{};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  } else {
+    rows = columns = 0;
+  }
+}
+
+bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
+  char leds = 0;
+  if (ioctl(fd_, KDGKBLED, &leds) != 0) return false;
+  bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
+  return true;
+}
+
+void TerminalSession::MouseOff() {
+  if (options_.linuxConsole || !options_.mouse) return;
+  options_.mouse = false;
+  Write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
+}
+
+}  // namespace platform

@@ -48,6 +48,13 @@ std::string InKey() {
   return KeyText(TakeKey());
 }
 
+std::string InKeyNoWait() {
+  auto& m = Machine();
+  PumpInput();
+  if (m.typeAhead.empty()) return {};
+  return KeyText(TakeKey());
+}
+
 int KeyCodeOf(std::string_view key) {
   if (key.empty()) return 0;
   if (key[0] != '\0') return static_cast<unsigned char>(key[0]);

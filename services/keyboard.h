@@ -34,6 +34,10 @@ inline constexpr int kTypeAheadSize = 15;
 // a mouse button is held) about one tick, and only then answers empty.
 std::string InKey();
 
+// The same read without the sleep, for a single look at the keyboard in the
+// middle of drawing (a loop must use InKey so that it sleeps).
+std::string InKeyNoWait();
+
 // The key code of a key text as InKey gives it; 0 for an empty text.
 int KeyCodeOf(std::string_view key);
 

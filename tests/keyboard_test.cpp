@@ -45,6 +45,17 @@ TEST_F(KeyboardTest, InKeyGivesTextsAndSleepsToTheNextSecond) {
   EXPECT_EQ(machine.clock.MonotonicMs() - before, 1700);
 }
 
+TEST_F(KeyboardTest, InKeyNoWaitTakesWhatIsThereAndNeverSleeps) {
+  machine.console.Type("q").Scan(80).After(300).Type("late");
+  EXPECT_EQ(InKeyNoWait(), "q");
+  EXPECT_EQ(InKeyNoWait(), std::string("\0P", 2));
+  EXPECT_EQ(InKeyNoWait(), "");
+  EXPECT_EQ(machine.clock.MonotonicMs(), 0);
+  // A key that comes later is there for the next read, in order.
+  EXPECT_EQ(InKey(), "l");
+  EXPECT_EQ(InKeyNoWait(), "a");
+}
+
 TEST_F(KeyboardTest, InKeyWakesForAKeyAndPresentsFirst) {
   PrintAt("drawn", 1, 1, 7);
   machine.console.After(250).Type("k");

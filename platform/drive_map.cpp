@@ -1,0 +1,952 @@
+#include "platform/drive_map.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool ForbiddenInName(unsigned char c) {
+  if (c < 0x21 || c > 0x7E) return true;
+  switch (c) {
+    case '"': case '/': case '\\': case '[': case ']': case ':': case '|': case '<': case '>':
+    case '+': case '=': case ';': case ',': case '*': case '?': case '.':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SameUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// The 11 bytes of a name as DOS keeps it in a directory entry: name and
+// extension padded with blanks.
+using Fcb = std::array<char, 11>;
+
+Fcb FcbOfName(std::string_view dosName) {
+  Fcb fcb;
+  fcb.fill(' ');
+  const auto dot = dosName.find('.');
+  const auto base = dosName.substr(0, dot);
+  for (std::size_t i = 0; i < base.size() && i < 8; ++i) fcb[i] = Upper(base[i]);
+  if (dot != std::string_view::npos) {
+    const auto ext = dosName.substr(dot + 1);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) fcb[8 + i] = Upper(ext[i]);
+  }
+  return fcb;
+}
+
+Fcb FcbOfPattern(std::string_view pattern) {
+  Fcb fcb;
+  fcb.fill(' ');
+  auto fill = [&](std::string_view part, std::size_t offset, std::size_t width) {
+    for (std::size_t i = 0, k = 0; i < part.size() && k < width; ++i) {
+      if (part[i] == '*') {
+        for (; k < width; ++k) fcb[offset + k] = '?';
+        break;
+      }
+      fcb[offset + k++] = Upper(part[i]);
+    }
+  };
+  const auto dot = pattern.find('.');
+  fill(pattern.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(pattern.substr(dot + 1), 8, 3);
+  return fcb;
+}
+
+bool FcbMatches(const Fcb& pattern, const Fcb& name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+// A path component as DOS takes it: upper-cased, name cut to 8 and extension
+// to 3 characters. Nothing for a malformed one.
+struct Component {
+  std::string canonical;  // "PART1.DWG"
+  std::string spelled;    // "Part1.dwg"
+};
+
+std::optional<Component> ParseComponent(std::string_view text, bool wildcards) {
+  if (text.empty() || text.front() == '.') return std::nullopt;
+  const auto dot = text.find('.');
+  if (dot != std::string_view::npos && text.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+  for (unsigned char c : text) {
+    if (c == '.') continue;
+    if ((c == '*' || c == '?') && wildcards) continue;
+    if (ForbiddenInName(c)) return std::nullopt;
+  }
+  auto base = text.substr(0, dot);
+  auto ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  base = base.substr(0, std::min<std::size_t>(base.size(), 8));
+  ext = ext.substr(0, std::min<std::size_t>(ext.size(), 3));
+  Component result;
+  result.spelled = std::string(base);
+  if (!ext.empty()) result.spelled += "." + std::string(ext);
+  result.canonical = result.spelled;
+  for (auto& c : result.canonical) c = Upper(c);
+  return result;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitDirectory(std::string_view dosDirectory) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < dosDirectory.size()) {
+    while (i < dosDirectory.size() && IsSeparator(dosDirectory[i])) ++i;
+    std::size_t j = i;
+    while (j < dosDirectory.size() && !IsSeparator(dosDirectory[j])) ++j;
+    if (j > i) parts.emplace_back(dosDirectory.substr(i, j - i));
+    i = j;
+  }
+  return parts;
+}
+
+std::string JoinDirectory(const std::vector<std::string>& parts, std::size_t count) {
+  if (count == 0) return "\\";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "\\" + parts[i];
+  return text;
+}
+
+bool Fold(std::vector<std::string>& directories, std::string_view part) {
+  if (part == ".") return true;
+  if (part == "..") {
+    if (!directories.empty()) directories.pop_back();
+    return true;
+  }
+  auto component = ParseComponent(part, false);
+  if (!component) return false;
+  directories.push_back(component->canonical);
+  return true;
+}
+
+std::string JoinHost(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool Inside(std::string_view realRoot, std::string_view path) {
+  if (realRoot == "/") return true;
+  return path.size() >= realRoot.size() && path.compare(0, realRoot.size(), realRoot) == 0 &&
+         (path.size() == realRoot.size() || path[realRoot.size()] == '/');
+}
+
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (!realpath(path.c_str(), buffer)) return {};
+  return buffer;
+}
+
+// A directory is trusted from its cached listing only when it last changed well
+// before the listing was taken: a later change then always shows as a new
+// change time, however coarse the file system's clock.
+constexpr std::int64_t kSettledNs = 3'000'000'000;
+
+std::int64_t Ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+std::int64_t NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+bool SameDirectoryState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && Ns(a.st_ctim) == Ns(b.st_ctim) &&
+         Ns(a.st_mtim) == Ns(b.st_mtim) && a.st_nlink == b.st_nlink && a.st_size == b.st_size &&
+         a.st_mode == b.st_mode;
+}
+
+std::string Getenv(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeHostDirectories(const std::string& path) {
+  std::string prefix;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || (path[i] == '/' && i > 0)) {
+      prefix = path.substr(0, i);
+      mkdir(prefix.c_str(), 0755);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names, patterns and stamps.
+
+std::string DosNameOf(std::string_view hostName) {
+  if (hostName.empty() || hostName.size() > 12) return {};
+  const auto dot = hostName.find('.');
+  const auto baseLength = dot == std::string_view::npos ? hostName.size() : dot;
+  if (baseLength < 1 || baseLength > 8) return {};
+  if (dot != std::string_view::npos) {
+    const auto extLength = hostName.size() - dot - 1;
+    if (extLength < 1 || extLength > 3) return {};
+  }
+  std::string name;
+  name.reserve(hostName.size());
+  for (std::size_t i = 0; i < hostName.size(); ++i) {
+    const auto c = static_cast<unsigned char>(hostName[i]);
+    if (i == dot) {
+      name += '.';
+      continue;
+    }
+    if (ForbiddenInName(c)) return {};
+    name += Upper(static_cast<char>(c));
+  }
+  if (IsDeviceName(name)) return {};
+  return name;
+}
+
+bool IsDeviceName(std::string_view name) {
+  auto base = name.substr(0, name.find('.'));
+  if (!base.empty() && base.back() == ':' && name.find('.') == std::string_view::npos) base.remove_suffix(1);
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
+                                                  "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  for (auto device : kDevices)
+    if (SameUpper(base, device)) return true;
+  return false;
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view dosName) {
+  return FcbMatches(FcbOfPattern(pattern), FcbOfName(dosName));
+}
+
+FatStamp FatStampOf(std::int64_t secondsSinceEpoch) {
+  const time_t t = static_cast<time_t>(secondsSinceEpoch);
+  tm local{};
+  if (!localtime_r(&t, &local)) return {};
+  int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
+  int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec;
+  if (year < 1980) {
+    year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  } else if (year > 2107) {
+    year = 2107, month = 12, day = 31, hour = 23, minute = 59, second = 58;
+  }
+  if (second > 59) second = 59;  // a leap second
+  FatStamp stamp;
+  stamp.date = static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day);
+  stamp.time = static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2);
+  return stamp;
+}
+
+// ---------------------------------------------------------------------------
+// Directory snapshots.
+
+struct DirectorySnapshot {
+  std::string hostDirectory;
+  std::vector<DirEntry> entries;  // visible ones, sorted by DOS name
+  struct stat state {};
+  bool trusted = false;
+
+  const DirEntry* Find(std::string_view dosName) const {
+    auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
+                               [](const DirEntry& e, std::string_view n) { return e.name < n; });
+    if (it == entries.end() || it->name != dosName) return nullptr;
+    return &*it;
+  }
+};
+
+namespace {
+
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+// Reads a directory with getdents64 and d_type, so a plain listing costs one
+// open, one fstat and the reads; only symlinks and entries of unknown type are
+// looked at one by one.
+std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirectory, const std::string& realRoot) {
+  const std::int64_t listedAt = NowNs();
+  const int fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto snapshot = std::make_shared<DirectorySnapshot>();
+  snapshot->hostDirectory = hostDirectory;
+  if (fstat(fd, &snapshot->state) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  snapshot->trusted = Ns(snapshot->state.st_ctim) < listedAt - kSettledNs &&
+                      Ns(snapshot->state.st_mtim) < listedAt - kSettledNs;
+  // Without the owner's read bit the directory lists as empty, for root too.
+  if (!(snapshot->state.st_mode & S_IRUSR)) {
+    close(fd);
+    return snapshot;
+  }
+  alignas(LinuxDirent64) static thread_local char buffer[32768];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (long offset = 0; offset < got;) {
+      auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      const std::string_view hostName(entry->d_name);
+      if (hostName.size() > 12) continue;
+      auto dosName = DosNameOf(hostName);
+      if (dosName.empty()) continue;
+      unsigned type = entry->d_type;
+      if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st {};
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+          const auto target = RealPath(JoinHost(hostDirectory, hostName));
+          if (target.empty() || !Inside(realRoot, target)) continue;
+          if (stat(target.c_str(), &st) != 0) continue;
+        }
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type != DT_DIR && type != DT_REG) continue;
+      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR});
+    }
+  }
+  close(fd);
+  auto& entries = snapshot->entries;
+  // Case twins: the host name that is all upper case wins, else the byte-wise
+  // smallest; never the order the host happens to list them in.
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    if (a.name != b.name) return a.name < b.name;
+    const bool aUpper = a.hostName == a.name, bUpper = b.hostName == b.name;
+    if (aUpper != bUpper) return aUpper;
+    return a.hostName < b.hostName;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
+                entries.end());
+  return snapshot;
+}
+
+}  // namespace
+
+struct DriveMap::Cache {
+  std::unordered_map<std::string, std::shared_ptr<const DirectorySnapshot>> listings;
+  // Resolved DOS directories ("C\DWG\OLD") to host directories.
+  std::unordered_map<std::string, std::string> directories;
+
+  void Clear() {
+    listings.clear();
+    directories.clear();
+  }
+};
+
+namespace {
+
+constexpr std::size_t kMaxListings = 256;
+constexpr std::size_t kMaxDirectories = 65536;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Search.
+
+Search::Search() = default;
+
+Search::Search(std::shared_ptr<const DirectorySnapshot> snapshot, std::vector<std::uint32_t> matches, char drive,
+               std::string dosDirectory)
+    : snapshot_(std::move(snapshot)), matches_(std::move(matches)), drive_(drive), dosDirectory_(std::move(dosDirectory)) {}
+
+const DirEntry& Search::operator[](std::size_t i) const { return snapshot_->entries[matches_.at(i)]; }
+
+const std::string& Search::HostDirectory() const {
+  static const std::string kNone;
+  return snapshot_ ? snapshot_->hostDirectory : kNone;
+}
+
+std::string Search::HostPath(std::size_t i) const { return JoinHost(HostDirectory(), (*this)[i].hostName); }
+
+std::optional<EntryDetails> Search::Details(std::size_t i) const {
+  struct stat st {};
+  if (stat(HostPath(i).c_str(), &st) != 0) return std::nullopt;
+  EntryDetails details;
+  if (S_ISDIR(st.st_mode)) {
+    details.attribute = kAttributeDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    details.attribute = kAttributeArchive | ((st.st_mode & S_IWUSR) ? 0 : kAttributeReadOnly);
+    details.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+  } else {
+    return std::nullopt;
+  }
+  details.modified = st.st_mtim.tv_sec;
+  details.stamp = FatStampOf(st.st_mtim.tv_sec);
+  return details;
+}
+
+std::string ResolvedPath::HostPath() const {
+  if (dosName.empty()) return hostDirectory;
+  return JoinHost(hostDirectory, exists ? hostName : spelledName);
+}
+
+std::string ResolvedPath::DosPath() const {
+  std::string path(1, drive);
+  path += ':';
+  path += dosDirectory;
+  if (!dosName.empty()) {
+    if (path.back() != '\\') path += '\\';
+    path += dosName;
+  }
+  return path;
+}
+
+// ---------------------------------------------------------------------------
+// The drive map.
+
+DriveMap::DriveMap() : cache_(std::make_unique<Cache>()) {}
+DriveMap::~DriveMap() = default;
+DriveMap::DriveMap(DriveMap&&) noexcept = default;
+DriveMap& DriveMap::operator=(DriveMap&&) noexcept = default;
+
+const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
+  letter = Upper(letter);
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  const Drive& drive = drives_[letter - 'A'];
+  return drive.root.empty() ? nullptr : &drive;
+}
+
+DriveMap::Drive* DriveMap::DriveOf(char letter) {
+  return const_cast<Drive*>(static_cast<const DriveMap*>(this)->DriveOf(letter));
+}
+
+void DriveMap::MapDrive(char letter, std::string hostRoot) {
+  letter = Upper(letter);
+  if (letter < 'A' || letter > 'Z') return;
+  Drive& drive = drives_[letter - 'A'];
+  while (hostRoot.size() > 1 && hostRoot.back() == '/') hostRoot.pop_back();
+  drive.root = std::move(hostRoot);
+  drive.realRoot = drive.root.empty() ? "" : RealPath(drive.root);
+  if (drive.realRoot.empty()) drive.realRoot = drive.root;
+  drive.current = "\\";
+  cache_->Clear();
+}
+
+bool DriveMap::HasDrive(char letter) const { return DriveOf(letter) != nullptr; }
+
+std::string DriveMap::HostRoot(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive ? drive->root : std::string();
+}
+
+std::string DriveMap::Letters() const {
+  std::string letters;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (HasDrive(c)) letters += c;
+  return letters;
+}
+
+bool DriveMap::SetCurrentDrive(char letter) {
+  if (!HasDrive(letter)) return false;
+  currentDrive_ = Upper(letter);
+  return true;
+}
+
+std::optional<std::string> DriveMap::CurrentDirectory(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  if (!drive) return std::nullopt;
+  return drive->current;
+}
+
+bool DriveMap::DriveReady(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive && IsDirectory(drive->root);
+}
+
+bool DriveMap::SetProgramDirectory(std::string_view dosDirectory) {
+  if (dosDirectory.size() < 2 || dosDirectory[1] != ':' || !HasDrive(dosDirectory[0])) return false;
+  std::vector<std::string> parts;
+  for (const auto& part : SplitDirectory(dosDirectory.substr(2)))
+    if (!Fold(parts, part)) return false;
+  const auto directory = JoinDirectory(parts, parts.size());
+  if (directory.size() > kMaxDirectoryLength) return false;
+  programDirectory_ = std::string(1, Upper(dosDirectory[0])) + ":" + directory;
+  return true;
+}
+
+std::string DriveMap::ProgramPathName() const {
+  std::string path = programDirectory_;
+  if (path.back() != '\\') path += '\\';
+  return path + programFileName_;
+}
+
+void DriveMap::Forget() const { cache_->Clear(); }
+
+struct DriveMap::ParsedPath {
+  char drive = 'C';
+  std::vector<std::string> directories;  // folded, canonical
+  std::string last;                      // the last part as written
+  bool trailingSeparator = false;
+};
+
+// Splits a DOS path into its drive, the folded directories before its last
+// part (relative paths start from the drive's current directory), and the last
+// part as written.
+std::optional<DriveMap::ParsedPath> DriveMap::Parse(std::string_view path) const {
+  ParsedPath parsed;
+  parsed.drive = currentDrive_;
+  if (path.size() >= 2 && path[1] == ':') {
+    parsed.drive = Upper(path[0]);
+    path.remove_prefix(2);
+  }
+  const Drive* drive = DriveOf(parsed.drive);
+  if (!drive) return std::nullopt;
+  if (!path.empty() && IsSeparator(path.front())) {
+    path.remove_prefix(1);
+  } else {
+    parsed.directories = SplitDirectory(drive->current);
+  }
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0;;) {
+    std::size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    parts.push_back(path.substr(i, j - i));
+    if (j >= path.size()) break;
+    i = j + 1;
+  }
+  if (parts.size() > 1 && parts.back().empty()) {
+    parsed.trailingSeparator = true;
+    parts.pop_back();
+  }
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+    if (parts[k].empty() || !Fold(parsed.directories, parts[k])) return std::nullopt;
+  parsed.last = std::string(parts.back());
+  return parsed;
+}
+
+std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const std::string& hostDirectory) const {
+  const Drive* drive = DriveOf(letter);
+  if (!drive) return nullptr;
+  auto& listings = cache_->listings;
+  if (auto it = listings.find(hostDirectory); it != listings.end()) {
+    struct stat st {};
+    if (it->second->trusted && stat(hostDirectory.c_str(), &st) == 0 && SameDirectoryState(st, it->second->state))
+      return it->second;
+    // The directory changed: what was resolved through it may have too.
+    listings.erase(it);
+    cache_->directories.clear();
+  }
+  auto snapshot = ReadDirectory(hostDirectory, drive->realRoot);
+  if (!snapshot) return nullptr;
+  if (snapshot->trusted) {
+    if (listings.size() >= kMaxListings) listings.clear();
+    listings.emplace(hostDirectory, snapshot);
+  }
+  return snapshot;
+}
+
+std::optional<std::string> DriveMap::HostDirectory(char letter, const std::vector<std::string>& directories,
+                                                   std::size_t count) const {
+  const Drive* drive = DriveOf(letter);
+  if (!drive) return std::nullopt;
+  if (count == 0) return drive->root;
+  std::string key(1, Upper(letter));
+  for (std::size_t i = 0; i < count; ++i) key += "\\" + directories[i];
+  auto& known = cache_->directories;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  auto parent = HostDirectory(letter, directories, count - 1);
+  if (!parent) return std::nullopt;
+  auto listing = Listing(letter, *parent);
+  if (!listing) return std::nullopt;
+  const DirEntry* entry = listing->Find(directories[count - 1]);
+  if (!entry || !entry->directory) return std::nullopt;
+  auto host = JoinHost(*parent, entry->hostName);
+  if (listing->trusted) {
+    if (known.size() >= kMaxDirectories) known.clear();
+    known.emplace(std::move(key), host);
+  }
+  return host;
+}
+
+std::optional<ResolvedPath> DriveMap::Resolve(std::string_view dosPath) const {
+  if (dosPath.empty()) return std::nullopt;
+  auto parsed = Parse(dosPath);
+  if (!parsed) return std::nullopt;
+  auto& directories = parsed->directories;
+  ResolvedPath resolved;
+  resolved.drive = parsed->drive;
+  std::string spelled;
+  if (parsed->last.empty() || parsed->last == "." || parsed->last == "..") {
+    // The path names a directory itself.
+    if (parsed->last == "..") {
+      if (!directories.empty()) directories.pop_back();
+    } else if (parsed->last.empty() && parsed->trailingSeparator) {
+      return std::nullopt;  // "DWG\\" and the like
+    }
+    if (directories.empty()) {
+      const Drive* drive = DriveOf(parsed->drive);
+      resolved.dosDirectory = "\\";
+      resolved.hostDirectory = drive->root;
+      resolved.exists = IsDirectory(drive->root);
+      resolved.directory = true;
+      return resolved;
+    }
+    spelled = directories.back();
+    resolved.dosName = directories.back();
+    directories.pop_back();
+  } else {
+    if (parsed->trailingSeparator) return std::nullopt;
+    auto component = ParseComponent(parsed->last, false);
+    if (!component) return std::nullopt;
+    resolved.dosName = component->canonical;
+    spelled = component->spelled;
+  }
+  resolved.spelledName = spelled;
+  resolved.dosDirectory = JoinDirectory(directories, directories.size());
+  if (resolved.dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
+  auto host = HostDirectory(resolved.drive, directories, directories.size());
+  if (!host) return std::nullopt;
+  resolved.hostDirectory = *host;
+  if (IsDeviceName(resolved.dosName)) {
+    resolved.device = true;
+    return resolved;
+  }
+  auto listing = Listing(resolved.drive, resolved.hostDirectory);
+  if (!listing) return std::nullopt;
+  if (const DirEntry* entry = listing->Find(resolved.dosName)) {
+    resolved.exists = true;
+    resolved.directory = entry->directory;
+    resolved.hostName = entry->hostName;
+  }
+  return resolved;
+}
+
+bool DriveMap::ChangeDirectory(std::string_view dosPath) {
+  if (dosPath.empty()) return false;
+  auto parsed = Parse(dosPath);
+  if (!parsed) return false;
+  auto directories = std::move(parsed->directories);
+  if (!parsed->last.empty() && !Fold(directories, parsed->last)) return false;
+  const auto text = JoinDirectory(directories, directories.size());
+  if (text.size() > kMaxDirectoryLength) return false;
+  Drive* drive = DriveOf(parsed->drive);
+  if (directories.empty()) {
+    if (!IsDirectory(drive->root)) return false;
+  } else {
+    auto host = HostDirectory(parsed->drive, directories, directories.size());
+    if (!host) return false;
+    // A directory found through a remembered path: make sure it is still there.
+    struct stat st {};
+    if (stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      cache_->Clear();
+      host = HostDirectory(parsed->drive, directories, directories.size());
+      if (!host) return false;
+    }
+  }
+  drive->current = text;
+  return true;
+}
+
+std::optional<Search> DriveMap::Find(std::string_view spec, std::uint8_t attributeMask) const {
+  if (spec.empty()) return std::nullopt;
+  auto parsed = Parse(spec);
+  if (!parsed || parsed->trailingSeparator) return std::nullopt;
+  const auto& pattern = parsed->last;
+  if (pattern.empty() || pattern == "." || pattern == ".." || !ParseComponent(pattern, true)) return std::nullopt;
+  const auto dosDirectory = JoinDirectory(parsed->directories, parsed->directories.size());
+  if (dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
+  auto host = HostDirectory(parsed->drive, parsed->directories, parsed->directories.size());
+  if (!host) return std::nullopt;
+  auto listing = Listing(parsed->drive, *host);
+  if (!listing) {
+    // A remembered path may have gone stale; try once more from the root.
+    cache_->Clear();
+    host = HostDirectory(parsed->drive, parsed->directories, parsed->directories.size());
+    if (!host) return std::nullopt;
+    listing = Listing(parsed->drive, *host);
+    if (!listing) return std::nullopt;
+  }
+  const Fcb fcb = FcbOfPattern(pattern);
+  const bool directories = attributeMask & kAttributeDirectory;
+  std::vector<std::uint32_t> matches;
+  const auto& entries = listing->entries;
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].directory && !directories) continue;
+    if (FcbMatches(fcb, FcbOfName(entries[i].name))) matches.push_back(i);
+  }
+  return Search(std::move(listing), std::move(matches), parsed->drive, dosDirectory);
+}
+
+std::optional<std::string> DriveMap::DosPathOfHost(std::string_view hostPath) const {
+  const auto real = RealPath(std::string(hostPath));
+  if (real.empty()) return std::nullopt;
+  // The innermost drive that holds it.
+  int best = -1;
+  for (int i = 0; i < 26; ++i) {
+    const Drive& drive = drives_[i];
+    if (drive.root.empty() || !Inside(drive.realRoot, real)) continue;
+    if (best < 0 || drive.realRoot.size() > drives_[best].realRoot.size()) best = i;
+  }
+  if (best < 0) return std::nullopt;
+  const char letter = static_cast<char>('A' + best);
+  const Drive& drive = drives_[best];
+  std::string rest = real.substr(drive.realRoot == "/" ? 0 : drive.realRoot.size());
+  std::string host = drive.root;
+  std::vector<std::string> directories;
+  for (const auto& part : SplitDirectory(rest)) {
+    auto listing = Listing(letter, host);
+    if (!listing) return std::nullopt;
+    const auto name = DosNameOf(part);
+    const DirEntry* entry = name.empty() ? nullptr : listing->Find(name);
+    if (!entry || entry->hostName != part || !entry->directory) return std::nullopt;
+    directories.push_back(name);
+    host = JoinHost(host, part);
+  }
+  const auto directory = JoinDirectory(directories, directories.size());
+  if (directory.size() > kMaxDirectoryLength) return std::nullopt;
+  return std::string(1, letter) + ":" + directory;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+namespace {
+
+bool WriteProtected(const std::string& hostDirectory) {
+  struct stat st {};
+  return stat(hostDirectory.c_str(), &st) != 0 || !(st.st_mode & 0222);
+}
+
+bool HasInvalidByte(std::string_view name) {
+  for (unsigned char c : name)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+int DriveMap::Open(std::string_view dosPath, OpenMode mode) {
+  auto resolved = Resolve(dosPath);
+  if (!resolved || resolved->device || resolved->dosName.empty() || resolved->directory) return -1;
+  if (resolved->exists) {
+    const auto path = resolved->HostPath();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    switch (mode) {
+      case OpenMode::Read:
+        if (!(st.st_mode & S_IRUSR)) return -1;
+        return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      case OpenMode::CreateNew:
+        return -1;
+      case OpenMode::Replace:
+      case OpenMode::Append:
+        if (!(st.st_mode & S_IWUSR)) return -1;
+        cache_->listings.erase(resolved->hostDirectory);
+        return open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Replace ? O_TRUNC : O_APPEND));
+    }
+    return -1;
+  }
+  if (mode == OpenMode::Read) return -1;
+  if (HasInvalidByte(resolved->spelledName) || WriteProtected(resolved->hostDirectory)) return -1;
+  cache_->listings.erase(resolved->hostDirectory);
+  const auto path = resolved->HostPath();
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Append ? O_APPEND : 0);
+  return open(path.c_str(), flags, 0666);
+}
+
+bool DriveMap::Delete(std::string_view dosPath) {
+  auto resolved = Resolve(dosPath);
+  if (!resolved || !resolved->exists || resolved->directory || resolved->device) return false;
+  const auto path = resolved->HostPath();
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  struct stat target {};
+  if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !(target.st_mode & S_IWUSR)) return false;
+  if (WriteProtected(resolved->hostDirectory)) return false;
+  cache_->listings.erase(resolved->hostDirectory);
+  return unlink(path.c_str()) == 0;
+}
+
+bool DriveMap::Rename(std::string_view from, std::string_view to, bool replace) {
+  auto source = Resolve(from);
+  auto target = Resolve(to);
+  if (!source || !target || !source->exists || source->device || target->device || source->dosName.empty() ||
+      target->dosName.empty() || source->drive != target->drive)
+    return false;
+  if (source->directory) return false;
+  if (target->exists && (!replace || target->directory)) return false;
+  if (target->exists) {
+    struct stat st {};
+    if (stat(target->HostPath().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return false;
+  }
+  if (!target->exists && HasInvalidByte(target->spelledName)) return false;
+  if (WriteProtected(source->hostDirectory) || WriteProtected(target->hostDirectory)) return false;
+  const auto sourcePath = source->HostPath();
+  const auto targetPath = target->HostPath();
+  cache_->listings.erase(source->hostDirectory);
+  cache_->listings.erase(target->hostDirectory);
+  if (sourcePath == targetPath) return true;
+  if (!target->exists) {
+    // Never over a host entry DOS cannot see (a FIFO, a link leading out).
+    struct stat st {};
+    if (lstat(targetPath.c_str(), &st) == 0) return false;
+  }
+  return rename(sourcePath.c_str(), targetPath.c_str()) == 0;
+}
+
+bool DriveMap::MakeDirectory(std::string_view dosPath) {
+  auto resolved = Resolve(dosPath);
+  if (!resolved || resolved->exists || resolved->device || resolved->dosName.empty()) return false;
+  if (HasInvalidByte(resolved->spelledName) || WriteProtected(resolved->hostDirectory)) return false;
+  auto directory = resolved->dosDirectory;
+  if (directory.size() > 1) directory += '\\';
+  if ((directory + resolved->dosName).size() > kMaxDirectoryLength) return false;
+  cache_->listings.erase(resolved->hostDirectory);
+  return mkdir(resolved->HostPath().c_str(), 0777) == 0;
+}
+
+bool DriveMap::RemoveDirectory(std::string_view dosPath) {
+  auto resolved = Resolve(dosPath);
+  if (!resolved || !resolved->exists || !resolved->directory || resolved->dosName.empty()) return false;
+  if (WriteProtected(resolved->hostDirectory)) return false;
+  // Not the current directory of its drive, as in DOS.
+  auto directory = resolved->dosDirectory;
+  if (directory.size() > 1) directory += '\\';
+  if (DriveOf(resolved->drive)->current == directory + resolved->dosName) return false;
+  cache_->Clear();
+  return rmdir(resolved->HostPath().c_str()) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Settings and the state handed to children.
+
+std::string DataDirectory() {
+  auto base = Getenv("XDG_DATA_HOME");
+  if (base.empty() || base.front() != '/') {
+    auto home = Getenv("HOME");
+    if (home.empty()) home = "/tmp";
+    base = home + "/.local/share";
+  }
+  return base + "/tamlin";
+}
+
+DriveMap DriveMap::FromEnvironment(std::string_view programFileName) {
+  DriveMap map;
+  map.SetProgramFileName(programFileName);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string name = std::string("TAMLIN_DRIVE_") + letter;
+    if (const char* value = std::getenv(name.c_str())) {
+      map.MapDrive(letter, value);
+    } else if (letter == 'C') {
+      const auto data = DataDirectory();
+      MakeHostDirectories(data);
+      map.MapDrive('C', data);
+    } else if (letter == 'D') {
+      const auto home = Getenv("HOME");
+      if (!home.empty()) map.MapDrive('D', home);
+    }
+  }
+  // The program directory, made when it is missing.
+  const auto program = Getenv("TAMLIN_PROGRAM_DIR");
+  if (!program.empty() && map.SetProgramDirectory(program)) {
+    const char letter = map.programDirectory_[0];
+    std::string partial = std::string(1, letter) + ":";
+    for (const auto& part : SplitDirectory(map.programDirectory_.substr(2))) {
+      partial += "\\" + part;
+      auto found = map.Resolve(partial);
+      if (found && found->exists) continue;
+      if (!map.MakeDirectory(partial)) break;
+    }
+  } else if (map.HasDrive('C')) {
+    map.programDirectory_ = "C:\\";
+  } else {
+    const auto letters = map.Letters();
+    if (!letters.empty()) map.programDirectory_ = std::string(1, letters[0]) + ":\\";
+  }
+  // Where the parent left the DOS machine, else where the host is.
+  const auto currentDirs = Getenv("TAMLIN_CURRENT_DIRS");
+  const auto currentDrive = Getenv("TAMLIN_CURRENT_DRIVE");
+  if (!currentDirs.empty() || !currentDrive.empty()) {
+    std::size_t i = 0;
+    while (i <= currentDirs.size()) {
+      auto j = currentDirs.find(';', i);
+      if (j == std::string::npos) j = currentDirs.size();
+      const auto path = currentDirs.substr(i, j - i);
+      if (path.size() >= 3 && path[1] == ':') map.ChangeDirectory(path);
+      i = j + 1;
+    }
+    if (currentDrive.empty() || !map.SetCurrentDrive(currentDrive[0])) map.SetCurrentDrive('C');
+  } else {
+    char cwd[PATH_MAX];
+    std::optional<std::string> start;
+    if (getcwd(cwd, sizeof cwd)) start = map.DosPathOfHost(cwd);
+    if (start && map.SetCurrentDrive((*start)[0])) {
+      map.ChangeDirectory(*start);
+    } else if (!map.SetCurrentDrive('C')) {
+      const auto letters = map.Letters();
+      if (!letters.empty()) map.SetCurrentDrive(letters[0]);
+    }
+  }
+  return map;
+}
+
+std::vector<std::string> DriveMap::Environment() const {
+  std::vector<std::string> settings;
+  std::string currentDirs;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const Drive* drive = DriveOf(letter);
+    if (!drive) continue;
+    settings.push_back(std::string("TAMLIN_DRIVE_") + letter + "=" + drive->root);
+    if (!currentDirs.empty()) currentDirs += ';';
+    currentDirs += std::string(1, letter) + ":" + drive->current;
+  }
+  // Letters a parent left unmapped stay unmapped in the child.
+  for (char letter : {'C', 'D'})
+    if (!DriveOf(letter)) settings.push_back(std::string("TAMLIN_DRIVE_") + letter + "=");
+  settings.push_back("TAMLIN_PROGRAM_DIR=" + programDirectory_);
+  settings.push_back("TAMLIN_CURRENT_DIRS=" + currentDirs);
+  settings.push_back(std::string("TAMLIN_CURRENT_DRIVE=") + currentDrive_);
+  return settings;
+}
+
+std::string SettingsHelp() {
+  return "Settings (environment variables):\n"
+         "  TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z  host directory of each DOS drive; empty: no such drive\n"
+         "                                    (default C: $XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin,\n"
+         "                                    made when missing; D: $HOME)\n"
+         "  TAMLIN_PROGRAM_DIR                the program's own DOS directory, e.g. C:\\TAMLIN\n"
+         "                                    (default C:\\, the root of C:)\n"
+         "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
+         "                                    output is appended to, or |command args (no shell)\n"
+         "                                    (default the file LPT1.PRN in the data directory)\n"
+         "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
+         "                                    names, separated by ':' (default the directory of these\n"
+         "                                    programs, then PATH)\n"
+         "  TAMLIN_ESCDELAY                   milliseconds to tell the Esc key from a key sequence\n"
+         "                                    (default 25)\n"
+         "  TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS\n"
+         "                                    set for the programs a batch runs: the current drive and\n"
+         "                                    each drive's current directory (C:\\TAMLIN;D:\\WORK)\n";
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// The first parallel printer, LPT1, on the host: a character device (status
+// from the LPGETSTATUS ioctl where the driver has it), a file the bytes are
+// appended to, or a command the bytes are piped into ("|lp -d QUEUE -o raw",
+// started with posix_spawn, no shell). A printer that has gone away makes the
+// writes fail; it never kills the program with SIGPIPE.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The status byte of the PC's printer service.
+inline constexpr int kPrinterTimeOut = 0x01;
+inline constexpr int kPrinterIoError = 0x08;
+inline constexpr int kPrinterSelected = 0x10;
+inline constexpr int kPrinterOutOfPaper = 0x20;
+inline constexpr int kPrinterAcknowledge = 0x40;
+inline constexpr int kPrinterNotBusy = 0x80;
+
+// Selected, and none of out of paper, I/O error and time-out.
+inline bool PrinterStatusReady(int status) {
+  return (status & kPrinterSelected) &&
+         !(status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeOut));
+}
+
+class PrinterPort {
+ public:
+  enum class Kind { Device, File, Command };
+
+  // setting: a host path (a character device, or a file to append to), or
+  // "|" followed by a command and its arguments, split on blanks.
+  explicit PrinterPort(std::string setting);
+  ~PrinterPort();
+  PrinterPort(PrinterPort&&) noexcept;
+  PrinterPort& operator=(PrinterPort&&) noexcept;
+  PrinterPort(const PrinterPort&) = delete;
+  PrinterPort& operator=(const PrinterPort&) = delete;
+
+  // TAMLIN_LPT1, by default the file LPT1.PRN in the data directory
+  // ($XDG_DATA_HOME/tamlin, ~/.local/share/tamlin).
+  static PrinterPort FromEnvironment();
+  static std::string DefaultSetting();
+
+  Kind kind() const { return kind_; }
+  const std::string& Setting() const { return setting_; }
+
+  // The status byte as the printer service reports it, without printing. A
+  // file is ready when it can be opened for appending, a command when its
+  // program is found as an executable file; a device reports its own status
+  // (selected and not busy when the driver has no status).
+  int Status();
+  // The printer test's handshake: the status after handing the printer one
+  // character. A device receives the character (only when its status is
+  // ready); a file or a command receives nothing, so the test leaves no bytes
+  // in the output.
+  int ProbeCharacter(std::uint8_t character);
+
+  // Sends bytes to the printer, opening the device or file or starting the
+  // command on first use; false when the printer refused them or has gone.
+  bool Write(std::string_view bytes);
+  // Ends the output: closes the device or file, or closes the command's input
+  // and waits for it. False when the command failed or bytes were lost.
+  bool Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // "TAMLIN_LPT1=..." for a child process.
+  std::vector<std::string> Environment() const;
+
+ private:
+  bool OpenOutput();
+
+  std::string setting_;
+  Kind kind_ = Kind::File;
+  std::string path_;                  // device or file
+  std::vector<std::string> command_;  // program and arguments
+  int fd_ = -1;
+  int child_ = -1;
+  bool failed_ = false;
+};
+
+}  // namespace platform

@@ -131,9 +131,15 @@ void OnSignal(int sig) {
       Notify('W');
       break;
     case SIGCONT:
-      // Also after a stop we did not see coming (SIGSTOP): the shell had the
-      // terminal meanwhile.
-      if (shared.fd >= 0 && !shared.active) TakeAgain();
+      // Also after a stop that could not be caught (SIGSTOP): the shell had
+      // the terminal meanwhile and may have changed its modes.
+      if (shared.fd >= 0) {
+        if (shared.active) {
+          tcsetattr(shared.fd, TCSANOW, &shared.raw);
+        } else {
+          TakeAgain();
+        }
+      }
       Notify('C');
       break;
     case SIGTSTP: {
@@ -145,12 +151,14 @@ void OnSignal(int sig) {
       sigemptyset(&set);
       sigaddset(&set, SIGTSTP);
       sigprocmask(SIG_UNBLOCK, &set, nullptr);
-      raise(SIGTSTP);  // stops here until SIGCONT
+      raise(SIGTSTP);  // stops here until SIGCONT (not at all in an orphaned group)
       struct sigaction again {};
       again.sa_handler = OnSignal;
       sigemptyset(&again.sa_mask);
       again.sa_flags = SA_RESTART;
       sigaction(SIGTSTP, &again, nullptr);
+      if (shared.fd >= 0 && !shared.active) TakeAgain();
+      Notify('C');
       break;
     }
     default:

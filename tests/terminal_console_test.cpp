@@ -1,0 +1,446 @@
+// The terminal console on a pseudo terminal: the program side runs in a child
+// process whose controlling terminal is the pty, the test reads and writes the
+// other side and sleeps only on the pty itself (select), never on a timer.
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/terminal_session.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::Page;
+using platform::TerminalConsole;
+
+void Put(Page& page, int row, int column, const std::string& text, std::uint8_t attribute = 0x07) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    page.cells[(row - 1) * 80 + column - 1 + i] = static_cast<std::uint16_t>((attribute << 8) | static_cast<unsigned char>(text[i]));
+}
+
+Page Blank() {
+  Page page;
+  for (auto& cell : page.cells) cell = 0x0720;
+  return page;
+}
+
+// The program side used by most tests: shows HELLO and, for each key, its
+// code; q closes the console and ends with status 0.
+int EchoKeys(TerminalConsole& console) {
+  Page page = Blank();
+  Put(page, 1, 1, "HELLO");
+  console.Present(page);
+  int count = 0;
+  for (;;) {
+    console.Wait(60 * 1000, 15);
+    while (auto e = console.NextEvent(15)) {
+      if (e->kind == InputEvent::Kind::Key) {
+        const int code = e->key.character ? e->key.character : -e->key.scan;
+        if (code == 'q') {
+          console.Close();
+          return 0;
+        }
+        if (code == 'e') std::fputs("held error text\n", stderr);
+        if (code == 'x') throw std::runtime_error("unexpected");
+        if (code == 'c') raise(SIGSEGV);
+        Put(page, 3 + (count++ % 20), 1, "KEY " + std::to_string(code) + "   ");
+      } else if (e->kind == InputEvent::Kind::Mouse) {
+        Put(page, 2, 1,
+            "MOUSE " + std::to_string(e->mouse.row) + " " + std::to_string(e->mouse.column) + " " +
+                std::to_string(e->mouse.buttons) + "   ");
+      }
+      console.Present(page);
+    }
+  }
+}
+
+// A child process on a fresh pty, running the program side.
+class PtyChild {
+ public:
+  explicit PtyChild(std::function<int()> body, const char* term = "xterm-256color") {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      setenv("TERM", term, 1);
+      unsetenv("COLORTERM");
+      setenv("TAMLIN_ESCDELAY", "25", 1);
+      // Nothing may escape into the test framework of the child: an exception
+      // ends it the way an uncaught one ends a program.
+      const int status = [&]() noexcept { return body(); }();
+      std::fflush(nullptr);
+      _exit(status);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // The slave side as the test sees it, for its modes.
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (slave_ >= 0) close(slave_);
+    close(master_);
+  }
+
+  void Send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  void Resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  pid_t Pid() const { return pid_; }
+  int Slave() const { return slave_; }
+
+  // Reads output until it contains the text after position from (returns
+  // where it was found, npos after a generous limit).
+  std::size_t ReadUntil(const std::string& text, std::size_t from = 0) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const std::size_t at = output_.find(text, from);
+      if (at != std::string::npos) return at;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(limit - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::string::npos;
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master_, &set);
+      timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+      if (select(master_ + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+      char buffer[8192];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return std::string::npos;  // the child is gone
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // Everything until the child ends, then its wait status.
+  int Finish() {
+    // The test keeps the slave open, so the master never sees an end: sleep
+    // on the child's pidfd as well, and take what is left once it is gone.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pidfd >= 0 && std::chrono::steady_clock::now() < limit) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master_, &set);
+      FD_SET(pidfd, &set);
+      timeval tv{1, 0};
+      if (select(std::max(master_, pidfd) + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+      if (FD_ISSET(master_, &set)) ReadAvailable();
+      if (FD_ISSET(pidfd, &set)) break;
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    ReadAvailable();
+    if (pidfd >= 0) close(pidfd);
+    return status;
+  }
+  void ReadAvailable() {
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+int RunEcho() {
+  std::string whyNot;
+  auto console = TerminalConsole::Open(whyNot);
+  if (!console) {
+    std::fprintf(stderr, "%s\n", whyNot.c_str());
+    return 2;
+  }
+  return EchoKeys(*console);
+}
+
+const std::string kLeave = platform::TerminalSession::LeaveSequence({});
+const std::string kEnter = platform::TerminalSession::EnterSequence({});
+
+TEST(TerminalConsole, NoTerminalIsRefusedInOneLine) {
+  auto settings = [](std::string term, std::string device = "/dev/null", bool standardTty = false) {
+    platform::TerminalSettings s;
+    s.term = std::move(term);
+    s.device = std::move(device);
+    s.requireStandardTty = standardTty;
+    return s;
+  };
+  const struct {
+    const char* name;
+    platform::TerminalSettings settings;
+    std::string reason;
+  } cases[] = {
+      {"TERM unset", settings(""), "TERM is not set"},
+      {"TERM dumb", settings("dumb"), "TERM=dumb"},
+      {"no such device", settings("xterm", "/nonexistent/tty"), "cannot open the terminal /nonexistent/tty"},
+      {"not a terminal", settings("xterm", "/dev/null"), "/dev/null is not a terminal"},
+  };
+  for (const auto& c : cases) {
+    std::string whyNot;
+    EXPECT_EQ(TerminalConsole::Open(c.settings, whyNot), nullptr) << c.name;
+    EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
+    EXPECT_EQ(whyNot.find('\n'), std::string::npos) << c.name;
+  }
+}
+
+TEST(TerminalConsole, TestProgramWithoutTerminalExitsWithStatusTwo) {
+  const std::string command = std::string(TAMLIN_BIN_DIR) + "/keyecho </dev/null 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512] = {};
+  std::string out;
+  while (std::fgets(line, sizeof line, p)) out += line;
+  const int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(out, "keyecho: standard input is not a terminal\n");
+}
+
+TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
+  PtyChild child(RunEcho);
+  termios before{};
+  ASSERT_EQ(tcgetattr(child.Slave(), &before), 0);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  const std::size_t entered = child.Output().find(kEnter);
+  EXPECT_NE(entered, std::string::npos);
+  EXPECT_LT(entered, child.Output().find("HELLO"));
+  termios running{};
+  tcgetattr(child.Slave(), &running);
+  EXPECT_EQ(running.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(running.c_iflag & (ICRNL | IXON), 0u);
+
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } keys[] = {{"\x1bOP", "KEY -59"}, {"\x1b[1;5D", "KEY -115"}, {"\x1b" "c", "KEY -46"}, {"\x1b[Z", "KEY -15"},
+              {"\x03", "KEY 3"},     {"\x1a", "KEY 26"},       {"\xc3\xa9", "KEY 130"}};
+  std::size_t from = 0;
+  for (const auto& k : keys) {
+    child.Send(k.bytes);
+    from = child.ReadUntil(k.shown, from);
+    ASSERT_NE(from, std::string::npos) << k.shown;
+  }
+  // A lone Esc counts after the delay.
+  child.Send("\x1b");
+  ASSERT_NE(child.ReadUntil("KEY 27", from), std::string::npos);
+  // A quick click: press and release in one read are two events.
+  child.Send("\x1b[<0;11;6M\x1b[<0;11;6m");
+  ASSERT_NE(child.ReadUntil("MOUSE 6 11 0"), std::string::npos);
+
+  child.Send("q");
+  ASSERT_NE(child.ReadUntil("\x1b[6n"), std::string::npos);
+  child.Send("\x1b[25;80R");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Mouse off first, then the cursor-position fence, then the rest.
+  const std::string& out = child.Output();
+  const std::size_t fence = out.rfind("\x1b[6n");
+  ASSERT_NE(fence, std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?1000l", fence), fence);
+  EXPECT_EQ(out.substr(out.size() - kLeave.size()), kLeave);
+  termios after{};
+  tcgetattr(child.Slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(TerminalConsole, ExitDrainsInputUpToTheFence) {
+  PtyChild child(RunEcho);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  child.Send("q");
+  ASSERT_NE(child.ReadUntil("\x1b[6n"), std::string::npos);
+  // Late input, then the terminal's answer to the fence.
+  child.Send("late keys\x1b[<0;5;5M\x1b[25;80R");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  int pending = -1;
+  ioctl(child.Slave(), FIONREAD, &pending);
+  EXPECT_EQ(pending, 0);
+}
+
+TEST(TerminalConsole, KeptInputStaysForTheShell) {
+  PtyChild child([] {
+    std::string whyNot;
+    auto console = TerminalConsole::Open(whyNot);
+    if (!console) return 2;
+    Page page = Blank();
+    Put(page, 1, 1, "WAITING");
+    console->Present(page);
+    console->WaitForInputWithoutReading();
+    console->KeepPendingInput();
+    console->Close();
+    return 0;
+  });
+  ASSERT_NE(child.ReadUntil("WAITING"), std::string::npos);
+  // Mouse reporting is off while it waits: only a key ends the wait.
+  ASSERT_NE(child.ReadUntil("\x1b[?1000l"), std::string::npos);
+  child.Send("k");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.Output().find("\x1b[6n"), std::string::npos);
+  int pending = 0;
+  ioctl(child.Slave(), FIONREAD, &pending);
+  EXPECT_EQ(pending, 1);
+}
+
+TEST(TerminalConsole, HeldFrameIsFlushedByTheNextWait) {
+  PtyChild child([] {
+    std::string whyNot;
+    auto console = TerminalConsole::Open(whyNot);
+    if (!console) return 2;
+    Page page = Blank();
+    // Frames far faster than the terminal needs: only some go out, the last
+    // always.
+    for (int i = 0; i < 500; ++i) {
+      // Every frame rewrites the whole first row.
+      Put(page, 1, 1, i == 499 ? std::string(80, 'L') + "" : std::string(80, i % 2 ? 'A' : 'B'));
+      console->Present(page);
+    }
+    console->Wait(5000, 15);  // returns on the key, after the held frame went out
+    console->KeepPendingInput();
+    return 0;
+  });
+  ASSERT_NE(child.ReadUntil(std::string(80, 'L')), std::string::npos);
+  const auto& out = child.Output();
+  const auto frames = (std::count(out.begin(), out.end(), 'A') + std::count(out.begin(), out.end(), 'B')) / 80;
+  EXPECT_LT(frames, 250);  // most frames were held back and replaced
+  child.Send("k");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+}
+
+TEST(TerminalConsole, SmallTerminalHoldsInputUntilLargeEnough) {
+  PtyChild child(RunEcho);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  child.Resize(20, 70);
+  std::size_t at = child.ReadUntil("at least 80 x 25 (it is 70 x 20)");
+  ASSERT_NE(at, std::string::npos);
+  child.Send("k");
+  child.Resize(30, 100);
+  // The whole page again, and only then the key.
+  const std::size_t hello = child.ReadUntil("HELLO", at);
+  ASSERT_NE(hello, std::string::npos);
+  const std::size_t key = child.ReadUntil("KEY 107", at);
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_LT(hello, key);
+  child.Send("q");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
+TEST(TerminalConsole, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  PtyChild child(RunEcho);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  const std::size_t mark = child.Output().size();
+  kill(child.Pid(), SIGTSTP);
+  const std::size_t left = child.ReadUntil(kLeave, mark);
+  ASSERT_NE(left, std::string::npos);
+  kill(child.Pid(), SIGCONT);
+  const std::size_t back = child.ReadUntil(kEnter, left);
+  ASSERT_NE(back, std::string::npos);
+  // Repainted in full after coming back.
+  ASSERT_NE(child.ReadUntil("HELLO", back), std::string::npos);
+  child.Send("a");
+  ASSERT_NE(child.ReadUntil("KEY 97", back), std::string::npos);
+  child.Send("q");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
+TEST(TerminalConsole, EndingSignalsAndCrashesRestoreTheTerminal) {
+  const struct {
+    const char* name;
+    std::function<void(PtyChild&)> end;
+    int signal;
+  } cases[] = {
+      {"SIGTERM", [](PtyChild& c) { kill(c.Pid(), SIGTERM); }, SIGTERM},
+      {"SIGHUP", [](PtyChild& c) { kill(c.Pid(), SIGHUP); }, SIGHUP},
+      {"SIGINT from outside", [](PtyChild& c) { kill(c.Pid(), SIGINT); }, SIGINT},
+      {"uncaught exception", [](PtyChild& c) { c.Send("x"); }, SIGABRT},
+      {"crash", [](PtyChild& c) { c.Send("c"); }, SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    PtyChild child(RunEcho);
+    termios before{};
+    tcgetattr(child.Slave(), &before);
+    ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos) << c.name;
+    child.Send("e");  // something on stderr while the screen is up
+    ASSERT_NE(child.ReadUntil("KEY 101"), std::string::npos) << c.name;
+    EXPECT_EQ(child.Output().find("held error text"), std::string::npos) << c.name;
+    c.end(child);
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+    EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    const std::string& out = child.Output();
+    const std::size_t left = out.rfind(kLeave);
+    ASSERT_NE(left, std::string::npos) << c.name;
+    // The held text comes after the screen is gone.
+    EXPECT_NE(out.find("held error text", left), std::string::npos) << c.name;
+    termios after{};
+    tcgetattr(child.Slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << c.name;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << c.name;
+  }
+}
+
+TEST(TerminalConsole, CapabilitiesFollowTheTerminal) {
+  const struct {
+    const char* term;
+    int colours;
+    bool mouse;
+  } cases[] = {{"xterm-256color", 256, true}, {"xterm", 16, true}, {"vt100", 1, false}, {"linux", 8, false}};
+  for (const auto& c : cases) {
+    PtyChild child(
+        [] {
+          std::string whyNot;
+          auto console = TerminalConsole::Open(whyNot);
+          if (!console) return 2;
+          Page page = Blank();
+          Put(page, 1, 1,
+              "CAPS " + std::to_string(console->Colours()) + (console->MousePresent() ? " mouse" : " none") + " END");
+          console->Present(page);
+          console->Wait(5000, 15);
+          console->KeepPendingInput();
+          return 0;
+        },
+        c.term);
+    const std::string want = "CAPS " + std::to_string(c.colours) + (c.mouse ? " mouse" : " none") + " END";
+    EXPECT_NE(child.ReadUntil(want), std::string::npos) << c.term << ": " << child.Output();
+    child.Send("k");
+    child.Finish();
+  }
+}
+
+}  // namespace

@@ -125,6 +125,15 @@ TEST_F(PickListTest, IncomingPicksMustBeAscending) {
   }
 }
 
+TEST_F(PickListTest, CollectingBlanksTheLastTwoColumnsOfMarkedItems) {
+  items = {"", "AB   ", "CD   "};
+  picked = {0, 1, 0};
+  machine.console.After(10).Key(27);
+  Run();
+  EXPECT_EQ(Picks(picked, count), (std::vector<int>{1}));
+  EXPECT_EQ(items, (std::vector<std::string>{"", "AB   ", "CD \xB3 "}));
+}
+
 TEST_F(PickListTest, EnterTogglesTheMarkUpToTheLimit) {
   struct Case {
     const char* name;

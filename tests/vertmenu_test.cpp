@@ -361,6 +361,17 @@ TEST_F(VertMenuTest, SeparatorsOutOfViewAreConvertedToo) {
   EXPECT_EQ(choice, 21);
 }
 
+TEST_F(VertMenuTest, ItemsLongerThanTheWidthAreCut) {
+  items = Numbered(30);
+  items[1] = "Item 01XYZ";
+  Open(3, 10);
+  EXPECT_EQ(ScreenLine(4, 10, 20), "\xBA Item 01 \x18");
+  Press(kEnd);
+  EXPECT_EQ(ScreenLine(4, 10, 20), "\xBA Item 15 \x18");
+  Press(kHome);
+  EXPECT_EQ(ScreenLine(4, 10, 20), "\xBA Item 01 \x18");
+}
+
 TEST_F(VertMenuTest, ModalEnterAndEscapeRestoreTheScreen) {
   for (const std::string& ending : {kEnter, kEscape}) {
     SCOPED_TRACE(static_cast<int>(ending[0]));
@@ -577,6 +588,29 @@ TEST_F(VertMenuTest, DraggingOutOfTheListScrollsIt) {
   choice = 1;
   const std::vector<Watch> expected = {{0, 17, 2}, {1, 17, 2}, {2, 18, 3}, {3, 18, 3}, {4, 19, 4}, {6, 20, 5}};
   EXPECT_EQ(HoldAndWatch(19, 14, 20, 14, 400, expected), expected);
+}
+
+TEST_F(VertMenuTest, AQuickClickOnTheFrameBelowScrollsOnce) {
+  Open(3, 10);
+  machine.console.After(10).Mouse(20, 14, 1).Mouse(20, 14, 0);
+  EXPECT_EQ(Poll(), kDown);
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(Mouse(19, 14, 0), "");
+  EXPECT_EQ(choice, 2);
+}
+
+TEST_F(VertMenuTest, ABottomLimitWithoutRoomForARowIsRaised) {
+  items = Numbered(3);
+  bottom = 2;
+  Open(5, 10);
+  EXPECT_EQ(bottom, 3);
+  EXPECT_EQ(ScreenLine(1, 10, 10), "\xC9");
+  EXPECT_EQ(ScreenLine(2, 10, 20), "\xBA Item 01 \xBA");
+  EXPECT_EQ(ScreenLine(3, 10, 10), "\xC8");
+  EXPECT_EQ(BarRow(2, 2, 11), 2);
+  Press(kDown);
+  EXPECT_EQ(ScreenLine(2, 10, 20), "\xBA Item 02 \xBA");
+  EXPECT_EQ(BarRow(1, 25, 11), 2);
 }
 
 TEST_F(VertMenuTest, PollingReturnsKeysAndEndsWithActionFour) {

@@ -210,7 +210,9 @@ void Draw(Call& call, int width, int& bottomLimit) {
   HideMouse();
   PrintAt("\xC9" + std::string(width + 2, '\xCD') + "\xBB", menu.top, left, frame);
   for (int row = menu.firstRow; row <= menu.lastRow; ++row) {
-    std::string text = call.Item(row - menu.firstRow + 1 + menu.offset);
+    // Cut to the width like every later rewrite, so that scrolling leaves no
+    // character of a longer item behind; the blank before the right frame stays.
+    std::string text = call.Item(row - menu.firstRow + 1 + menu.offset).substr(0, width);
     text.resize(width + 1, ' ');
     PrintAt("\xBA ", row, left, frame);
     PrintAt(text, row, left + 2, call.colours.textColour);

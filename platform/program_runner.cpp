@@ -125,6 +125,8 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot) {
   if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
   if (run.outputFd >= 0 && run.outputFd != STDOUT_FILENO)
     posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
+  if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)
+    posix_spawn_file_actions_adddup2(&actions, run.errorFd, STDERR_FILENO);
   pid_t pid = 0;
   const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -33,6 +33,7 @@ struct ProgramRun {
   std::string workingDirectory;        // empty: ours
   std::vector<std::string> environment;  // NAME=value, the whole environment
   int outputFd = -1;                   // when >= 0, the child's standard output
+  int errorFd = -1;                    // when >= 0, the child's standard error
 };
 
 // Starts the program and waits for it. The exit status (128 + the signal for a

@@ -1,0 +1,80 @@
+// A stand-in for the EP printer driver, for the tests and the demo: it checks
+// the switches the batch file gives it and copies the plot file to LPT1 under a
+// header line naming the file and the paper and density it was asked for.
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "outside/dos_files.h"
+#include "platform/drive_map.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "EP: " << message << "\n";
+  return 2;
+}
+
+void Usage() {
+  std::cout << "ep: a stand-in for the EP printer driver that the batch files of Tamlin can run.\n"
+               "\n"
+               "  ep -fFILE -p [-w] -dN   print the plot file FILE (a DOS path) on LPT1:\n"
+               "                          -w for 14-inch paper (8.5-inch without it),\n"
+               "                          -d1 to -d6 for the printer density\n"
+               "\n"
+               "It sends a header line naming the file, the paper and the density, then the\n"
+               "plot file's bytes unchanged. It exits with status 2 and a message when a switch\n"
+               "is missing or wrong, the file is not there, or the printer cannot take it.\n"
+               "\n"
+            << platform::SettingsHelp();
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    Usage();
+    return 0;
+  }
+  // The batch file's line "EP -fFILE -p WIDTH DENSITY" arrives split on blanks,
+  // so an 8.5-inch paper's blank width switch is simply absent.
+  std::string file;
+  bool print = false;
+  bool wide = false;
+  std::string density;
+  for (const std::string& arg : args) {
+    const std::string lower = Lower(arg);
+    if (lower.rfind("-f", 0) == 0 && file.empty() && arg.size() > 2) {
+      file = arg.substr(2);
+    } else if (lower == "-p" && !print) {
+      print = true;
+    } else if (lower == "-w" && !wide) {
+      wide = true;
+    } else if (lower.size() == 3 && lower.rfind("-d", 0) == 0 && lower[2] >= '1' && lower[2] <= '6' &&
+               density.empty()) {
+      density = lower.substr(2);
+    } else {
+      return Fail("unknown or repeated switch \"" + arg + "\"");
+    }
+  }
+  if (file.empty()) return Fail("no plot file (-fFILE)");
+  if (!print) return Fail("no -p switch");
+  if (density.empty()) return Fail("no density switch (-d1 to -d6)");
+
+  auto dos = outside::DosMachine();
+  std::string plot;
+  if (!outside::ReadFile(dos, file, plot)) return Fail("plot file " + file + " not found");
+  const std::string header = "EP plot file " + file + ", " + (wide ? "14" : "8.5") + "-inch paper, density " +
+                             density + "\r\n";
+  std::string whyNot;
+  if (!outside::Print(header + plot, whyNot)) return Fail("printer: " + whyNot);
+  std::cout << "EP: printed " << file << "\n";
+  return 0;
+}

@@ -1,0 +1,271 @@
+#include "platform/command_interpreter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/batch_reader.h"
+#include "platform/dir_listing.h"
+#include "platform/dos_view.h"
+#include "platform/program_runner.h"
+
+namespace platform {
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+bool AllWildcards(std::string_view pattern) {
+  // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
+  const std::size_t dot = pattern.find('.');
+  const auto field = [](std::string_view part, std::size_t width) {
+    if (part == "*") return true;
+    if (part.size() < width && (part.empty() || part.back() != '*')) return false;
+    for (const char c : part)
+      if (c != '?' && c != '*') return false;
+    return true;
+  };
+  if (dot == std::string_view::npos) return false;
+  return field(pattern.substr(0, dot), 8) && field(pattern.substr(dot + 1), 3);
+}
+
+}  // namespace
+
+CommandInterpreter::CommandInterpreter(DriveMap& drives, Options options)
+    : drives_(drives), options_(std::move(options)) {
+  if (options_.searchPath.empty()) options_.searchPath = ProgramSearchPath();
+}
+
+std::string CommandInterpreter::Prompt() const {
+  const DosView dos(drives_);
+  return dos.CurrentPath() + ">";
+}
+
+void CommandInterpreter::Write(int fd, std::string_view dosText) {
+  if (fd != options_.outputFd) {
+    WriteAll(fd, dosText);
+    return;
+  }
+  // The prompt's own screen is the host's terminal or a pipe: host line ends.
+  std::string text;
+  text.reserve(dosText.size());
+  for (std::size_t i = 0; i < dosText.size(); ++i) {
+    if (dosText[i] == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
+    text += dosText[i];
+  }
+  WriteAll(fd, text);
+}
+
+void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
+
+void CommandInterpreter::RunLine(std::string_view line) {
+  std::string next;
+  chainTo_ = &next;
+  Execute(line);
+  chainTo_ = nullptr;
+  if (!next.empty()) RunBatchFromHost(next);
+}
+
+bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
+  const DosView dos(drives_);
+  const auto host = dos.ExistingFile(dosPath);
+  if (!host) {
+    Say("Batch file missing");
+    return false;
+  }
+  RunBatchFromHost(*host);
+  return true;
+}
+
+void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+  std::string current = hostPath;
+  while (!current.empty()) {
+    BatchFileReader reader(current);
+    std::string next;
+    chainTo_ = &next;
+    while (auto line = reader.Next()) {
+      if (SkippedBatchLine(*line)) continue;
+      std::string_view text = *line;
+      const bool quiet = !text.empty() && text.front() == '@';
+      if (quiet) text.remove_prefix(1);
+      if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
+      Execute(text);
+      if (!next.empty()) break;
+    }
+    chainTo_ = nullptr;
+    current = next;
+  }
+}
+
+void CommandInterpreter::Execute(std::string_view line) {
+  const Command command = ParseCommand(line);
+  if (command.kind == Command::Kind::Empty) return;
+  int out = options_.outputFd;
+  if (command.redirected) {
+    DosView dos(drives_);
+    out = command.redirect.empty() ? -1 : dos.CreateForWriting(command.redirect, command.append);
+    if (out < 0) {
+      Say("File creation error");
+      return;
+    }
+  }
+  switch (command.kind) {
+    case Command::Kind::Empty:
+      break;
+    case Command::Kind::ChangeDrive:
+      ChangeDrive(command, out);
+      break;
+    case Command::Kind::ChangeDirectory:
+      ChangeDirectory(command, out);
+      break;
+    case Command::Kind::Delete:
+      Delete(command, out);
+      break;
+    case Command::Kind::Directory:
+      Directory(command, out);
+      break;
+    case Command::Kind::Program:
+      Program(command, out);
+      break;
+  }
+  if (out != options_.outputFd) ::close(out);
+}
+
+void CommandInterpreter::ChangeDrive(const Command& command, int out) {
+  DosView dos(drives_);
+  if (!dos.SetCurrentDrive(command.name[0])) Write(out, "Invalid drive specification\r\n");
+}
+
+void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
+  DosView dos(drives_);
+  const std::string path = command.Argument();
+  if (path.empty() || (path.size() == 2 && path[1] == ':')) {
+    // CD alone (or "CD X:") says where that drive stands.
+    const char drive = path.empty() ? dos.CurrentDrive() : static_cast<char>(std::toupper(path[0]));
+    if (!dos.DriveExists(drive)) {
+      Write(out, "Invalid drive specification\r\n");
+      return;
+    }
+    Write(out, std::string(1, drive) + ":" + dos.CurrentDirectory(drive) + "\r\n");
+    return;
+  }
+  if (path.size() >= 2 && path[1] == ':' && !dos.DriveExists(path[0])) {
+    Write(out, "Invalid drive specification\r\n");
+    return;
+  }
+  if (!dos.ChangeDirectory(path)) Write(out, "Invalid directory\r\n");
+}
+
+bool CommandInterpreter::Confirm(int out) {
+  Write(out, "All files in directory will be deleted!\r\nAre you sure (Y/N)?");
+  char answer[128];
+  const bool yes = options_.input != nullptr && std::fgets(answer, sizeof answer, options_.input) != nullptr &&
+                   std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+  Write(out, "\r\n");
+  return yes;
+}
+
+void CommandInterpreter::Delete(const Command& command, int out) {
+  DosView dos(drives_);
+  const std::string spec = command.Argument();
+  if (spec.empty()) {
+    Write(out, "Required parameter missing\r\n");
+    return;
+  }
+  DosView::Failure failure = DosView::Failure::None;
+  const auto matches = dos.Matches(spec, DosView::Use::Delete, failure);
+  if (!matches) {
+    Write(out, failure == DosView::Failure::BadDrive ? "Invalid drive specification\r\n" : "File not found\r\n");
+    return;
+  }
+  if (AllWildcards(matches->pattern) && !Confirm(out)) return;
+  bool deleted = false;
+  for (const DosEntry& entry : matches->entries) {
+    if (!entry.readOnly && dos.Remove(entry)) deleted = true;
+  }
+  if (matches->entries.empty()) {
+    Write(out, "File not found\r\n");
+  } else if (!deleted) {
+    Write(out, "Access denied\r\n");
+  }
+}
+
+void CommandInterpreter::Directory(const Command& command, int out) {
+  DosView dos(drives_);
+  DosView::Failure failure = DosView::Failure::None;
+  const auto matches = dos.Matches(command.Argument(), DosView::Use::Directory, failure);
+  if (!matches) {
+    Write(out, failure == DosView::Failure::BadDrive ? "Invalid drive specification\r\n" : "File not found\r\n");
+    return;
+  }
+  std::vector<DirListingEntry> entries;
+  for (const DosEntry& entry : matches->entries) entries.push_back(entry.listing);
+  Write(out, FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive)));
+}
+
+void CommandInterpreter::Program(const Command& command, int out) {
+  DosView dos(drives_);
+  if (!ValidProgramName(command.name)) {
+    Write(out, "Bad command or file name\r\n");
+    return;
+  }
+  // A batch file of the current directory comes first, as at the DOS prompt.
+  if (const auto batch = dos.ExistingFile(command.name + ".BAT"); batch && chainTo_ != nullptr) {
+    *chainTo_ = *batch;
+    return;
+  }
+  const auto program = FindProgram(command.name, options_.searchPath);
+  if (!program) {
+    Write(out, "Bad command or file name\r\n");
+    return;
+  }
+  ProgramRun run;
+  run.program = *program;
+  run.arguments = command.arguments;
+  run.workingDirectory = dos.CurrentHostDirectory();
+  run.environment = EnvironmentWith(dos.Environment());
+  run.outputFd = out;
+  std::string whyNot;
+  if (!RunProgram(run, whyNot)) Write(out, "Bad command or file name\r\n");
+}
+
+std::vector<std::string> TypedLines(std::string_view typeAhead) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < typeAhead.size(); ++i) {
+    const char c = typeAhead[i];
+    if (c == '\0') {
+      ++i;  // a key without a character: its scan code follows
+    } else if (c == '\r') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c == '\b') {
+      if (!line.empty()) line.pop_back();
+    } else if (line.size() < kBatchLineLimit) {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+  const std::vector<std::string> lines = TypedLines(typeAhead);
+  if (lines.empty()) return;
+  const int screen = options.outputFd;
+  CommandInterpreter prompt(drives, std::move(options));
+  for (const std::string& line : lines) {
+    WriteAll(screen, "\n" + prompt.Prompt() + line + "\n");
+    prompt.RunLine(line);
+  }
+}
+
+}  // namespace platform

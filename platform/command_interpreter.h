@@ -1,0 +1,71 @@
+// The DOS prompt, for the lines the system's batch files hold: drive changes,
+// CD, DEL, DIR with "> file", and program lines started without a shell. It
+// works on the same drive map (current drive and directories) as the program
+// that hands over to it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command_parser.h"
+
+namespace platform {
+
+class DriveMap;
+
+class CommandInterpreter {
+ public:
+  struct Options {
+    // Where programs are looked for; ProgramSearchPath() when left empty.
+    std::vector<std::string> searchPath;
+    // The prompt's screen: echoed lines and messages, and the output of
+    // commands that are not redirected. DOS line ends become host ones here.
+    int outputFd = 1;
+    // Where the answer to "Are you sure (Y/N)?" is read from; none: no.
+    std::FILE* input = nullptr;
+  };
+
+  CommandInterpreter(DriveMap& drives, Options options);
+
+  // "C:\TAMLIN>": the current drive and its directory.
+  std::string Prompt() const;
+
+  // Runs a line as typed at the prompt (no echo). A line naming a batch file of
+  // the current directory runs that batch to its end.
+  void RunLine(std::string_view line);
+
+  // Runs the batch file at this DOS path to its end; false, with "Batch file
+  // missing" said, when there is none.
+  bool RunBatchFile(std::string_view dosPath);
+
+ private:
+  void Execute(std::string_view line);
+  void RunBatchFromHost(const std::string& hostPath);
+  void Say(std::string_view dosText);
+  void Write(int fd, std::string_view dosText);
+  void ChangeDrive(const Command& command, int out);
+  void ChangeDirectory(const Command& command, int out);
+  void Delete(const Command& command, int out);
+  void Directory(const Command& command, int out);
+  void Program(const Command& command, int out);
+  bool Confirm(int out);
+
+  DriveMap& drives_;
+  Options options_;
+  // Set while a batch runs: a batch line naming another batch file continues
+  // with that file, as DOS does.
+  std::string* chainTo_ = nullptr;
+};
+
+// The lines typed ahead, each ended by Enter (CR); keys without a character
+// are left out, a backspace takes back the character before it, and what
+// stands after the last Enter was never entered.
+std::vector<std::string> TypedLines(std::string_view typeAhead);
+
+// The hand-off: after the program has ended with keys in the type-ahead, run
+// each typed line as the prompt would (echoed after the prompt), then return.
+void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+
+}  // namespace platform

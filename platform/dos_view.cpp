@@ -1,0 +1,128 @@
+#include "platform/dos_view.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+
+#include <cctype>
+
+#include "platform/drive_map.h"
+
+namespace platform {
+
+namespace {
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+std::string Joined(char drive, std::string_view directory) {
+  return std::string(1, drive) + ":" + std::string(directory);
+}
+
+}  // namespace
+
+char DosView::CurrentDrive() const { return drives_.CurrentDrive(); }
+
+bool DosView::DriveExists(char drive) const { return drives_.HasDrive(Upper(drive)); }
+
+bool DosView::SetCurrentDrive(char drive) { return drives_.SetCurrentDrive(Upper(drive)); }
+
+std::string DosView::CurrentDirectory(char drive) const {
+  return drives_.CurrentDirectory(Upper(drive)).value_or("\\");
+}
+
+std::string DosView::CurrentPath() const { return Joined(CurrentDrive(), CurrentDirectory(CurrentDrive())); }
+
+std::string DosView::CurrentHostDirectory() const {
+  const auto search = drives_.Find(CurrentPath() + (CurrentDirectory(CurrentDrive()) == "\\" ? "" : "\\") + "*.*",
+                                   kAttributeDirectory);
+  return search ? search->HostDirectory() : drives_.HostRoot(CurrentDrive());
+}
+
+bool DosView::ChangeDirectory(std::string_view path) { return drives_.ChangeDirectory(path); }
+
+std::optional<std::string> DosView::ExistingFile(std::string_view dosPath) const {
+  const auto resolved = drives_.Resolve(dosPath);
+  if (!resolved || !resolved->exists || resolved->directory || resolved->device) return std::nullopt;
+  return resolved->HostPath();
+}
+
+int DosView::CreateForWriting(std::string_view dosPath, bool append) {
+  const auto resolved = drives_.Resolve(dosPath);
+  if (resolved && resolved->device) {
+    std::string name = resolved->dosName.substr(0, resolved->dosName.find('.'));
+    return name == "NUL" ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+  }
+  if (resolved && resolved->directory) return -1;
+  return drives_.Open(dosPath, append ? DriveMap::OpenMode::Append : DriveMap::OpenMode::Replace);
+}
+
+std::optional<DosMatches> DosView::Matches(std::string_view spec, Use use, Failure& failure) const {
+  failure = Failure::None;
+  while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\t')) spec.remove_suffix(1);
+  if (spec.size() >= 2 && spec[1] == ':' && !DriveExists(spec[0])) {
+    failure = Failure::BadDrive;
+    return std::nullopt;
+  }
+  // Split off the last part; a spec that names a directory lists all of it.
+  std::string directory(spec);
+  std::string pattern;
+  const std::size_t cut = directory.find_last_of("\\/");
+  const std::size_t nameStart = cut != std::string::npos ? cut + 1 : (spec.size() >= 2 && spec[1] == ':') ? 2 : 0;
+  const std::string last = directory.substr(nameStart);
+  bool wholeDirectory = last.empty() || last == "." || last == "..";
+  if (!wholeDirectory && !HasWildcard(last)) {
+    const auto resolved = drives_.Resolve(spec);
+    wholeDirectory = resolved && resolved->exists && resolved->directory;
+  }
+  if (wholeDirectory) {
+    pattern = "*.*";
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
+      directory += '\\';
+  } else {
+    pattern = last;
+    directory.resize(nameStart);
+    if (use == Use::Directory && pattern.find('.') == std::string::npos) pattern += ".*";
+  }
+  for (char& c : pattern) c = Upper(c);
+
+  const auto search = drives_.Find(directory + pattern, use == Use::Directory ? kAttributeDirectory : 0);
+  if (!search) {
+    failure = Failure::BadPath;
+    return std::nullopt;
+  }
+  DosMatches matches;
+  matches.drive = search->Drive();
+  matches.directory = Joined(search->Drive(), search->DosDirectory());
+  matches.pattern = pattern;
+  const std::string prefix = matches.directory + (search->DosDirectory() == "\\" ? "" : "\\");
+  for (std::size_t i = 0; i < search->Count(); ++i) {
+    const auto details = search->Details(i);
+    if (!details) continue;  // gone since the search began
+    DosEntry entry;
+    entry.listing.name = (*search)[i].name;
+    entry.listing.directory = (*search)[i].directory;
+    entry.listing.size = details->size;
+    entry.listing.year = 1980 + (details->stamp.date >> 9);
+    entry.listing.month = (details->stamp.date >> 5) & 15;
+    entry.listing.day = details->stamp.date & 31;
+    entry.listing.hour = details->stamp.time >> 11;
+    entry.listing.minute = (details->stamp.time >> 5) & 63;
+    entry.dosPath = prefix + (*search)[i].name;
+    entry.readOnly = (details->attribute & kAttributeReadOnly) != 0;
+    matches.entries.push_back(std::move(entry));
+  }
+  return matches;
+}
+
+bool DosView::Remove(const DosEntry& entry) { return !entry.listing.directory && drives_.Delete(entry.dosPath); }
+
+std::uint64_t DosView::FreeBytes(char drive) const {
+  struct statvfs info {};
+  if (::statvfs(drives_.HostRoot(Upper(drive)).c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::vector<std::string> DosView::Environment() const { return drives_.Environment(); }
+
+}  // namespace platform

@@ -1,0 +1,378 @@
+#include "platform/command_interpreter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "tests/drives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CommandInterpreter;
+
+// The drives of TestDrives, a folder of programs the lines may name (copies of
+// host tools under DOS-like names), and the prompt's screen in a file.
+class Interpreter : public ::testing::Test {
+ protected:
+  TestDrives t;
+  fs::path programs = t.Root() / "programs";
+  fs::path screenPath = t.Root() / "screen.txt";
+  int screen = -1;
+  std::FILE* answers = nullptr;
+
+  void SetUp() override {
+    fs::create_directories(programs);
+    Install("probe", "/bin/echo");
+    Install("showenv", "/usr/bin/env");
+    Install("where", "/bin/pwd");
+    Install("fails", "/bin/false");
+    screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(screen, 0);
+  }
+  void TearDown() override {
+    if (screen >= 0) ::close(screen);
+    if (answers != nullptr) std::fclose(answers);
+  }
+  void Install(const std::string& name, const char* from) {
+    fs::copy_file(from, programs / name, fs::copy_options::overwrite_existing);
+    fs::permissions(programs / name, fs::perms::owner_all);
+  }
+  CommandInterpreter::Options Options() {
+    CommandInterpreter::Options options;
+    options.searchPath = {programs.string()};
+    options.outputFd = screen;
+    options.input = answers;
+    return options;
+  }
+  void Answer(const std::string& text) {
+    WriteHost(t.Root() / "answers.txt", text);
+    answers = std::fopen((t.Root() / "answers.txt").c_str(), "r");
+  }
+  static void WriteHost(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // What the prompt showed since the last call.
+  std::string Screen() {
+    const std::string text = TestDrives::ReadHost(screenPath);
+    ::ftruncate(screen, 0);
+    ::lseek(screen, 0, SEEK_SET);
+    return text;
+  }
+  void Run(std::string_view line) {
+    CommandInterpreter prompt(t.drives, Options());
+    prompt.RunLine(line);
+  }
+  static void SetTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const utimbuf times{when, when};
+    ASSERT_EQ(::utime(path.c_str(), &times), 0);
+  }
+};
+
+TEST_F(Interpreter, DrivesAndDirectories) {
+  t.MakeFolder('C', "DWG/OLD");
+  t.MakeFolder('D', "WORK");
+  struct Step {
+    const char* line;
+    const char* shown;
+    const char* prompt;
+  } steps[] = {
+      {"D:", "", "D:\\>"},
+      {"cd work", "", "D:\\WORK>"},
+      {"CD C:\\DWG\\OLD", "", "D:\\WORK>"},
+      {"CD", "D:\\WORK\n", "D:\\WORK>"},
+      {"CD C:", "C:\\DWG\\OLD\n", "D:\\WORK>"},
+      {"c:", "", "C:\\DWG\\OLD>"},
+      {"CD ..", "", "C:\\DWG>"},
+      {"CD \\NOPE", "Invalid directory\n", "C:\\DWG>"},
+      {"CD Q:\\X", "Invalid drive specification\n", "C:\\DWG>"},
+      {"Q:", "Invalid drive specification\n", "C:\\DWG>"},
+      {"CD D:\\", "", "C:\\DWG>"},
+      {"D:", "", "D:\\>"},
+  };
+  for (const Step& step : steps) {
+    CommandInterpreter prompt(t.drives, Options());
+    prompt.RunLine(step.line);
+    EXPECT_EQ(Screen(), step.shown) << step.line;
+    EXPECT_EQ(prompt.Prompt(), step.prompt) << step.line;
+  }
+}
+
+TEST_F(Interpreter, DeleteMatchingNormalFiles) {
+  for (const char* name : {"TAMLIN/TAB001.SCR", "TAMLIN/tap001.scr", "TAMLIN/TaUser.scr", "TAMLIN/TAMLIN.CFG",
+                           "TAMLIN/KEEP.SCR", "TAMLIN/TAR.SCR"})
+    t.Write('C', name, "x");
+  t.MakeFolder('C', "TAMLIN/TADIR.SCR");
+  fs::permissions(t.Host('C', "TAMLIN/TAR.SCR"), fs::perms::owner_read);
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+
+  Run("DEL Ta*.scr");
+  EXPECT_EQ(Screen(), "") << "some were deleted: no message";
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TAB001.SCR"));
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/tap001.scr"));
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TaUser.scr"));
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/TAR.SCR")) << "read-only files are skipped";
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/TADIR.SCR")) << "directories are never deleted";
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/KEEP.SCR"));
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/TAMLIN.CFG"));
+
+  struct Case {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"DEL TAR.SCR", "Access denied\n"},
+      {"DEL NONE.X", "File not found\n"},
+      {"DEL TADIR.SCR\\*.X", "File not found\n"},
+      {"DEL \\NOPE\\X.Y", "File not found\n"},
+      {"DEL Q:\\X.Y", "Invalid drive specification\n"},
+      {"DEL", "Required parameter missing\n"},
+  };
+  for (const Case& c : cases) {
+    Run(c.line);
+    EXPECT_EQ(Screen(), c.shown) << c.line;
+  }
+  Run("DEL C:\\TAMLIN\\keep.scr");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/KEEP.SCR"));
+}
+
+TEST_F(Interpreter, DeleteEverythingAsksFirst) {
+  t.Write('C', "TAMLIN/A.TXT", "a");
+  t.Write('C', "TAMLIN/B", "b");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  Run("DEL *.*");  // no input to answer from: no
+  EXPECT_EQ(Screen(), "All files in directory will be deleted!\nAre you sure (Y/N)?\n");
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/A.TXT"));
+  Answer("n\ny\n");
+  Run("DEL C:\\TAMLIN");
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/A.TXT"));
+  Run("del ????????.???");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/A.TXT"));
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/B"));
+}
+
+TEST_F(Interpreter, DirectoryListingIntoAFile) {
+  t.Write('C', "DWG/Part1.dwg", std::string(12345, 'x'));
+  SetTime(t.Host('C', "DWG/Part1.dwg"), 1991, 1, 15, 10, 30);
+  t.Write('C', "TAMLIN/file.dat", "old listing that is longer than the new one, so truncation shows" +
+                                      std::string(500, '.'));
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+
+  Run("DIR C:\\DWG\\PART1.dwg  > File.dat");
+  EXPECT_EQ(Screen(), "");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/File.dat")) << "the existing file.dat is reused, not twinned";
+  const std::string listing = t.Read('C', "TAMLIN/file.dat");
+  const std::string head =
+      "\r\n"
+      " Volume in drive C has no label\r\n"
+      " Directory of  C:\\DWG\r\n"
+      "\r\n"
+      "PART1    DWG    12345   1-15-91  10:30a\r\n"
+      "        1 File(s) ";
+  ASSERT_EQ(listing.substr(0, head.size()), head);
+  EXPECT_EQ(listing.substr(listing.size() - 12), " bytes free\r\n");
+  EXPECT_EQ(listing.find('.'), std::string::npos);
+}
+
+TEST_F(Interpreter, DirectoryListings) {
+  t.Write('C', "DWG/B.DWG", "bb");
+  t.Write('C', "DWG/a.dwg", "a");
+  t.Write('C', "DWG/README", "r");
+  t.Write('C', "DWG/.hidden", "h");
+  t.Write('C', "DWG/long name.dwg", "l");
+  t.MakeFolder('C', "DWG/SUB");
+  for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB"})
+    SetTime(t.Host('C', name), 2026, 12, 20, 13, 5);
+  struct Case {
+    const char* line;
+    std::vector<std::string> entries;  // lines 5 on, before the count
+    const char* directory;
+  } cases[] = {
+      {"DIR C:\\DWG",
+       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
+        "README              1  12-20-26   1:05p", "SUB          <DIR>     12-20-26   1:05p"},
+       "C:\\DWG"},
+      {"DIR C:\\DWG\\*.DWG",
+       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p"},
+       "C:\\DWG"},
+      {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
+      {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
+      {"DIR C:\\DWG\\SUB", {}, "C:\\DWG\\SUB"},
+      {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
+  };
+  SetTime(t.Host('C', "DWG"), 2026, 12, 20, 13, 5);
+  SetTime(t.Host('C', "TAMLIN"), 2026, 12, 20, 13, 5);
+  for (const Case& c : cases) {
+    Run(c.line);
+    const std::string shown = Screen();
+    std::string expected = "\n Volume in drive C has no label\n Directory of  " + std::string(c.directory) + "\n\n";
+    for (const std::string& entry : c.entries) expected += entry + "\n";
+    if (c.entries.empty()) {
+      EXPECT_EQ(shown, expected + "File not found\n") << c.line;
+      continue;
+    }
+    ASSERT_EQ(shown.substr(0, expected.size()), expected) << c.line;
+    char count[32];
+    std::snprintf(count, sizeof count, "%9zu File(s) ", c.entries.size());
+    EXPECT_EQ(shown.substr(expected.size(), 18), count) << c.line;
+  }
+  Run("DIR Q:\\");
+  EXPECT_EQ(Screen(), "Invalid drive specification\n");
+  Run("DIR C:\\NOPE\\X.DWG");
+  EXPECT_EQ(Screen(), "File not found\n");
+}
+
+TEST_F(Interpreter, ProgramLines) {
+  t.MakeFolder('D', "Work");
+  ASSERT_TRUE(t.drives.ChangeDirectory("D:\\WORK"));
+  ASSERT_TRUE(t.drives.SetCurrentDrive('D'));
+  Run("PROBE  one   two\tthree > OUT.TXT");
+  EXPECT_EQ(t.Read('D', "Work/OUT.TXT"), "one two three\n");
+  Run("Where -P");
+  EXPECT_EQ(Screen(), fs::canonical(t.Host('D', "Work")).string() + "\n");
+  Run("showenv > ENV.TXT");
+  const std::string env = t.Read('D', "Work/ENV.TXT");
+  for (const std::string& entry : t.drives.Environment())
+    EXPECT_NE(env.find(entry + "\n"), std::string::npos) << entry;
+  EXPECT_NE(env.find("TAMLIN_CURRENT_DRIVE=D\n"), std::string::npos);
+  Run("FAILS");
+  EXPECT_EQ(Screen(), "") << "a program's failure is not the prompt's business";
+  Run("NOSUCH arg");
+  EXPECT_EQ(Screen(), "Bad command or file name\n");
+  Run("> X.TXT");
+  EXPECT_EQ(Screen(), "");
+  Run("PROBE >");
+  EXPECT_EQ(Screen(), "File creation error\n");
+  Run("PROBE > NUL");
+  EXPECT_EQ(Screen(), "");
+}
+
+// Whatever a line holds, the interpreter starts only the program its first
+// word names, from the program directories, and hands the rest over as
+// arguments without a shell.
+TEST_F(Interpreter, ProgramLinesStartOnlyTheNamedProgram) {
+  // Programs lying in the drives are never started.
+  fs::copy_file("/bin/echo", t.Host('C', "EVIL"));
+  fs::permissions(t.Host('C', "EVIL"), fs::perms::owner_all);
+  fs::copy_file("/bin/echo", t.Host('C', "TAMLIN/evil2"));
+  fs::permissions(t.Host('C', "TAMLIN/evil2"), fs::perms::owner_all);
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  struct Case {
+    const char* line;
+    const char* shown;
+  } refused[] = {
+      {"EVIL x", "Bad command or file name\n"},
+      {"evil2 x", "Bad command or file name\n"},
+      {"C:\\EVIL x", "Bad command or file name\n"},
+      {"..\\EVIL x", "Bad command or file name\n"},
+      {"/bin/echo x", "Bad command or file name\n"},
+      {"../programs/probe x", "Bad command or file name\n"},
+      {"probe.exe x", "Bad command or file name\n"},
+      {"probe;echo x", "Bad command or file name\n"},
+      {"probe|echo x", "Bad command or file name\n"},
+      {"$(probe) x", "Bad command or file name\n"},
+      {"`probe` x", "Bad command or file name\n"},
+      {"probe&&echo x", "Bad command or file name\n"},
+      {"pro?e x", "Bad command or file name\n"},
+      {"*", "Bad command or file name\n"},
+  };
+  for (const Case& c : refused) {
+    Run(c.line);
+    EXPECT_EQ(Screen(), c.shown) << c.line;
+  }
+  // Drawing, directory and configuration names that DOS allows but a shell would read.
+  for (const char* argument : {"C:\\DWG\\$(TOUCH)", "C:\\`TOUCH`\\A", "C:\\X&Y\\A", "C:\\A'B\\C", "C:\\%PATH%",
+                               "C:\\~ROOT\\#1!", "-f$HOME.prp", "C:\\{A}\\^B", "C:\\DWG\\A;TOUCH", "x|y"}) {
+    Run(std::string("probe ") + argument);
+    EXPECT_EQ(Screen(), std::string(argument) + "\n");
+  }
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TOUCH"));
+  // The hand-off takes the same road.
+  platform::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
+  EXPECT_EQ(Screen(), "\nC:\\TAMLIN>EVIL x\nBad command or file name\n\nC:\\TAMLIN>$(probe)\nBad command or file name\n");
+}
+
+TEST_F(Interpreter, BatchFiles) {
+  t.MakeFolder('C', "DWG");
+  t.Write('C', "TAMLIN/TaBatch.bat",
+          "@probe quiet\r\n"
+          ":LABEL\r\n"
+          "\r\n"
+          "   \r\n"
+          "probe one\r"
+          "NOSUCH\n"
+          "CD C:\\DWG\r\n"
+          "probe " + std::string(200, 'y') + "\r\n"
+          "DEL C:\\TAMLIN\\TaBatch.bat\r\n"
+          "probe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  CommandInterpreter prompt(t.drives, Options());
+  EXPECT_TRUE(prompt.RunBatchFile("TABATCH.BAT"));
+  const std::string y(121, 'y');  // "probe " and 121 more: the line is cut at 127
+  EXPECT_EQ(Screen(),
+            "quiet\n"
+            "\nC:\\TAMLIN>probe one\none\n"
+            "\nC:\\TAMLIN>NOSUCH\nBad command or file name\n"
+            "\nC:\\TAMLIN>CD C:\\DWG\n"
+            "\nC:\\DWG>probe " + y + "\n" + y + "\n"
+            "\nC:\\DWG>DEL C:\\TAMLIN\\TaBatch.bat\n");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TaBatch.bat"));
+  EXPECT_EQ(prompt.Prompt(), "C:\\DWG>");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  EXPECT_FALSE(prompt.RunBatchFile("TABATCH.BAT"));
+  EXPECT_EQ(Screen(), "Batch file missing\n");
+}
+
+TEST_F(Interpreter, ABatchNamingAnotherContinuesThere) {
+  t.Write('C', "TAMLIN/FIRST.BAT", "probe 1\r\nSECOND\r\nprobe never\r\n");
+  t.Write('C', "TAMLIN/second.bat", "probe 2\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  Run("first");
+  EXPECT_EQ(Screen(), "1\n\nC:\\TAMLIN>SECOND\n\nC:\\TAMLIN>probe 2\n2\n");
+}
+
+TEST(TypedLines, WhatWasEntered) {
+  struct Case {
+    std::string keys;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"TaBatch\r", {"TaBatch"}},
+      {"", {}},
+      {"TaBatch", {}},
+      {"A\rB\rC", {"A", "B"}},
+      {"DIRR\b\r", {"DIR"}},
+      {std::string("T\0\x48" "a\r", 5), {"Ta"}},
+      {"\b\bX\r\r", {"X", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::TypedLines(c.keys), c.lines) << c.keys;
+}
+
+TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
+  t.MakeFolder('D', "WORK");
+  t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  platform::RunTypedLines(t.drives, "TaBatch\r", Options());
+  EXPECT_EQ(Screen(),
+            "\nC:\\TAMLIN>TaBatch\n"
+            "\nC:\\TAMLIN>probe plotting\nplotting\n"
+            "\nC:\\TAMLIN>D:\n"
+            "\nD:\\>CD D:\\WORK\n"
+            "\nD:\\WORK>DEL C:\\TAMLIN\\TaBatch.bat\n");
+  EXPECT_EQ(t.drives.CurrentDrive(), 'D');
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TABATCH.BAT"));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Test support: running the built executables (build/bin) with an environment of
+// our choosing, and reading back what they wrote.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/program_runner.h"
+
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs build/bin/NAME with these arguments in workingDirectory; environment
+// entries NAME=value are put over ours. Output goes through files in scratch.
+inline ProgramResult RunBinary(const std::string& name, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& workingDirectory,
+                               const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
+  std::filesystem::create_directories(scratch);
+  const auto outPath = scratch / (name + ".out");
+  const auto errPath = scratch / (name + ".err");
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  platform::ProgramRun run;
+  run.program = std::string(TAMLIN_BIN_DIR) + "/" + name;
+  run.arguments = arguments;
+  run.workingDirectory = workingDirectory.string();
+  run.environment = platform::EnvironmentWith(environment);
+  run.outputFd = out;
+  run.errorFd = err;
+  std::string whyNot;
+  const auto status = platform::RunProgram(run, whyNot);
+  ::close(out);
+  ::close(err);
+  ProgramResult result;
+  result.status = status.value_or(-1);
+  result.out = ReadHostFile(outPath);
+  result.err = status ? ReadHostFile(errPath) : whyNot;
+  return result;
+}
+
+// Drive C: in a temporary folder with the program directory C:\TAMLIN and
+// C:\DWG, and LPT1 a file beside it: the environment a batch's programs get.
+struct StandInDrives {
+  std::filesystem::path root;
+  std::filesystem::path c;
+  std::filesystem::path program;
+  std::filesystem::path lpt1;
+
+  explicit StandInDrives(const std::string& name)
+      : root(std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()))),
+        c(root / "c"),
+        program(c / "TAMLIN"),
+        lpt1(root / "lpt1.prn") {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(c / "DWG");
+  }
+  ~StandInDrives() { std::filesystem::remove_all(root); }
+
+  std::vector<std::string> Environment() const {
+    return {"TAMLIN_DRIVE_C=" + c.string(), "TAMLIN_PROGRAM_DIR=C:\\TAMLIN", "TAMLIN_LPT1=" + lpt1.string(),
+            "TAMLIN_CURRENT_DRIVE=C", "TAMLIN_CURRENT_DIRS=C:\\TAMLIN"};
+  }
+  ProgramResult Run(const std::string& name, const std::vector<std::string>& arguments) const {
+    return RunBinary(name, arguments, program, Environment(), root / "scratch");
+  }
+};

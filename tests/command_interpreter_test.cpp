@@ -183,7 +183,7 @@ TEST_F(Interpreter, DirectoryListingIntoAFile) {
       "PART1    DWG    12345   1-15-91  10:30a\r\n"
       "        1 File(s) ";
   ASSERT_EQ(listing.substr(0, head.size()), head);
-  EXPECT_EQ(listing.substr(listing.size() - 12), " bytes free\r\n");
+  EXPECT_EQ(listing.substr(listing.size() - 13), " bytes free\r\n");
   EXPECT_EQ(listing.find('.'), std::string::npos);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Interpreter, ABatchNamingAnotherContinuesThere) {
   t.Write('C', "TAMLIN/second.bat", "probe 2\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
   Run("first");
-  EXPECT_EQ(Screen(), "1\n\nC:\\TAMLIN>SECOND\n\nC:\\TAMLIN>probe 2\n2\n");
+  EXPECT_EQ(Screen(), "\nC:\\TAMLIN>probe 1\n1\n\nC:\\TAMLIN>SECOND\n\nC:\\TAMLIN>probe 2\n2\n");
 }
 
 TEST(TypedLines, WhatWasEntered) {

@@ -1,8 +1,45 @@
 #include "batch/batch_print.h"
 
+#include <vector>
+
+#include "batch/scripts.h"
+#include "config/configuration.h"
+#include "services/files.h"
+#include "services/disk.h"
+#include "services/keyboard.h"
+#include "services/program.h"
+#include "services/screen.h"
 #include "services/strings.h"
+#include "ui/helpline.h"
+#include "ui/msgbox.h"
 
 namespace {
+
+constexpr std::string_view kTitle = "B A T C H   P R I N T   F R O M   L I S T";
+constexpr int kTitleAttribute = 30;   // yellow on blue
+constexpr int kScreenAttribute = 31;  // bright white on blue
+constexpr int kMessageRow = 10;
+
+// Shows the message until a key is pressed (the key stays for the menu), then
+// puts the menu's bottom lines back and clears the work area.
+void ShowMessageAndLeave(std::string_view message, const ColourSet& colours) {
+  SetCursorPosition(kMessageRow, CursorColumn());
+  MsgBox(message, StringLength(message), colours);
+  WaitForKeyPress();
+  MsgBox("", StringLength(message), colours);
+  ShowHelpLine(2);
+  ShowKeyLine(2);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+}
+
+// The files one batch print made, so that a failure can take them away again.
+struct WrittenFiles {
+  std::vector<std::string> names;
+  void RemoveAll() {
+    for (const std::string& name : names) DeleteFile(name);
+    names.clear();
+  }
+};
 
 void AddLine(std::string& text, std::string_view line) {
   text.append(line);
@@ -45,4 +82,56 @@ std::string BatchFileText(const DrawingList& list, const BatchPrintState& state,
   AddLine(text, "CD " + state.programDrive + ":" + state.programDriveStartDirectory);
   AddLine(text, "DEL " + state.programDrive + ":" + state.programDirectory + "\\" + state.batchFileName);
   return text;
+}
+
+void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state) {
+  ShowHelpLine(6);
+  ShowKeyLine(3);
+  SetCursorPosition(2, 20);
+  PrintAtCursor(kTitle, kTitleAttribute);
+
+  if (list.Count() == 0) {
+    ShowMessageAndLeave("FILES must first be SELECTED", colours);
+    return;
+  }
+  if (!PrinterReady(1)) {
+    ShowMessageAndLeave("PRINTER is not on line", colours);
+    return;
+  }
+
+  ShowHelpLine(5);
+  PlotConfiguration& configuration = CurrentConfiguration();
+  const PlotConfiguration before = configuration;
+  WrittenFiles written;
+  try {
+    DosFile batch = OpenFile(state.batchFileName, FileMode::Output);
+    if (!batch.IsOpen()) throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
+    written.names.push_back(state.batchFileName);
+    const std::string text = BatchFileText(list, state, [&](int counter, const std::string& name) {
+      configuration.name() = name;
+      ConfigurationScripts scripts;
+      scripts.reconfiguration = WriteReconfigurationScript(counter);
+      written.names.push_back(scripts.reconfiguration + ".scr");
+      scripts.plot = WritePlotScript(counter);
+      written.names.push_back(scripts.plot + ".scr");
+      scripts.widthSwitch = configuration.widthSwitch();
+      scripts.densitySwitch = configuration.densitySwitch();
+      return scripts;
+    });
+    const bool complete = batch.Write(text);
+    if (!batch.Close() || !complete) {
+      throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
+    }
+  } catch (const ScriptFileError& failure) {
+    written.RemoveAll();
+    configuration = before;
+    ShowMessageAndLeave(failure.what(), colours);
+    return;
+  }
+
+  SetColour(state.startForeground, state.startBackground);
+  ClearScreen();
+  const std::string_view name = state.batchFileName;
+  StuffKeyboard(std::string(LeftPart(name, StringLength(name) - 4)) + "\r");
+  EndProgram(0);
 }

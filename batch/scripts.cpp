@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "config/configuration.h"
+#include "services/disk.h"
+#include "services/files.h"
 #include "services/strings.h"
 
 namespace {
@@ -92,3 +95,50 @@ std::string PlotScriptText(const ScriptValues& v) {
 }
 
 std::string UserScriptText() { return "0\r\n"; }
+
+namespace {
+
+constexpr std::string_view kFilePrefix = "Ta";
+constexpr std::string_view kUserScript = "TaUser.scr";
+
+ScriptValues ValuesOf(const PlotConfiguration& c) {
+  return {c.plotWidth(), c.horizontalDensity(), c.verticalDensity(), c.windowLeft(),
+          c.windowRight(), c.unitFactor(),       c.drawingArea()};
+}
+
+// Creates (or replaces) the file with these bytes; nothing of it stays when
+// that fails.
+bool WriteWholeFile(const std::string& fileName, std::string_view bytes) {
+  DosFile file = OpenFile(fileName, FileMode::Output);
+  if (!file.IsOpen()) return false;
+  const bool written = file.Write(bytes);
+  if (file.Close() && written) return true;
+  DeleteFile(fileName);
+  return false;
+}
+
+std::string WriteScript(char kind, int counter, std::string_view bytes) {
+  const std::string name = std::string(kFilePrefix) + kind + ScriptSequenceNumber(counter);
+  const std::string fileName = name + ".scr";
+  if (!WriteWholeFile(fileName, bytes)) throw ScriptFileError("SCRIPT file " + fileName + " cannot be written");
+  return name;
+}
+
+}  // namespace
+
+bool EnsureUserScript() {
+  if (FileExists(kUserScript)) return true;
+  return WriteWholeFile(std::string(kUserScript), UserScriptText());
+}
+
+std::string WriteReconfigurationScript(int counter) {
+  PlotConfiguration& configuration = CurrentConfiguration();
+  if (LoadConfigurationValues(configuration.name()) != ConfigurationFileResult::Done) {
+    throw ScriptFileError("CONFIGURATION file " + configuration.name() + ".cfg cannot be read");
+  }
+  return WriteScript('B', counter, ReconfigurationScriptText(ValuesOf(configuration)));
+}
+
+std::string WritePlotScript(int counter) {
+  return WriteScript('P', counter, PlotScriptText(ValuesOf(CurrentConfiguration())));
+}

@@ -3,6 +3,7 @@
 // Every line ends in CR LF and nothing follows the last one.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -31,3 +32,22 @@ std::string PlotScriptText(const ScriptValues& values);
 
 // The user script's bytes: the single answer "0".
 std::string UserScriptText();
+
+// A configuration file that cannot be read or a script that cannot be
+// written; what() is the message for the user. Nothing of a script that failed
+// is left behind.
+struct ScriptFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Creates "TaUser.scr" in the current directory when there is none; an
+// existing one stays as it is. False when it was missing and could not be made.
+bool EnsureUserScript();
+
+// Loads the ten values of the configuration file named by the current
+// configuration's name, then writes "TaB" + number + ".scr" in the current
+// directory and returns its name without ".scr".
+std::string WriteReconfigurationScript(int counter);
+// Writes "TaP" + number + ".scr" from the current configuration's values as
+// they are now and returns its name without ".scr".
+std::string WritePlotScript(int counter);

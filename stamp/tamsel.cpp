@@ -4,11 +4,27 @@
 #include <cmath>
 #include <cstdio>
 
+#include "services/disk.h"
+#include "services/files.h"
+#include "services/keyboard.h"
+#include "services/mouse.h"
+#include "services/screen.h"
 #include "services/strings.h"
+#include "services/timer.h"
+#include "ui/msgbox.h"
 
 namespace {
 
 constexpr int kPrinterWidth = 100;
+constexpr int kMessageRow = 10;
+constexpr std::string_view kListingName = "FILE.DAT";
+constexpr std::string_view kRunAloneMessage =
+    " This program is called by the batch program created by 'Tamlin' - It serves no purpose when run by itself.";
+constexpr int kRunAloneWidth = 35;
+constexpr std::string_view kIncompleteMessage =
+    "The directory listing in FILE.DAT is incomplete - no stamp was printed.";
+constexpr std::string_view kPrinterMessage = "PRINTER is not on line - no stamp was printed.";
+constexpr int kNoteWidth = 50;
 
 // Writes text as the printer port does with its line width set: before a
 // character that would be the 101st on the line, the line is ended.
@@ -35,6 +51,26 @@ class PrinterLine {
   std::string& out_;
   int column_ = 0;
 };
+
+enum class KeyAfterMessage { LeftForShell, Taken };
+
+void ShowMessage(std::string_view text, int width, const ColourSet& colours, const TamselHost& host,
+                 KeyAfterMessage key) {
+  if (!host.screen) {
+    if (host.report) host.report(TrimBoth(text));
+    return;
+  }
+  SetCursorPosition(kMessageRow, CursorColumn());
+  MsgBox(text, width, colours);
+  if (key == KeyAfterMessage::Taken) {
+    WaitKey();
+  } else if (host.waitForKeyLeftForShell) {
+    host.waitForKeyLeftForShell();
+  } else {
+    WaitForKeyPress();
+  }
+  MsgBox("", width, colours);
+}
 
 }  // namespace
 
@@ -78,4 +114,38 @@ std::string StampBytes(std::string_view date, std::string_view time, std::string
   printer.Put(fileData);
   printer.Put("\f");
   return bytes;
+}
+
+int Tamsel(std::string_view commandLine, const TamselHost& host) {
+  int mousePresent = 0;
+  InitMouse(mousePresent);
+  const ColourSet colours = StampColours(DisplayType(), commandLine);
+  ClearScreen();
+
+  if (!FileExists(kListingName)) {
+    ShowMessage(kRunAloneMessage, kRunAloneWidth, colours, host, KeyAfterMessage::LeftForShell);
+    return 0;
+  }
+
+  // Lines 3 and 5 are used; nothing past line 5 is read.
+  std::string lines[5];
+  int count = 0;
+  {
+    DosFile listing = OpenFile(kListingName, FileMode::Input);
+    while (count < 5 && listing.ReadLine(lines[count])) ++count;
+  }
+  if (count < 5) {
+    ShowMessage(kIncompleteMessage, kNoteWidth, colours, host, KeyAfterMessage::Taken);
+    return 1;
+  }
+
+  const std::string bytes =
+      StampBytes(DateText(), StampTimeText(SecondsSinceMidnight()), StampFileData(lines[2], lines[4]));
+  DosFile printer = OpenFile("lpt1:", FileMode::Output);
+  const bool written = printer.IsOpen() && printer.Write(bytes);
+  if (!printer.Close() || !written) {
+    ShowMessage(kPrinterMessage, kNoteWidth, colours, host, KeyAfterMessage::Taken);
+    return 1;
+  }
+  return 0;
 }

@@ -26,3 +26,19 @@ std::string StampFileData(std::string_view directoryLine, std::string_view entry
 // "file data : " and the data, and a form feed; a line that reaches 100
 // characters goes on on the next printer line.
 std::string StampBytes(std::string_view date, std::string_view time, std::string_view fileData);
+
+// What the program's main() knows of its surroundings.
+struct TamselHost {
+  // False without a terminal: messages then go to report instead of a box.
+  bool screen = true;
+  // Waits for the key that ends the message and leaves it for the shell; by
+  // default the key stays in the type-ahead.
+  std::function<void()> waitForKeyLeftForShell;
+  std::function<void(std::string_view)> report;
+};
+
+// One run: the stamp of the drawing in FILE.DAT printed on LPT1, or, with no
+// FILE.DAT, the message that Tamsel is run by the batch file. Gives the exit
+// status: 0, or 1 when FILE.DAT holds fewer than five lines (nothing is
+// printed) or the printer did not take the stamp.
+int Tamsel(std::string_view commandLine, const TamselHost& host);

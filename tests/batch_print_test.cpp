@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "batch/scripts.h"
+#include "config/configuration.h"
+#include "services/disk.h"
+#include "services/files.h"
+#include "services/keyboard.h"
+#include "services/program.h"
+#include "tests/drives.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -122,6 +131,182 @@ TEST(BatchFileTextTest, ProgramInARootAndStartedInTheRoot) {
   const std::string closing = Lines({"ACAD Reconfig TaUser", "DEL Ta*.scr", "E:", "CD D:\\", "DEL D:\\TaBatch.bat"});
   ASSERT_GE(text.size(), closing.size());
   EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+}
+
+}  // namespace
+
+// The command itself, on real drive folders.
+namespace {
+
+class BatchPrintTest : public ::testing::Test {
+ protected:
+  BatchPrintTest() {
+    t.MakeFolder('D', "PLOT");
+    t.MakeFolder('D', "WORK");
+    t.Write('C', "DWG/PART1.DWG", "drawing");
+    ChangeDrive("D");
+    ChangeDirectory("D:\\PLOT");
+    SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");
+    SaveConfiguration("NARROW", "7.99", " ", "-d2 ");
+    SetDefaultConfiguration();
+    CurrentConfiguration().name() = "";
+    state.startDrive = "C";
+    state.programDrive = "D";
+    state.programDirectory = "\\PLOT";
+    state.programDriveStartDirectory = "\\WORK";
+    state.startForeground = 7;
+    state.startBackground = 0;
+  }
+  ~BatchPrintTest() override { MsgBox("", 0, colours); }
+
+  static void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch,
+                                const char* densitySwitch) {
+    SetDefaultConfiguration();
+    PlotConfiguration& c = CurrentConfiguration();
+    c.plotWidth() = plotWidth;
+    c.widthSwitch() = widthSwitch;
+    c.densitySwitch() = densitySwitch;
+    ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
+  }
+
+  void ExampleList() {
+    AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");
+    AppendDrawing(list, "C:\\DWG\\", "PART2.DWG", "WIDE.CFG");
+    AppendDrawing(list, "D:\\X\\", "PLAN.DWG", "NARROW.CFG");
+  }
+
+  // Runs the command; true when it ended the program with status 0.
+  bool RunEndsProgram() {
+    try {
+      BatchPrint(colours, list, state);
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+      return true;
+    }
+    return false;
+  }
+
+  // The box's text row while the command waits for the key, then the key.
+  void AnswerMessageWith(char key) {
+    t.machine.console.Then([this] { messageRow = ScreenLine(11); }).After(100).Key(static_cast<std::uint8_t>(key));
+  }
+
+  void ExpectBackAtTheMenu() {
+    EXPECT_EQ(ScreenLine(24, 1, 24), "  Use [Arrow] keys to na");
+    EXPECT_EQ(ScreenLine(25, 1, 18), " [F1] = Help/Info.");
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(ScreenLine(row), std::string(80, ' ')) << row;
+      EXPECT_EQ(AttributeAt(row, 1), 31);
+      EXPECT_EQ(AttributeAt(row, 80), 31);
+    }
+  }
+
+  std::vector<std::string> ScriptFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(t.Host('D', "PLOT"))) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".scr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TestDrives t;
+  ColourSet colours = ColourColours(7);
+  DrawingList list;
+  BatchPrintState state;
+  std::string messageRow;
+};
+
+TEST_F(BatchPrintTest, WritesTheBatchAndScriptsAndHandsOffToThePrompt) {
+  ExampleList();
+  ASSERT_TRUE(RunEndsProgram());
+
+  const auto expected = Join({
+      {"ACAD Reconfig TaB001"},
+      DrawingLines("C:\\DWG\\PART1", "TaP001", "-w  -d2 "),
+      DrawingLines("C:\\DWG\\PART2", "TaP001", "-w  -d2 "),
+      {"ACAD Reconfig TaB002"},
+      DrawingLines("D:\\X\\PLAN", "TaP002", "  -d2 "),
+      {"ACAD Reconfig TaUser", "DEL Ta*.scr", "C:", "CD D:\\WORK", "DEL D:\\PLOT\\TaBatch.bat"},
+  });
+  EXPECT_EQ(t.Read('D', "PLOT/TaBatch.bat"), Lines(expected));
+  EXPECT_EQ(ScriptFiles(), (std::vector<std::string>{"TaB001.scr", "TaB002.scr", "TaP001.scr", "TaP002.scr"}));
+  EXPECT_EQ(t.Read('D', "PLOT/TaB001.scr"),
+            Lines({"5", "", "6", "Y", "2", "N", "13.59", "90.00", "21.625", "180.00", "0", "N", "N", "I", "0,0", "MAX",
+                   "Y", "N", "1=1", "0", "Y", "0"}));
+  EXPECT_EQ(t.Read('D', "PLOT/TaP002.scr"),
+            Lines({"4", "", "W\r0.3750,0.0\r21.6250,7.9900", "Y", "I", "0,0", "MAX", "Y", "N", "1=1", "", "", "0"}));
+
+  // The hand-off: the batch name and Enter are all the type-ahead holds, the
+  // screen is cleared in the start colours, the program directory is current.
+  EXPECT_EQ(TypeAheadText(), "TaBatch\r");
+  EXPECT_EQ(ScreenLine(2), std::string(80, ' '));
+  EXPECT_EQ(AttributeAt(2, 20), 7);
+  EXPECT_EQ(CurrentDrive(), 'D');
+  EXPECT_EQ(CurrentDirectory("D"), "\\PLOT");
+  // The last configuration loaded is the current one.
+  EXPECT_EQ(CurrentConfiguration().name(), "NARROW");
+  EXPECT_EQ(CurrentConfiguration().plotWidth(), "7.99");
+  EXPECT_EQ(t.Printed(), "");
+}
+
+TEST_F(BatchPrintTest, AnEmptyListIsRefusedBeforeThePrinterIsTested) {
+  t.printer = platform::PrinterPort((t.Root() / "missing" / "LPT1.PRN").string());
+  AnswerMessageWith('q');
+  ASSERT_FALSE(RunEndsProgram());
+  // Width 28: the frame spans columns 24 to 55.
+  EXPECT_EQ(messageRow.substr(23, 32), "\xBA FILES must first be SELECTED \xBA");
+  EXPECT_EQ(TypeAheadText(), "q");
+  ExpectBackAtTheMenu();
+  EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
+}
+
+TEST_F(BatchPrintTest, APrinterNotReadyChangesNoFile) {
+  t.Write('D', "PLOT/TaBatch.bat", "old batch");
+  t.printer = platform::PrinterPort((t.Root() / "missing" / "LPT1.PRN").string());
+  ExampleList();
+  const PlotConfiguration before = CurrentConfiguration();
+  AnswerMessageWith('\r');
+  ASSERT_FALSE(RunEndsProgram());
+  EXPECT_EQ(messageRow.substr(26, 26), "\xBA PRINTER is not on line \xBA");
+  EXPECT_EQ(TypeAheadText(), "\r");
+  ExpectBackAtTheMenu();
+  EXPECT_EQ(t.Read('D', "PLOT/TaBatch.bat"), "old batch");
+  EXPECT_TRUE(ScriptFiles().empty());
+  EXPECT_EQ(CurrentConfiguration(), before);
+}
+
+TEST_F(BatchPrintTest, AMissingConfigurationTakesThePartialFilesAwayAndKeepsTheState) {
+  t.Write('D', "PLOT/TaUser.scr", "0\r\n");
+  ASSERT_TRUE(DeleteFile("NARROW.cfg"));
+  ExampleList();
+  const DrawingList listBefore = list;
+  CurrentConfiguration().fileName() = "WIDE.CFG";
+  const PlotConfiguration before = CurrentConfiguration();
+  AnswerMessageWith(' ');
+  ASSERT_FALSE(RunEndsProgram());
+  EXPECT_NE(messageRow.find("\xBA CONFIGURATION file NARROW.cfg cannot be read \xBA"), std::string::npos);
+  EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
+  EXPECT_EQ(ScriptFiles(), std::vector<std::string>{"TaUser.scr"});
+  EXPECT_EQ(CurrentConfiguration(), before);
+  EXPECT_EQ(list.entries, listBefore.entries);
+  EXPECT_EQ(TypeAheadText(), " ");
+  ExpectBackAtTheMenu();
+}
+
+TEST_F(BatchPrintTest, AScriptThatCannotBeWrittenTakesThePartialFilesAway) {
+  t.Write('D', "PLOT/TaP002.scr", "kept");
+  std::filesystem::permissions(t.Host('D', "PLOT/TaP002.scr"), std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::group_read);
+  ExampleList();
+  AnswerMessageWith('x');
+  ASSERT_FALSE(RunEndsProgram());
+  EXPECT_NE(messageRow.find("\xBA SCRIPT file TaP002.scr cannot be written \xBA"), std::string::npos);
+  EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
+  // Only the file that was there before, and is not ours to delete, is left.
+  EXPECT_EQ(ScriptFiles(), std::vector<std::string>{"TaP002.scr"});
+  EXPECT_EQ(t.Read('D', "PLOT/TaP002.scr"), "kept");
 }
 
 }  // namespace

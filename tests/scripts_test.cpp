@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
+#include "services/disk.h"
+#include "tests/drives.h"
+
 namespace {
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -80,6 +84,64 @@ TEST(ScriptsTest, PlotScriptInMetricAndWithOtherAreas) {
     v.drawingArea = area;
     EXPECT_EQ(PlotScriptText(v), Lines({"4", "", area, "Y", "I", "0,0", "MAX", "Y", "N", "F", "", "", "0"})) << area;
   }
+}
+
+TEST(ScriptFilesTest, TheUserScriptIsMadeOnlyWhenMissing) {
+  TestDrives t;
+  ChangeDirectory("C:\\TAMLIN");
+  ASSERT_TRUE(EnsureUserScript());
+  EXPECT_EQ(t.Read('C', "TAMLIN/TaUser.scr"), std::string("0\r\n"));
+  t.Write('C', "TAMLIN/TaUser.scr", "custom");
+  ASSERT_TRUE(EnsureUserScript());
+  EXPECT_EQ(t.Read('C', "TAMLIN/TaUser.scr"), "custom");
+}
+
+TEST(ScriptFilesTest, APairLoadsTheNamedConfigurationAndCarriesOneNumber) {
+  TestDrives t;
+  ChangeDirectory("C:\\TAMLIN");
+  SetDefaultConfiguration();
+  PlotConfiguration& c = CurrentConfiguration();
+  c.plotWidth() = "7.99";
+  c.drawingArea() = "E";
+  ASSERT_EQ(WriteConfigurationFile("NARROW"), ConfigurationFileResult::Done);
+  SetDefaultConfiguration();
+  c.unitsText() = "shown before";
+  c.name() = "NARROW";
+
+  EXPECT_EQ(WriteReconfigurationScript(1000), "TaB1000");
+  EXPECT_EQ(WritePlotScript(1000), "TaP1000");
+  EXPECT_EQ(c.plotWidth(), "7.99");
+  EXPECT_EQ(c.unitsText(), "shown before");  // the file's texts are not read
+  ScriptValues narrow = Defaults();
+  narrow.plotWidth = "7.99";
+  narrow.drawingArea = "E";
+  EXPECT_EQ(t.Read('C', "TAMLIN/TaB1000.scr"), ReconfigurationScriptText(narrow));
+  EXPECT_EQ(t.Read('C', "TAMLIN/TaP1000.scr"), PlotScriptText(narrow));
+  EXPECT_NE(t.Read('C', "TAMLIN/TaB1000.scr").find("\r\n10.275\r\n"), std::string::npos);
+
+  // An existing script of the same name is replaced.
+  t.Write('C', "TAMLIN/TaP001.scr", "old");
+  EXPECT_EQ(WritePlotScript(1), "TaP001");
+  EXPECT_EQ(t.Read('C', "TAMLIN/TaP001.scr"), PlotScriptText(narrow));
+}
+
+TEST(ScriptFilesTest, AConfigurationThatCannotBeReadWritesNoScript) {
+  TestDrives t;
+  ChangeDirectory("C:\\TAMLIN");
+  SetDefaultConfiguration();
+  CurrentConfiguration().name() = "GONE";
+  EXPECT_THROW(WriteReconfigurationScript(1), ScriptFileError);
+  t.Write('C', "TAMLIN/SHORT.cfg", "\"13.59\"\r\n\"-w \"\r\n");
+  CurrentConfiguration().name() = "SHORT";
+  try {
+    WriteReconfigurationScript(2);
+    ADD_FAILURE() << "a configuration of two lines was taken";
+  } catch (const ScriptFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "CONFIGURATION file SHORT.cfg cannot be read");
+  }
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TaB001.scr"));
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/TaB002.scr"));
+  EXPECT_EQ(CurrentConfiguration().plotWidth(), "13.59");
 }
 
 TEST(ScriptsTest, UserScriptIsOneAnswer) { EXPECT_EQ(UserScriptText(), std::string("0\r\n")); }

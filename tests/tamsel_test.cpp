@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "services/disk.h"
+#include "services/keyboard.h"
+#include "tests/drives.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -63,6 +69,132 @@ TEST(TamselTest, ALongDataLineIsBrokenAfterItsHundredthCharacter) {
   // Exactly 100 characters: no break, the form feed follows.
   EXPECT_EQ(StampBytes("d", "t", std::string(88, 'y')),
             "\r\nprinted d at t\r\nfile data : " + std::string(88, 'y') + "\f");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kListing =
+    "\r\n"
+    " Volume in drive C has no label\r\n"
+    " Directory of  C:\\DWG\r\n"
+    "\r\n"
+    "PART1    DWG    12345   1-15-91  10:30a\r\n"
+    "        1 File(s)   1234567 bytes free\r\n";
+
+const std::string kRunAlone =
+    " This program is called by the batch program created by 'Tamlin' - It serves no purpose when run by itself.";
+
+class TamselRunTest : public ::testing::Test {
+ protected:
+  TamselRunTest() {
+    t.MakeFolder('C', "DWG");
+    ChangeDirectory("C:\\DWG");
+    // 15 January 1991, 10:31:07.50
+    t.machine.clock.Set({1991, 1, 15, ((10 * 60 + 31) * 60 + 7) * 1000LL + 500});
+    PrintAt("under the box", 12, 30, 7);
+  }
+  ~TamselRunTest() override { MsgBox("", 0, ColourColours(7)); }
+
+  // The page while the program waits for its key.
+  void CaptureWhileWaiting(char key) {
+    t.machine.console.Then([this] { shown = WholeScreen(); }).After(100).Key(static_cast<std::uint8_t>(key));
+  }
+  std::string ShownLine(int row, int left, int right) const {
+    std::string line;
+    for (int column = left; column <= right; ++column) line += static_cast<char>(shown[(row - 1) * 80 + column - 1] & 0xFF);
+    return line;
+  }
+  int ShownAttribute(int row, int column) const { return shown[(row - 1) * 80 + column - 1] >> 8; }
+
+  TestDrives t;
+  TamselHost host;
+  std::vector<ScreenCell> shown;
+};
+
+TEST_F(TamselRunTest, PrintsTheStampOfTheListedDrawing) {
+  t.Write('C', "DWG/File.dat", kListing);
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_EQ(t.Printed(),
+            "\r\nprinted 01-15-1991 at 10:31:08\r\nfile data : C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a\f");
+  // The screen was cleared and no key was asked for.
+  EXPECT_EQ(ScreenLine(12), std::string(80, ' '));
+  EXPECT_TRUE(t.machine.console.ScriptDone());
+}
+
+TEST_F(TamselRunTest, ADrawingInARootGivesTwoBackslashes) {
+  t.Write('C', "DWG/FILE.DAT",
+          "\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\nPLAN     DWG      100   1-15-91  10:30a\r\n");
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_NE(t.Printed().find("file data : C:\\\\PLAN     DWG      100"), std::string::npos);
+}
+
+TEST_F(TamselRunTest, RunAloneShowsTheFourLineBoxAndLeavesTheKey) {
+  struct Case {
+    const char* commandLine;
+    int frame;
+    int text;
+  };
+  for (const Case& c : {Case{"", 49, 48}, Case{"/b", 112, 112}}) {
+    CaptureWhileWaiting('k');
+    EXPECT_EQ(Tamsel(c.commandLine, host), 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(ShownLine(10, 21, 21), "\xC9");
+    EXPECT_EQ(ShownLine(15, 59, 59), "\xBC");
+    EXPECT_EQ(ShownLine(11, 23, 57), "This program is called by the batch");
+    EXPECT_EQ(ShownLine(14, 23, 29), "itself.");
+    EXPECT_EQ(ShownAttribute(10, 30), c.frame);
+    EXPECT_EQ(ShownAttribute(12, 25), c.text);
+    // The box is gone, the key is still there for the shell, nothing printed.
+    EXPECT_EQ(ScreenLine(12), std::string(80, ' '));
+    EXPECT_EQ(TypeAheadText(), "k");
+    EXPECT_EQ(t.Printed(), "");
+    InKey();
+    shown.clear();
+  }
+}
+
+TEST_F(TamselRunTest, WithoutAScreenTheMessageIsReported) {
+  std::vector<std::string> reported;
+  host.screen = false;
+  host.report = [&](std::string_view text) { reported.emplace_back(text); };
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_EQ(reported, std::vector<std::string>{kRunAlone.substr(1)});
+  // With a listing the stamp is printed all the same.
+  t.Write('C', "DWG/FILE.DAT", kListing);
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_NE(t.Printed().find("printed 01-15-1991 at 10:31:08"), std::string::npos);
+  EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST_F(TamselRunTest, AnIncompleteListingPrintsNothingAndFails) {
+  for (const std::string& listing :
+       {std::string(""), std::string("\r\n Volume\r\n Directory of  C:\\DWG\r\n\r\n")}) {
+    t.Write('C', "DWG/FILE.DAT", listing);
+    CaptureWhileWaiting(' ');
+    EXPECT_EQ(Tamsel("", host), 1);
+    ASSERT_FALSE(shown.empty());
+    std::string box;
+    for (int row = 10; row <= 14; ++row) box += ShownLine(row, 1, 80);
+    EXPECT_NE(box.find("incomplete"), std::string::npos);
+    EXPECT_EQ(t.Printed(), "");
+    EXPECT_EQ(TypeAheadText(), "");
+    shown.clear();
+  }
+  // Five lines, the last without its line end, are enough.
+  t.Write('C', "DWG/FILE.DAT", "\r\n\r\n Directory of  D:\\X\r\n\r\nPLAN");
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_NE(t.Printed().find("file data : D:\\X\\PLAN\f"), std::string::npos);
+}
+
+TEST_F(TamselRunTest, APrinterThatIsNotThereFails) {
+  t.printer = platform::PrinterPort((t.Root() / "missing" / "LPT1.PRN").string());
+  t.Write('C', "DWG/FILE.DAT", kListing);
+  CaptureWhileWaiting(' ');
+  EXPECT_EQ(Tamsel("", host), 1);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(ShownLine(11, 1, 80).find("PRINTER is not on line"), std::string::npos);
 }
 
 }  // namespace

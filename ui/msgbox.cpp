@@ -29,6 +29,14 @@ void PrintAtRowColumn(std::string_view text, int row, int column, int attribute)
   PrintAtCursorMouseSafe(text, attribute);
 }
 
+// One row of the frame: its two ends around w + 2 fill characters.
+std::string FrameRow(char first, char fill, char last, int w) {
+  std::string row(static_cast<std::size_t>(w + 4), fill);
+  row.front() = first;
+  row.back() = last;
+  return row;
+}
+
 void RemoveBox() {
   auto& state = State();
   if (!state.shown) return;
@@ -55,14 +63,13 @@ void ShowBox(std::string_view text, int width, const ColourSet& colours) {
 
   const int boxWidth = w + 4;
   const int left = 40 - boxWidth / 2;
-  const std::string rule(static_cast<std::size_t>(w + 2), '\xCD');
-  PrintAtRowColumn("\xC9" + rule + "\xBB", t, left, colours.frameColour);
-  const std::string inside = "\xBA" + std::string(static_cast<std::size_t>(w + 2), ' ') + "\xBA";
+  PrintAtRowColumn(FrameRow('\xC9', '\xCD', '\xBB', w), t, left, colours.frameColour);
+  const std::string inside = FrameRow('\xBA', ' ', '\xBA', w);
   for (int i = 1; i <= k; ++i) {
     PrintAtRowColumn(inside, t + i, left, colours.frameColour);
     PrintAtRowColumn(lines[i - 1], t + i, left + 2, colours.textColour);
   }
-  PrintAtRowColumn("\xC8" + rule + "\xBC", t + k + 1, left, colours.frameColour);
+  PrintAtRowColumn(FrameRow('\xC8', '\xCD', '\xBC', w), t + k + 1, left, colours.frameColour);
 
   PaintScreenAreaMouseSafe(t + 1, left + boxWidth, t + k + 1, left + boxWidth + 1, kShadowAttribute);
   if (t + k + 2 <= kScreenRows) {

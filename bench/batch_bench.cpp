@@ -1,0 +1,89 @@
+// Times the batch print's file writing: a list of 10 000 drawings whose
+// configuration changes 1 000 times (ten configurations in turn, ten drawings
+// each), on real drive folders in a temporary directory. Goal: under 0.5 s.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "batch/batch_print.h"
+#include "config/configuration.h"
+#include "platform/drive_map.h"
+#include "platform/headless_console.h"
+#include "platform/printer_port.h"
+#include "services/disk.h"
+#include "services/machine.h"
+#include "services/program.h"
+
+namespace {
+
+std::string Numbered(const char* prefix, int n, const char* suffix) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%d%s", prefix, n, suffix);
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "tamlin-batch-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const fs::path root = pattern;
+  fs::create_directories(root / "C" / "TAMLIN");
+
+  platform::FakeClock clock;
+  platform::HeadlessConsole console(clock);
+  platform::DriveMap drives;
+  drives.MapDrive('C', (root / "C").string());
+  drives.SetProgramDirectory("C:\\TAMLIN");
+  drives.SetCurrentDrive('C');
+  platform::PrinterPort printer((root / "LPT1.PRN").string());
+  AttachPlatform(platform::Platform{&console, &clock, &drives, &printer});
+  ChangeDirectory("C:\\TAMLIN");
+
+  constexpr int kConfigurations = 10;
+  constexpr int kChanges = 1000;
+  constexpr int kDrawingsPerChange = 10;
+  for (int c = 0; c < kConfigurations; ++c) {
+    SetDefaultConfiguration();
+    CurrentConfiguration().densitySwitch() = Numbered("-d", c % 6 + 1, " ");
+    WriteConfigurationFile(Numbered("CONF", c, ""));
+  }
+  DrawingList list;
+  for (int change = 0; change < kChanges; ++change) {
+    const std::string configuration = Numbered("CONF", change % kConfigurations, ".CFG");
+    for (int d = 0; d < kDrawingsPerChange; ++d) {
+      AppendDrawing(list, Numbered("C:\\PROJECTS\\DWG", change % 100, "\\"),
+                    Numbered("P", change * kDrawingsPerChange + d, ".DWG"), configuration);
+    }
+  }
+  BatchPrintState state;
+  state.startDrive = "C";
+  state.programDrive = "C";
+  state.programDirectory = "\\TAMLIN";
+  state.programDriveStartDirectory = "\\";
+  ColourSet colours;
+
+  const auto start = std::chrono::steady_clock::now();
+  int status = -1;
+  try {
+    BatchPrint(colours, list, state);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::error_code error;
+  const auto batchBytes = fs::file_size(root / "C" / "TAMLIN" / "TaBatch.bat", error);
+  int scripts = 0;
+  for (const auto& entry : fs::directory_iterator(root / "C" / "TAMLIN"))
+    if (entry.path().extension() == ".scr") ++scripts;
+  std::printf("batch print of %d drawings, %d configuration changes: %.3f s (goal < 0.5 s)\n", list.Count(), kChanges,
+              seconds);
+  std::printf("  status %d, TaBatch.bat %llu bytes, %d script files\n", status,
+              static_cast<unsigned long long>(batchBytes), scripts);
+  fs::remove_all(root, error);
+  return status == 0 && scripts == 2 * kChanges ? 0 : 1;
+}

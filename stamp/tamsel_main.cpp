@@ -1,0 +1,87 @@
+// Tamsel: the stamp printer that each plot of a batch ends with. It reads
+// FILE.DAT in the current DOS directory and prints the stamp on LPT1; started
+// by hand it says what it is for.
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/drive_map.h"
+#include "platform/printer_port.h"
+#include "platform/terminal_console.h"
+#include "services/machine.h"
+#include "services/program.h"
+#include "stamp/tamsel.h"
+
+namespace {
+
+// The console when there is no terminal (a batch run from a script or a timer):
+// the page goes nowhere and no key ever comes.
+class NoScreenConsole final : public platform::Console {
+ public:
+  void Present(const platform::Page&) override {}
+  bool Wait(std::int64_t timeoutMs, int) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return false;
+  }
+  std::optional<platform::InputEvent> NextEvent(int) override { return std::nullopt; }
+  void Beep() override {}
+  unsigned LockKeys() override { return 0; }
+  int Colours() override { return 16; }
+  bool MousePresent() override { return false; }
+};
+
+void PrintUsage() {
+  std::cout << "Usage: tamsel [/B]\n"
+               "Prints the stamp of the drawing listed in FILE.DAT (the current DOS directory)\n"
+               "on LPT1: the date and time of printing and the drawing's directory entry.\n"
+               "The batch file that Tamlin writes runs it after each plot. /B: monochrome colours.\n\n"
+            << platform::SettingsHelp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      PrintUsage();
+      return 0;
+    }
+    if (!commandLine.empty()) commandLine += ' ';
+    commandLine += argv[i];
+  }
+
+  platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMSEL.EXE");
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::RealClock clock;
+  std::string whyNot;
+  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
+  NoScreenConsole noScreen;
+  platform::Console* console = terminal ? static_cast<platform::Console*>(terminal.get()) : &noScreen;
+  AttachPlatform(platform::Platform{console, &clock, &drives, &printer});
+
+  TamselHost host;
+  host.screen = terminal != nullptr;
+  host.waitForKeyLeftForShell = [&terminal] {
+    PresentScreen();
+    terminal->WaitForInputWithoutReading();
+    terminal->KeepPendingInput();
+  };
+  host.report = [](std::string_view text) { std::cerr << text << '\n'; };
+
+  int status = 0;
+  try {
+    status = Tamsel(commandLine, host);
+    PresentScreen();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  printer.Close();
+  if (terminal) terminal->Close();
+  return status;
+}

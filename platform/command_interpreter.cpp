@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 
 #include "platform/batch_reader.h"
@@ -68,6 +69,7 @@ void CommandInterpreter::Write(int fd, std::string_view dosText) {
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
 
 void CommandInterpreter::RunLine(std::string_view line) {
+  interrupted_ = false;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -76,6 +78,7 @@ void CommandInterpreter::RunLine(std::string_view line) {
 }
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
+  interrupted_ = false;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
@@ -88,7 +91,7 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
 
 void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
   std::string current = hostPath;
-  while (!current.empty()) {
+  while (!current.empty() && !interrupted_) {
     BatchFileReader reader(current);
     std::string next;
     chainTo_ = &next;
@@ -99,7 +102,7 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
       if (quiet) text.remove_prefix(1);
       if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
       Execute(text);
-      if (!next.empty()) break;
+      if (!next.empty() || interrupted_) break;
     }
     chainTo_ = nullptr;
     current = next;
@@ -235,7 +238,13 @@ void CommandInterpreter::Program(const Command& command, int out) {
   run.environment = EnvironmentWith(dos.Environment());
   run.outputFd = out;
   std::string whyNot;
-  if (!RunProgram(run, whyNot)) Write(out, "Bad command or file name\r\n");
+  int signal = 0;
+  if (!RunProgram(run, whyNot, &signal)) {
+    Write(out, "Bad command or file name\r\n");
+  } else if (signal == SIGINT) {
+    interrupted_ = true;
+    Say("^C");
+  }
 }
 
 std::vector<std::string> TypedLines(std::string_view typeAhead) {

@@ -57,6 +57,8 @@ class CommandInterpreter {
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
   std::string* chainTo_ = nullptr;
+  // A program ended by Ctrl+C ends the batch too.
+  bool interrupted_ = false;
 };
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character

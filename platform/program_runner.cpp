@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -108,7 +109,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
   return out;
 }
 
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot) {
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
+  if (endedBySignal != nullptr) *endedBySignal = 0;
   std::vector<char*> argv;
   std::string argv0 = run.program;
   argv.push_back(argv0.data());
@@ -127,22 +129,53 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot) {
     posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
   if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)
     posix_spawn_file_actions_adddup2(&actions, run.errorFd, STDERR_FILENO);
+  // The child starts with the usual signal handling whatever ours is (the
+  // terminal console blocks and ignores some), and while it runs a Ctrl+C or
+  // Ctrl+\ from the terminal is the child's to handle, not ours.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+    sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction oldInterrupt {};
+  struct sigaction oldQuit {};
+  ::sigaction(SIGINT, &ignore, &oldInterrupt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
   pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    whyNot = std::strerror(failed);
-    return std::nullopt;
-  }
+  posix_spawnattr_destroy(&attributes);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      whyNot = std::strerror(errno);
-      return std::nullopt;
+  int waitError = 0;
+  if (failed == 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        waitError = errno;
+        break;
+      }
     }
   }
+  ::sigaction(SIGINT, &oldInterrupt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (failed != 0 || waitError != 0) {
+    whyNot = std::strerror(failed != 0 ? failed : waitError);
+    return std::nullopt;
+  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
+    return 128 + WTERMSIG(status);
+  }
   return status;
 }
 

@@ -38,8 +38,9 @@ struct ProgramRun {
 
 // Starts the program and waits for it. The exit status (128 + the signal for a
 // program a signal ended), or nothing when it could not be started, with the
-// reason in whyNot.
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot);
+// reason in whyNot. endedBySignal, when given, receives the signal that ended
+// it, or 0.
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr);
 
 // Our own environment with these NAME=value entries put in place of any of the
 // same names.

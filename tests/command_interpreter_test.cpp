@@ -344,6 +344,17 @@ TEST_F(Interpreter, ABatchNamingAnotherContinuesThere) {
   EXPECT_EQ(Screen(), "\nC:\\TAMLIN>probe 1\n1\n\nC:\\TAMLIN>SECOND\n\nC:\\TAMLIN>probe 2\n2\n");
 }
 
+TEST_F(Interpreter, AProgramEndedByCtrlCEndsTheBatch) {
+  // A host shell here is only the test's way to have a program end by SIGINT.
+  Install("selfint", "/bin/sh");
+  t.Write('C', "TAMLIN/STOP.BAT", "probe 1\r\nselfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  Run("STOP");
+  EXPECT_EQ(Screen(), "\nC:\\TAMLIN>probe 1\n1\n\nC:\\TAMLIN>selfint -c kill${IFS}-INT${IFS}$$\n^C\n");
+  Run("probe after");
+  EXPECT_EQ(Screen(), "after\n") << "the next line at the prompt runs again";
+}
+
 TEST(TypedLines, WhatWasEntered) {
   struct Case {
     std::string keys;

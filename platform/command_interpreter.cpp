@@ -235,7 +235,9 @@ void CommandInterpreter::Program(const Command& command, int out) {
   run.program = *program;
   run.arguments = command.arguments;
   run.workingDirectory = dos.CurrentHostDirectory();
-  run.environment = EnvironmentWith(dos.Environment());
+  std::vector<std::string> settings = dos.Environment();
+  settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
+  run.environment = EnvironmentWith(settings);
   run.outputFd = out;
   std::string whyNot;
   int signal = 0;

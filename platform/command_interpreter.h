@@ -25,6 +25,9 @@ class CommandInterpreter {
     int outputFd = 1;
     // Where the answer to "Are you sure (Y/N)?" is read from; none: no.
     std::FILE* input = nullptr;
+    // More NAME=value settings for the programs the lines start, such as the
+    // printer's (PrinterPort::Environment()), over ours and the drive map's.
+    std::vector<std::string> environment;
   };
 
   CommandInterpreter(DriveMap& drives, Options options);

@@ -187,7 +187,11 @@ void ScreenWriter::MoveTo(int row, int column, std::string& out) {
           consider(glyphs);
       } else {
         consider(cursorColumn_ - column == 1 ? std::string("\b") : Relative(cursorColumn_ - column, 'D'));
-        if (column > 1) consider("\r" + Relative(column - 1, 'C'));
+        if (column > 1) {
+          std::string back(1, '\r');
+          back += Relative(column - 1, 'C');
+          consider(back);
+        }
       }
     }
     if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;

@@ -257,6 +257,10 @@ TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
   // A quick click: press and release in one read are two events.
   child.Send("\x1b[<0;11;6M\x1b[<0;11;6m");
   ASSERT_NE(child.ReadUntil("MOUSE 6 11 0"), std::string::npos);
+  // Error text while the screen is up waits until it is gone.
+  child.Send("e");
+  ASSERT_NE(child.ReadUntil("KEY 101"), std::string::npos);
+  EXPECT_EQ(child.Output().find("held error text"), std::string::npos);
 
   child.Send("q");
   ASSERT_NE(child.ReadUntil("\x1b[6n"), std::string::npos);
@@ -269,7 +273,9 @@ TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
   const std::size_t fence = out.rfind("\x1b[6n");
   ASSERT_NE(fence, std::string::npos);
   EXPECT_LT(out.rfind("\x1b[?1000l", fence), fence);
-  EXPECT_EQ(out.substr(out.size() - kLeave.size()), kLeave);
+  const std::string held = "held error text\r\n";  // written with the modes as they were
+  ASSERT_GE(out.size(), kLeave.size() + held.size());
+  EXPECT_EQ(out.substr(out.size() - kLeave.size() - held.size()), kLeave + held);
   termios after{};
   tcgetattr(child.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -66,6 +66,15 @@ int main() {
   state.programDriveStartDirectory = "\\";
   ColourSet colours;
 
+  // The batch text alone, with the script pairs only named, to tell the text
+  // building from the file work.
+  const auto textStart = std::chrono::steady_clock::now();
+  const std::string text = BatchFileText(list, state, [](int counter, const std::string&) {
+    return ConfigurationScripts{Numbered("TaB", counter, ""), Numbered("TaP", counter, ""), "-w ", "-d2 "};
+  });
+  const double textSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - textStart).count();
+
   const auto start = std::chrono::steady_clock::now();
   int status = -1;
   try {
@@ -84,6 +93,7 @@ int main() {
               seconds);
   std::printf("  status %d, TaBatch.bat %llu bytes, %d script files\n", status,
               static_cast<unsigned long long>(batchBytes), scripts);
+  std::printf("  of which building the batch text (%zu bytes): %.3f s\n", text.size(), textSeconds);
   fs::remove_all(root, error);
   return status == 0 && scripts == 2 * kChanges ? 0 : 1;
 }

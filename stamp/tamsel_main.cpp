@@ -3,6 +3,7 @@
 // by hand it says what it is for.
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -67,11 +68,13 @@ int main(int argc, char** argv) {
 
   TamselHost host;
   host.screen = terminal != nullptr;
-  host.waitForKeyLeftForShell = [&terminal] {
-    PresentScreen();
-    terminal->WaitForInputWithoutReading();
-    terminal->KeepPendingInput();
-  };
+  if (terminal) {
+    host.waitForKeyLeftForShell = [&terminal] {
+      PresentScreen();
+      terminal->WaitForInputWithoutReading();
+      terminal->KeepPendingInput();
+    };
+  }
   host.report = [](std::string_view text) { std::cerr << text << '\n'; };
 
   int status = 0;
@@ -80,8 +83,12 @@ int main(int argc, char** argv) {
     PresentScreen();
   } catch (const ProgramExit& exit) {
     status = exit.status;
+  } catch (const std::exception& failure) {
+    // Put the terminal back before saying what went wrong.
+    if (terminal) terminal->Close();
+    std::cerr << "tamsel: " << failure.what() << '\n';
+    return 1;
   }
-  printer.Close();
   if (terminal) terminal->Close();
   return status;
 }

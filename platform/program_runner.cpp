@@ -125,6 +125,8 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* e
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
+  if (run.inputFd >= 0 && run.inputFd != STDIN_FILENO)
+    posix_spawn_file_actions_adddup2(&actions, run.inputFd, STDIN_FILENO);
   if (run.outputFd >= 0 && run.outputFd != STDOUT_FILENO)
     posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
   if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)

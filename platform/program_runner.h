@@ -32,6 +32,7 @@ struct ProgramRun {
   std::vector<std::string> arguments;  // argv[1] onwards
   std::string workingDirectory;        // empty: ours
   std::vector<std::string> environment;  // NAME=value, the whole environment
+  int inputFd = -1;                    // when >= 0, the child's standard input
   int outputFd = -1;                   // when >= 0, the child's standard output
   int errorFd = -1;                    // when >= 0, the child's standard error
 };

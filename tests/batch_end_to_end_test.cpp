@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 void SetTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -64,9 +58,111 @@ std::string PlotRecord(const std::string& drawing, const std::string& width) {
          "density: 90.00 x 180.00\r\n";
 }
 
+// Every host path under root, relative, with "/" for directories.
+std::set<std::string> Tree(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    names.insert(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+  return names;
+}
+
+// The batch print of the list from D:\PLOT (started from C:), then the hand-off
+// with the real programs; what the prompt showed.
+std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
+  ColourSet colours = ColourColours(7);
+  BatchPrintState state;
+  state.startDrive = "C";
+  state.programDrive = "D";
+  state.programDirectory = "\\PLOT";
+  state.programDriveStartDirectory = "\\WORK";
+  bool ended = false;
+  try {
+    BatchPrint(colours, list, state);
+  } catch (const ProgramExit& exit) {
+    ended = exit.status == 0;
+  }
+  EXPECT_TRUE(ended);
+  const fs::path screenPath = t.Root() / "screen.txt";
+  const int screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  platform::CommandInterpreter::Options options;
+  options.searchPath = {TAMLIN_BIN_DIR};
+  options.outputFd = screen;
+  options.environment = t.printer.Environment();
+  platform::RunTypedLines(t.drives, TypeAheadText(), options);
+  ::close(screen);
+  MsgBox("", 0, colours);
+  return TestDrives::ReadHost(screenPath);
+}
+
+std::string WithoutStampTimes(const std::string& printed) {
+  static const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
+  return std::regex_replace(printed, stampTime, "printed DATE at TIME\r\n");
+}
+
+std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIME\r\nfile data : " + fileData + "\f"; }
+
+// Names that DOS allows but a shell would read reach the programs as written;
+// names DOS forbids are never seen; nothing else is started or made.
+TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
+  TestDrives t;
+  t.MakeFolder('D', "PLOT");
+  t.MakeFolder('D', "WORK");
+  t.Write('C', "$(TOUCH)/$HOME.DWG", "a");
+  t.Write('C', "`ID`/A'B.DWG", "bb");
+  t.Write('C', "A&B/%PATH%.DWG", "ccc");
+  for (const char* hostile : {"A&B/x;touch PWNED.dwg", "A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg",
+                              "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
+    t.Write('C', hostile, "h");
+  for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG"})
+    SetTime(t.Host('C', name), 2001, 2, 3, 4, 5);
+  ChangeDrive("D");
+  ChangeDirectory("D:\\PLOT");
+  EnsureUserScript();
+  SaveConfiguration("$(X)&Y", "13.59", "-w ", "-d1 ");
+  SetDefaultConfiguration();
+  const std::set<std::string> before = Tree(t.Root());
+
+  // What the listing of the drawings' directory shows is what can be picked.
+  platform::CommandInterpreter::Options quiet;
+  const fs::path listingPath = t.Root() / "listing.txt";
+  quiet.outputFd = ::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  platform::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
+  ::close(quiet.outputFd);
+  const std::string listing = TestDrives::ReadHost(listingPath);
+  EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("        1 File(s)"), std::string::npos) << listing;
+
+  DrawingList list;
+  AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");
+  AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
+  AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
+  const std::string shown = PrintAndHandOff(t, list);
+  EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
+
+  std::string expected;
+  for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
+           {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
+           {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
+           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"}}) {
+    const std::size_t cut = drawing.rfind('\\');
+    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
+                Stamp(drawing.substr(0, cut + 1) + entry);
+  }
+  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  // Not a file more or less than before, but the printer's output.
+  std::set<std::string> after = Tree(t.Root());
+  after.erase("screen.txt");
+  after.erase("listing.txt");
+  after.erase("LPT1.PRN");
+  std::set<std::string> expectedTree = before;
+  for (auto it = expectedTree.begin(); it != expectedTree.end();) {
+    it = it->size() > 4 && it->substr(it->size() - 4) == ".scr" ? expectedTree.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(after, expectedTree);
+}
+
 TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   TestDrives t;
-  ColourSet colours = ColourColours(7);
   t.Write('C', "DWG/PART1.DWG", std::string(12345, 'p'));
   t.Write('C', "DWG/part2.dwg", std::string(678, 'q'));
   t.Write('D', "X/Plan.dwg", std::string(90, 'r'));
@@ -83,72 +179,35 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   EnsureUserScript();
   SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");
   SaveConfiguration("NARROW", "7.99", " ", "-d5 ");
-  const std::set<std::string> programFiles = Names(t.Host('D', "PLOT"));
   SetDefaultConfiguration();
 
   DrawingList list;
   AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");
   AppendDrawing(list, "C:\\DWG\\", "PART2.DWG", "WIDE.CFG");
   AppendDrawing(list, "D:\\X\\", "PLAN.DWG", "NARROW.CFG");
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
-  bool ended = false;
-  try {
-    BatchPrint(colours, list, state);
-  } catch (const ProgramExit& exit) {
-    ended = exit.status == 0;
-  }
-  ASSERT_TRUE(ended);
-  const std::string keys = TypeAheadText();
-  ASSERT_EQ(keys, "TaBatch\r");
-
-  // The hand-off, with the real programs from the build.
-  const fs::path screenPath = t.Root() / "screen.txt";
-  const int screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(screen, 0);
-  platform::CommandInterpreter::Options options;
-  options.searchPath = {TAMLIN_BIN_DIR};
-  options.outputFd = screen;
-  options.environment = t.printer.Environment();
-  platform::RunTypedLines(t.drives, keys, options);
-  ::close(screen);
-  const std::string shown = TestDrives::ReadHost(screenPath);
+  const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\nD:\\PLOT>TaBatch\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(0, 18), "\nD:\\PLOT>TaBatch\n\n") << shown;
 
   // Per drawing: EP's header and copy of the plot, then the stamp.
-  const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
-  const std::string printed = std::regex_replace(t.Printed(), stampTime, "printed DATE at TIME\r\n");
-  const auto stamp = [](const std::string& fileData) {
-    return "\r\nprinted DATE at TIME\r\nfile data : " + fileData + "\f";
-  };
-  EXPECT_EQ(printed,
+  EXPECT_EQ(WithoutStampTimes(t.Printed()),
             "EP plot file C:\\DWG\\PART1.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART1", "13.59") +
-                stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") +
+                PlotRecord("C:\\DWG\\PART1", "13.59") + Stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") +
                 "EP plot file C:\\DWG\\PART2.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART2", "13.59") +
-                stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") +
+                PlotRecord("C:\\DWG\\PART2", "13.59") + Stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") +
                 "EP plot file D:\\X\\PLAN.prp, 8.5-inch paper, density 5\r\n" +
-                PlotRecord("D:\\X\\PLAN", "7.99") +
-                stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
+                PlotRecord("D:\\X\\PLAN", "7.99") + Stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
 
-  // Nothing of the batch is left; the drawings and configurations are.
-  EXPECT_EQ(Names(t.Host('C', "DWG")), (std::set<std::string>{"PART1.DWG", "part2.dwg"}));
-  EXPECT_EQ(Names(t.Host('D', "X")), (std::set<std::string>{"Plan.dwg"}));
-  std::set<std::string> expectedProgramFiles;
-  for (const std::string& name : programFiles)
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".scr") expectedProgramFiles.insert(name);
-  EXPECT_EQ(Names(t.Host('D', "PLOT")), expectedProgramFiles);
-  EXPECT_EQ(expectedProgramFiles, (std::set<std::string>{"WIDE.cfg", "NARROW.cfg"}));
+  // Nothing of the batch is left (File.dat, the plot files, the scripts, the
+  // batch file, the stand-in's plotter settings); the drawings and the
+  // configurations are.
+  EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"DWG/", "DWG/PART1.DWG", "DWG/part2.dwg", "TAMLIN/"}));
+  EXPECT_EQ(Tree(t.Host('D')), (std::set<std::string>{"PLOT/", "PLOT/NARROW.cfg", "PLOT/WIDE.cfg", "WORK/", "X/",
+                                                      "X/Plan.dwg"}));
   // The start drive and the program drive's start directory are back.
   EXPECT_EQ(t.drives.CurrentDrive(), 'C');
   EXPECT_EQ(t.drives.CurrentDirectory('D'), "\\WORK");
   EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
-  MsgBox("", 0, colours);
 }
 
 }  // namespace

@@ -37,8 +37,11 @@ inline void WriteHostFile(const std::filesystem::path& path, const std::string& 
 // entries NAME=value are put over ours. Output goes through files in scratch.
 inline ProgramResult RunBinary(const std::string& name, const std::vector<std::string>& arguments,
                                const std::filesystem::path& workingDirectory,
-                               const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
+                               const std::vector<std::string>& environment, const std::filesystem::path& scratch,
+                               const std::string& input = "") {
   std::filesystem::create_directories(scratch);
+  WriteHostFile(scratch / (name + ".in"), input);
+  const int in = ::open((scratch / (name + ".in")).c_str(), O_RDONLY | O_CLOEXEC);
   const auto outPath = scratch / (name + ".out");
   const auto errPath = scratch / (name + ".err");
   const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -48,10 +51,12 @@ inline ProgramResult RunBinary(const std::string& name, const std::vector<std::s
   run.arguments = arguments;
   run.workingDirectory = workingDirectory.string();
   run.environment = platform::EnvironmentWith(environment);
+  run.inputFd = in;
   run.outputFd = out;
   run.errorFd = err;
   std::string whyNot;
   const auto status = platform::RunProgram(run, whyNot);
+  ::close(in);
   ::close(out);
   ::close(err);
   ProgramResult result;
@@ -84,7 +89,10 @@ struct StandInDrives {
     return {"TAMLIN_DRIVE_C=" + c.string(), "TAMLIN_PROGRAM_DIR=C:\\TAMLIN", "TAMLIN_LPT1=" + lpt1.string(),
             "TAMLIN_CURRENT_DRIVE=C", "TAMLIN_CURRENT_DIRS=C:\\TAMLIN"};
   }
-  ProgramResult Run(const std::string& name, const std::vector<std::string>& arguments) const {
-    return RunBinary(name, arguments, program, Environment(), root / "scratch");
+  ProgramResult Run(const std::string& name, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& moreEnvironment = {}, const std::string& input = "") const {
+    std::vector<std::string> environment = Environment();
+    environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
+    return RunBinary(name, arguments, program, environment, root / "scratch", input);
   }
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -93,9 +94,12 @@ TEST_F(ProgramRunnerTest, ArgumentsGoUnchangedWithoutAShell) {
   const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(out, 0);
   std::string whyNot;
-  const auto status = RunProgram({"/bin/echo", {"$HOME", "a;b", "`x`", "*", "C:\\DWG\\PART1.prp"}, "",
-                                  platform::EnvironmentWith({}), out},
-                                 whyNot);
+  platform::ProgramRun run;
+  run.program = "/bin/echo";
+  run.arguments = {"$HOME", "a;b", "`x`", "*", "C:\\DWG\\PART1.prp"};
+  run.environment = platform::EnvironmentWith({});
+  run.outputFd = out;
+  const auto status = RunProgram(run, whyNot);
   ::close(out);
   ASSERT_EQ(status, 0) << whyNot;
   EXPECT_EQ(Read(dir / "out.txt"), "$HOME a;b `x` * C:\\DWG\\PART1.prp\n");
@@ -106,8 +110,11 @@ TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
   ASSERT_GE(out, 0);
   ::setenv("TAMLIN_CURRENT_DRIVE", "Q", 1);
   std::string whyNot;
-  auto status = RunProgram({"/usr/bin/env", {}, "", platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"}), out},
-                           whyNot);
+  platform::ProgramRun run;
+  run.program = "/usr/bin/env";
+  run.environment = platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"});
+  run.outputFd = out;
+  auto status = RunProgram(run, whyNot);
   ::unsetenv("TAMLIN_CURRENT_DRIVE");
   ASSERT_EQ(status, 0) << whyNot;
   const std::string env = Read(dir / "env.txt");
@@ -116,14 +123,27 @@ TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
 
   fs::create_directories(dir / "work");
   const int pwdOut = ::open((dir / "pwd.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  status = RunProgram({"/bin/pwd", {"-P"}, (dir / "work").string(), platform::EnvironmentWith({}), pwdOut}, whyNot);
+  run.program = "/bin/pwd";
+  run.arguments = {"-P"};
+  run.workingDirectory = (dir / "work").string();
+  run.outputFd = pwdOut;
+  status = RunProgram(run, whyNot);
   ::close(pwdOut);
   ::close(out);
   ASSERT_EQ(status, 0) << whyNot;
   EXPECT_EQ(Read(dir / "pwd.txt"), fs::canonical(dir / "work").string() + "\n");
 
-  EXPECT_EQ(RunProgram({"/bin/false", {}, "", {}, -1}, whyNot), 1);
-  EXPECT_EQ(RunProgram({(dir / "none").string(), {}, "", {}, -1}, whyNot), std::nullopt);
+  const auto program = [](std::string path, std::vector<std::string> arguments = {}) {
+    platform::ProgramRun bare;
+    bare.program = std::move(path);
+    bare.arguments = std::move(arguments);
+    return bare;
+  };
+  EXPECT_EQ(RunProgram(program("/bin/false"), whyNot), 1);
+  int signal = -1;
+  EXPECT_EQ(RunProgram(program("/bin/sh", {"-c", "kill -TERM $$"}), whyNot, &signal), 128 + SIGTERM);
+  EXPECT_EQ(signal, SIGTERM);
+  EXPECT_EQ(RunProgram(program((dir / "none").string()), whyNot), std::nullopt);
   EXPECT_FALSE(whyNot.empty());
 }
 

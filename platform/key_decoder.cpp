@@ -100,7 +100,31 @@ std::uint8_t SpecialScan(int which, int mods) {
   return s.plain;
 }
 
+// kitty numbers the keypad keys from here: 0-9, then . / * - + Enter = ,
+// and the arrows, PgUp, PgDn, Home, End, Ins, Del and the middle key.
+constexpr int kKittyKeypadFirst = 57399;
+constexpr int kKittyKeypadLast = 57427;
+
 }  // namespace
+
+void InputDecoder::KeypadKey(int code, int mods, bool numLock) {
+  if (paste_) return;
+  const int k = code - kKittyKeypadFirst;
+  // Without Num Lock the digit keys are the cursor keys printed under them.
+  static constexpr int kUnderDigits[10] = {kInsert, kEnd, kDown, kPageDown, kLeft, -1, kRight, kHome, kUp, kPageUp};
+  static constexpr int kNavigation[10] = {kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kInsert, kDelete};
+  if (k < 10) {
+    if (numLock && !(mods & kShift)) return Key(static_cast<std::uint8_t>('0' + k));
+    if (kUnderDigits[k] >= 0) Key(0, SpecialScan(kUnderDigits[k], mods));
+    return;
+  }
+  static constexpr char kSymbols[] = "./*-+\r=,";
+  if (k < 18) {
+    if (k == 10 && !numLock) return Key(0, SpecialScan(kDelete, mods));
+    return Key(static_cast<std::uint8_t>(kSymbols[k - 10]));
+  }
+  if (k < 28) return Key(0, SpecialScan(kNavigation[k - 18], mods));
+}
 
 void InputDecoder::Key(std::uint8_t character, std::uint8_t scan) {
   DecodedInput in;
@@ -377,12 +401,25 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
     }
     return used;
   }
+  if (prefix == '?' && final == 'u') {
+    kittyAnswered_ = true;  // the answer to the keyboard protocol query
+    return used;
+  }
   if (prefix != 0 || intermediates) return used;  // a terminal reply
   if (paste_) {
     if (final == '~' && p.At(0) == 201) paste_ = false;
     return used;
   }
   const int mods2 = ModifiersOf(p.At(1, 1));
+  // With kitty's protocol on, every key that comes as a sequence carries the
+  // lock keys among its modifiers (none given: both off).
+  const bool keyReport = std::string_view("~ABCDHFPQRSZu").find(final) != std::string_view::npos &&
+                         !(final == '~' && (p.At(0) == 200 || p.At(0) == 201)) &&
+                         !(final == 'R' && p.values.size() >= 2 && p.At(0) != 1) && p.SubAt(1) != 3;
+  if (kittyKeys_ && keyReport) {
+    const int bits = std::max(p.At(1, 1) - 1, 0);
+    lockKeys_ = ((bits & 64) ? kCapsLockBit : 0u) | ((bits & 128) ? kNumLockBit : 0u);
+  }
   switch (final) {
     case '~': case '^': case '$': case '@': {
       const int mods = final == '~' ? mods2 : final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift;
@@ -433,9 +470,17 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
     case 'u': {
       // kitty's keyboard protocol: code;modifiers:event. Releases are not keys.
       if (p.SubAt(1) == 3) break;
-      const int bits = p.At(1, 1) - 1;
+      const int bits = std::max(p.At(1, 1) - 1, 0);
       if (p.values.size() >= 2) lockKeys_ = ((bits & 64) ? kCapsLockBit : 0u) | ((bits & 128) ? kNumLockBit : 0u);
-      otherKey(p.At(0), ModifiersOf(p.At(1, 1)), (bits & 64) != 0);
+      const int code = p.At(0);
+      const int mods = ModifiersOf(p.At(1, 1));
+      if (code >= kKittyKeypadFirst && code <= kKittyKeypadLast) {
+        KeypadKey(code, mods, (bits & 128) != 0);
+      } else if (code == 13 && (mods & kCtrl) && !(mods & kAlt)) {
+        Key(10);  // Ctrl+Enter, as the PC gives it
+      } else {
+        otherKey(code, mods, (bits & 64) != 0);
+      }
       break;
     }
     default:

@@ -45,6 +45,11 @@ class InputDecoder {
   std::optional<unsigned> LockKeys() const { return lockKeys_; }
   bool InPaste() const { return paste_; }
 
+  // The terminal answered the query for kitty's keyboard protocol.
+  bool KittyAnswered() const { return kittyAnswered_; }
+  // The protocol is on: key reports tell the lock keys.
+  void SetKittyKeys(bool on) { kittyKeys_ = on; }
+
  private:
   // Decodes one token from the front of pending_; false when it is not whole
   // yet. timedOut: no more bytes will come for it.
@@ -53,6 +58,7 @@ class InputDecoder {
   std::size_t DecodeCsi(std::size_t at, bool timedOut);
   std::size_t DecodeUtf8(bool timedOut);
   void Key(std::uint8_t character, std::uint8_t scan = 0);
+  void KeypadKey(int code, int mods, bool numLock);
   void Mouse(int row, int column);
   void Run(bool timedOut);
 
@@ -64,6 +70,8 @@ class InputDecoder {
   bool pasteCarriageReturn_ = false;
   unsigned buttons_ = 0;
   std::optional<unsigned> lockKeys_;
+  bool kittyAnswered_ = false;
+  bool kittyKeys_ = false;
 };
 
 }  // namespace platform

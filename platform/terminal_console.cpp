@@ -56,6 +56,7 @@ struct TerminalConsole::State {
   Page page;
   bool framePending = false;
   bool keepInput = false;
+  bool kittyKeys = false;
   struct Queued {
     InputEvent event;
     bool paste = false;
@@ -90,6 +91,11 @@ struct TerminalConsole::State {
   }
 
   void TakeDecoded() {
+    if (decoder.KittyAnswered() && !kittyKeys) {
+      kittyKeys = true;
+      session->KittyKeysOn();
+      decoder.SetKittyKeys(true);
+    }
     while (decoder.HasEvents()) {
       const DecodedInput& d = decoder.Front();
       if (d.kind == DecodedInput::Kind::Key) {

@@ -237,12 +237,16 @@ std::string TerminalSession::EnterSequence(const Options& options) {
     s += "\x1b[?1036s\x1b[?1036h";  // Alt sends Esc first
     s += "\x1b[?2004h";             // bracketed paste
     if (options.mouse) s += "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+    // kitty's keyboard protocol: asked for, and switched on once the terminal
+    // says it has it; others ignore the question.
+    s += options.kittyKeys ? "\x1b[>1u" : "\x1b[?u";
   }
   return s;
 }
 
 std::string TerminalSession::LeaveSequence(const Options& options) {
-  std::string s;
+  std::string s = "\x18";  // cancels a sequence a crash cut short
+  if (options.kittyKeys) s += "\x1b[<u";
   if (!options.linuxConsole) {
     s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
     s += "\x1b[?2004l\x1b[?1036r";
@@ -396,6 +400,14 @@ bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
   if (ioctl(fd_, KDGKBLED, &leds) != 0) return false;
   bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
   return true;
+}
+
+void TerminalSession::KittyKeysOn() {
+  if (options_.linuxConsole || options_.kittyKeys) return;
+  options_.kittyKeys = true;
+  Write("\x1b[>1u");
+  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
+  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options_));
 }
 
 void TerminalSession::MouseOff() {

@@ -17,6 +17,8 @@ class TerminalSession {
     bool mouse = true;
     // The Linux console: its own cursor shape codes, no xterm modes.
     bool linuxConsole = false;
+    // kitty's keyboard protocol is on (the terminal answered the query).
+    bool kittyKeys = false;
   };
 
   // Null with a one-line reason when the device cannot be taken over.
@@ -55,6 +57,9 @@ class TerminalSession {
 
   // Mouse reporting off (for a wait that only a key should end).
   void MouseOff();
+  // Turns kitty's keyboard protocol on (unambiguous Esc and Alt keys, lock
+  // keys in the reports); given back with the rest of the terminal.
+  void KittyKeysOn();
 
   // The bytes that take and give back the terminal; exposed for the tests.
   static std::string EnterSequence(const Options& options);

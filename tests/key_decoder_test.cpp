@@ -280,6 +280,50 @@ TEST(KeyDecoder, QuickClickReachesTheDriverCounts) {
   EXPECT_EQ(y, 8);
 }
 
+TEST(KeyDecoder, KittyProtocolAnswerKeypadAndLockKeys) {
+  InputDecoder d(25);
+  d.Feed("\x1b[1;65D", 0);  // before the protocol is on, the lock bits mean nothing
+  EXPECT_EQ(Codes(d), std::vector<int>{-75});
+  EXPECT_FALSE(d.LockKeys().has_value());
+  EXPECT_FALSE(d.KittyAnswered());
+  d.Feed("\x1b[?0u", 0);
+  EXPECT_TRUE(d.KittyAnswered());
+  EXPECT_FALSE(d.HasEvents());
+  d.SetKittyKeys(true);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int> codes;
+    unsigned locks;
+  } cases[] = {
+      {"Left with Caps Lock", "\x1b[1;65D", {-75}, platform::kCapsLockBit},
+      {"Left alone: locks off", "\x1b[D", {-75}, 0},
+      {"Ctrl+Left with Num Lock", "\x1b[1;133D", {-115}, platform::kNumLockBit},
+      {"F5 with both", "\x1b[15;193~", {-63}, platform::kCapsLockBit | platform::kNumLockBit},
+      {"keypad 5 with Num Lock", "\x1b[57404;129u", {'5'}, platform::kNumLockBit},
+      {"keypad 2 without", "\x1b[57401u", {-80}, 0},
+      {"keypad point without", "\x1b[57409u", {-83}, 0},
+      {"keypad point with", "\x1b[57409;129u", {'.'}, platform::kNumLockBit},
+      {"keypad Enter", "\x1b[57414u", {13}, 0},
+      {"keypad Left", "\x1b[57417u", {-75}, 0},
+      {"keypad Del", "\x1b[57426u", {-83}, 0},
+      {"Ctrl+Enter", "\x1b[13;5u", {10}, 0},
+      {"Shift+Tab", "\x1b[9;2u", {-15}, 0},
+      {"Esc", "\x1b[27u", {27}, 0},
+      {"Alt+R with Caps Lock", "\x1b[114;67u", {-19}, platform::kCapsLockBit},
+  };
+  for (const auto& c : cases) {
+    d.Feed(c.bytes, 0);
+    EXPECT_EQ(Codes(d), c.codes) << c.name;
+    EXPECT_EQ(d.LockKeys(), c.locks) << c.name;
+  }
+  // Text keys carry no lock bits: the last state stays.
+  d.Feed("\x1b[1;65D" "a", 0);
+  EXPECT_EQ(Codes(d), (std::vector<int>{-75, 'a'}));
+  EXPECT_EQ(d.LockKeys(), platform::kCapsLockBit);
+}
+
 TEST(KeyDecoder, KittyReportsCarryTheLockKeys) {
   InputDecoder d(25);
   EXPECT_FALSE(d.LockKeys().has_value());

@@ -64,6 +64,7 @@ int EchoKeys(TerminalConsole& console) {
         if (code == 'x') throw std::runtime_error("unexpected");
         if (code == 'c') raise(SIGSEGV);
         Put(page, 3 + (count++ % 20), 1, "KEY " + std::to_string(code) + "   ");
+        Put(page, 24, 1, "LOCKS " + std::to_string(console.LockKeys()) + " ");
       } else if (e->kind == InputEvent::Kind::Mouse) {
         Put(page, 2, 1,
             "MOUSE " + std::to_string(e->mouse.row) + " " + std::to_string(e->mouse.column) + " " +
@@ -281,6 +282,28 @@ TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(TerminalConsole, KittyKeyboardProtocolWhenTheTerminalHasIt) {
+  PtyChild child(RunEcho);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  EXPECT_NE(child.Output().find("\x1b[?u"), std::string::npos);  // the question
+  child.Send("\x1b[?0u");                                        // the answer
+  const std::size_t on = child.ReadUntil("\x1b[>1u");
+  ASSERT_NE(on, std::string::npos);
+  child.Send("\x1b[1;65D");
+  ASSERT_NE(child.ReadUntil("LOCKS 64", on), std::string::npos) << child.Output().substr(on);
+  child.Send("\x1b[27u");  // Esc without the delay
+  ASSERT_NE(child.ReadUntil("KEY 27", on), std::string::npos);
+  child.Send("q");
+  ASSERT_NE(child.ReadUntil("\x1b[6n", on), std::string::npos);
+  child.Send("\x1b[25;80R");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+  const std::string& out = child.Output();
+  // Switched off again before the main screen is back.
+  const std::size_t off = out.rfind("\x1b[<u");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(off, out.rfind("\x1b[?1049l"));
 }
 
 TEST(TerminalConsole, ExitDrainsInputUpToTheFence) {

@@ -34,9 +34,9 @@ std::string DosView::CurrentDirectory(char drive) const {
 std::string DosView::CurrentPath() const { return Joined(CurrentDrive(), CurrentDirectory(CurrentDrive())); }
 
 std::string DosView::CurrentHostDirectory() const {
-  const auto search = drives_.Find(CurrentPath() + (CurrentDirectory(CurrentDrive()) == "\\" ? "" : "\\") + "*.*",
-                                   kAttributeDirectory);
-  return search ? search->HostDirectory() : drives_.HostRoot(CurrentDrive());
+  const auto resolved = drives_.Resolve(CurrentPath());
+  return resolved && (resolved->directory || resolved->dosName.empty()) ? resolved->HostPath()
+                                                                         : drives_.HostRoot(CurrentDrive());
 }
 
 bool DosView::ChangeDirectory(std::string_view path) { return drives_.ChangeDirectory(path); }

@@ -258,6 +258,9 @@ TEST_F(Interpreter, ProgramLines) {
   EXPECT_EQ(Screen(), "File creation error\n");
   Run("PROBE > NUL");
   EXPECT_EQ(Screen(), "");
+  Run("CD \\");
+  Run("where -P");
+  EXPECT_EQ(Screen(), fs::canonical(t.Host('D')).string() + "\n") << "a root directory as working directory";
 }
 
 // Whatever a line holds, the interpreter starts only the program its first

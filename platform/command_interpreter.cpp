@@ -179,13 +179,13 @@ bool CommandInterpreter::Confirm(int out) {
 
 void CommandInterpreter::Delete(const Command& command, int out) {
   DosView dos(drives_);
-  const std::string spec = command.Argument();
-  if (spec.empty()) {
+  const std::string fileName = command.Argument();
+  if (fileName.empty()) {
     Write(out, "Required parameter missing\r\n");
     return;
   }
   DosView::Failure failure = DosView::Failure::None;
-  const auto matches = dos.Matches(spec, DosView::Use::Delete, failure);
+  const auto matches = dos.Matches(fileName, DosView::Use::Delete, failure);
   if (!matches) {
     Write(out, failure == DosView::Failure::BadDrive ? "Invalid drive specification\r\n" : "File not found\r\n");
     return;

@@ -57,22 +57,23 @@ int DosView::CreateForWriting(std::string_view dosPath, bool append) {
   return drives_.Open(dosPath, append ? DriveMap::OpenMode::Append : DriveMap::OpenMode::Replace);
 }
 
-std::optional<DosMatches> DosView::Matches(std::string_view spec, Use use, Failure& failure) const {
+std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, Failure& failure) const {
   failure = Failure::None;
-  while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\t')) spec.remove_suffix(1);
-  if (spec.size() >= 2 && spec[1] == ':' && !DriveExists(spec[0])) {
+  while (!fileName.empty() && (fileName.back() == ' ' || fileName.back() == '\t')) fileName.remove_suffix(1);
+  if (fileName.size() >= 2 && fileName[1] == ':' && !DriveExists(fileName[0])) {
     failure = Failure::BadDrive;
     return std::nullopt;
   }
-  // Split off the last part; a spec that names a directory lists all of it.
-  std::string directory(spec);
+  // Split off the last part; the name of a directory stands for all of it.
+  std::string directory(fileName);
   std::string pattern;
   const std::size_t cut = directory.find_last_of("\\/");
-  const std::size_t nameStart = cut != std::string::npos ? cut + 1 : (spec.size() >= 2 && spec[1] == ':') ? 2 : 0;
+  const bool hasDrive = fileName.size() >= 2 && fileName[1] == ':';
+  const std::size_t nameStart = cut != std::string::npos ? cut + 1 : hasDrive ? 2 : 0;
   const std::string last = directory.substr(nameStart);
   bool wholeDirectory = last.empty() || last == "." || last == "..";
   if (!wholeDirectory && !HasWildcard(last)) {
-    const auto resolved = drives_.Resolve(spec);
+    const auto resolved = drives_.Resolve(fileName);
     wholeDirectory = resolved && resolved->exists && resolved->directory;
   }
   if (wholeDirectory) {

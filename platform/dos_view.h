@@ -1,6 +1,7 @@
 // What the command interpreter needs of the drive map, in the terms of its
-// commands: the current drive and directories, file specs taken apart into a
-// directory and a pattern with the entries they match, and files by DOS name.
+// commands: the current drive and directories, file names with wildcards taken
+// apart into a directory and a pattern with the entries they match, and files
+// by DOS name.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,8 @@ struct DosEntry {
   bool readOnly = false;
 };
 
-// The entries a spec matches: "C:\DWG\PART1.dwg" -> directory "C:\DWG" and
-// the pattern PART1.DWG; a spec naming a directory, a drive or nothing -> that
+// The entries a file name matches: "C:\DWG\PART1.dwg" -> directory "C:\DWG" and
+// the pattern PART1.DWG; a name of a directory, a drive or nothing -> that
 // directory with "*.*".
 struct DosMatches {
   char drive = 'C';
@@ -57,7 +58,7 @@ class DosView {
   // NUL swallows the output. A descriptor, or -1.
   int CreateForWriting(std::string_view dosPath, bool append);
 
-  std::optional<DosMatches> Matches(std::string_view spec, Use use, Failure& failure) const;
+  std::optional<DosMatches> Matches(std::string_view fileName, Use use, Failure& failure) const;
   bool Remove(const DosEntry& entry);
 
   std::uint64_t FreeBytes(char drive) const;

@@ -69,8 +69,11 @@ class CommandInterpreter {
 // stands after the last Enter was never entered.
 std::vector<std::string> TypedLines(std::string_view typeAhead);
 
-// The hand-off: after the program has ended with keys in the type-ahead, run
-// each typed line as the prompt would (echoed after the prompt), then return.
+// The hand-off: after the program has ended with keys in the type-ahead
+// (TypeAheadText()), run each typed line as the prompt would (echoed after the
+// prompt) on the program's own drive map, then return. Give the terminal back
+// first: the programs the batch starts (Tamsel) take it over themselves. The
+// printer's setting (PrinterPort::Environment()) belongs in options.environment.
 void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
 
 }  // namespace platform

@@ -321,7 +321,14 @@ void TerminalConsole::Present(const Page& page) {
 
 bool TerminalConsole::Wait(std::int64_t timeoutMs, int keyRoom) {
   auto& s = *state_;
-  if (!s.session) return false;
+  if (!s.session) {
+    // Closed: no input can come, but a caller's loop must still sleep.
+    if (timeoutMs > 0) {
+      timeval tv{static_cast<time_t>(timeoutMs / 1000), static_cast<suseconds_t>((timeoutMs % 1000) * 1000)};
+      select(0, nullptr, nullptr, nullptr, &tv);
+    }
+    return false;
+  }
   return s.WaitFor(timeoutMs, keyRoom);
 }
 

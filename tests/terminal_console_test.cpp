@@ -306,6 +306,37 @@ TEST(TerminalConsole, KittyKeyboardProtocolWhenTheTerminalHasIt) {
   EXPECT_LT(off, out.rfind("\x1b[?1049l"));
 }
 
+TEST(TerminalConsole, PastedKeysOnlyWhileTheTypeAheadHasRoom) {
+  PtyChild child([] {
+    std::string whyNot;
+    auto console = TerminalConsole::Open(whyNot);
+    if (!console) return 2;
+    Page page = Blank();
+    Put(page, 1, 1, "READY");
+    console->Present(page);
+    std::string got;
+    if (!console->Wait(10000, 15)) return 3;
+    // A full type-ahead takes no pasted key, and waiting does not pretend one came.
+    const bool heldBack = !console->NextEvent(0) && !console->Wait(50, 0);
+    while (got.size() < 4) {
+      if (auto e = console->NextEvent(1)) {
+        got += static_cast<char>(e->key.character);
+      } else {
+        console->Wait(1000, 1);
+      }
+    }
+    Put(page, 2, 1, (heldBack ? "HELD " : "NOT HELD ") + got);
+    console->Present(page);
+    console->KeepPendingInput();
+    console->Close();
+    return 0;
+  });
+  ASSERT_NE(child.ReadUntil("READY"), std::string::npos);
+  child.Send("\x1b[200~abc\x1b[201~z");
+  EXPECT_NE(child.ReadUntil("HELD abcz"), std::string::npos) << child.Output();
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
 TEST(TerminalConsole, ExitDrainsInputUpToTheFence) {
   PtyChild child(RunEcho);
   ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);

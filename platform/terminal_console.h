@@ -54,7 +54,8 @@ class TerminalConsole final : public Console {
   void Close();
 
   // Sleeps until the terminal has input without reading any of it (a frame
-  // held back is flushed first).
+  // held back is flushed first). Mouse reporting is switched off for good, so
+  // only a key ends the wait.
   void WaitForInputWithoutReading();
 
   // Close() then leaves unread input in the terminal, so a waiting key reaches
@@ -69,9 +70,8 @@ class TerminalConsole final : public Console {
   int Colours() override;
   bool MousePresent() override;
 
-  struct State;
-
  private:
+  struct State;
   explicit TerminalConsole(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

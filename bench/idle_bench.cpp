@@ -2,7 +2,6 @@
 // real clock and a console that sleeps in poll() like the terminal's, and prints
 // the CPU time and the wake-ups a second. Goal: under 0.5 % of a core and under
 // 5 wake-ups a second.
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,40 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "bench/idle_console.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/screen.h"
 
 namespace {
-
-// A console with no screen whose input never comes: Wait sleeps in poll() on
-// an idle pipe for the whole timeout.
-class IdleConsole final : public platform::Console {
- public:
-  IdleConsole() {
-    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-  }
-  ~IdleConsole() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void Present(const platform::Page&) override { ++frames; }
-  bool Wait(std::int64_t timeoutMs, int) override {
-    pollfd p{fds_[0], POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(timeoutMs)) > 0;
-  }
-  std::optional<platform::InputEvent> NextEvent(int) override { return std::nullopt; }
-  void Beep() override {}
-  unsigned LockKeys() override { return 0; }
-  int Colours() override { return 16; }
-  bool MousePresent() override { return false; }
-  long frames = 0;
-
- private:
-  int fds_[2];
-};
 
 double CpuSeconds() {
   std::ifstream stat("/proc/self/stat");

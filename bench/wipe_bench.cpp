@@ -2,45 +2,19 @@
 // like the terminal's, and prints how long the sweep takes, how many frames it
 // shows and the CPU it uses. Goal: about half a second (0.4 to 0.55 s), at least
 // 8 frames, and the CPU time a small part of it.
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/idle_console.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "services/machine.h"
 #include "services/screen.h"
 #include "ui/wipes.h"
 
 namespace {
-
-class FrameCounter final : public platform::Console {
- public:
-  FrameCounter() {
-    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-  }
-  ~FrameCounter() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void Present(const platform::Page&) override { ++frames; }
-  bool Wait(std::int64_t timeoutMs, int) override {
-    pollfd p{fds_[0], POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(timeoutMs)) > 0;
-  }
-  std::optional<platform::InputEvent> NextEvent(int) override { return std::nullopt; }
-  void Beep() override {}
-  unsigned LockKeys() override { return 0; }
-  int Colours() override { return 16; }
-  bool MousePresent() override { return false; }
-  long frames = 0;
-
- private:
-  int fds_[2];
-};
 
 double CpuMs() {
   timespec t{};
@@ -51,7 +25,7 @@ double CpuMs() {
 }  // namespace
 
 int main() {
-  FrameCounter console;
+  IdleConsole console;
   platform::RealClock clock;
   AttachPlatform({&console, &clock, nullptr, nullptr});
   std::vector<ScreenCell> image(kScreenRows * kScreenColumns);

@@ -163,12 +163,16 @@ void InputDecoder::Tick(std::int64_t nowMs) {
 std::int64_t InputDecoder::Deadline() const { return pending_.empty() ? -1 : lastByteMs_ + escDelayMs_; }
 
 void InputDecoder::Run(bool timedOut) {
-  while (!pending_.empty() && DecodeOne(timedOut)) {
+  // Decoded bytes are dropped once at the end: a long paste stays linear.
+  while (pos_ < pending_.size() && DecodeOne(timedOut)) {
   }
+  pending_.erase(0, pos_);
+  pos_ = 0;
 }
 
 bool InputDecoder::DecodeOne(bool timedOut) {
-  const auto b = static_cast<unsigned char>(pending_[0]);
+  const std::string_view in = std::string_view(pending_).substr(pos_);
+  const auto b = static_cast<unsigned char>(in[0]);
   std::size_t used = 1;
   if (b == 0x1B) {
     used = DecodeEscape(timedOut);
@@ -193,12 +197,13 @@ bool InputDecoder::DecodeOne(bool timedOut) {
   }
   if (used == 0) return false;
   pasteCarriageReturn_ = b == '\r';
-  pending_.erase(0, used);
+  pos_ += used;
   return true;
 }
 
 std::size_t InputDecoder::DecodeUtf8(bool timedOut) {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
+  const std::string_view in = std::string_view(pending_).substr(pos_);
+  const auto lead = static_cast<unsigned char>(in[0]);
   std::size_t length = 0;
   char32_t c = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -214,8 +219,8 @@ std::size_t InputDecoder::DecodeUtf8(bool timedOut) {
     return 1;  // not a lead byte: dropped
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= pending_.size()) return timedOut ? 1 : 0;
-    const auto cont = static_cast<unsigned char>(pending_[i]);
+    if (i >= in.size()) return timedOut ? 1 : 0;
+    const auto cont = static_cast<unsigned char>(in[i]);
     if ((cont & 0xC0) != 0x80) return 1;
     c = (c << 6) | (cont & 0x3F);
   }
@@ -224,13 +229,14 @@ std::size_t InputDecoder::DecodeUtf8(bool timedOut) {
 }
 
 std::size_t InputDecoder::DecodeEscape(bool timedOut) {
-  const std::size_t size = pending_.size();
+  const std::string_view in = std::string_view(pending_).substr(pos_);
+  const std::size_t size = in.size();
   if (size == 1) {
     if (!timedOut) return 0;
     if (!paste_) Key(27);
     return 1;
   }
-  const auto c = static_cast<unsigned char>(pending_[1]);
+  const auto c = static_cast<unsigned char>(in[1]);
   auto altChar = [&](unsigned ch) {
     if (paste_) return;
     if (auto scan = AltScanOf(ch)) Key(0, scan);
@@ -249,11 +255,11 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
         return 2;
       }
       std::size_t i = 2;
-      while (i < size && ((pending_[i] >= '0' && pending_[i] <= '9') || pending_[i] == ';')) ++i;
+      while (i < size && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
       if (i >= size) return timedOut ? size : 0;
-      const Params params = ParseParams(std::string_view(pending_).substr(2, i - 2));
+      const Params params = ParseParams(in.substr(2, i - 2));
       const int mods = params.values.empty() ? 0 : ModifiersOf(params.values.back());
-      const char f = pending_[i];
+      const char f = in[i];
       switch (f) {
         case 'A': special(kUp, mods); break;
         case 'B': special(kDown, mods); break;
@@ -291,10 +297,10 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
         return 2;
       }
       for (std::size_t i = 2; i < size; ++i) {
-        if (pending_[i] == '\a') return i + 1;
-        if (pending_[i] == 0x1B) {
+        if (in[i] == '\a') return i + 1;
+        if (in[i] == 0x1B) {
           if (i + 1 >= size) return timedOut ? size : 0;
-          return pending_[i + 1] == '\\' ? i + 2 : i;
+          return in[i + 1] == '\\' ? i + 2 : i;
         }
       }
       return timedOut ? size : 0;
@@ -313,7 +319,8 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
 }
 
 std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
-  const std::size_t size = pending_.size();
+  const std::string_view in = std::string_view(pending_).substr(pos_);
+  const std::size_t size = in.size();
   auto special = [&](int which, int mods) {
     if (auto scan = SpecialScan(which, mods); scan && !paste_) Key(0, scan);
   };
@@ -346,19 +353,19 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
     if (!timedOut) return 0;
     return at;  // Alt+[ is no PC key
   }
-  if (pending_[at] == '[') {
+  if (in[at] == '[') {
     // The Linux console's F1-F5.
     if (at + 1 >= size) return timedOut ? size : 0;
-    const char f = pending_[at + 1];
+    const char f = in[at + 1];
     if (f >= 'A' && f <= 'E') special(kF1 + (f - 'A'), 0);
     return at + 2;
   }
-  if (pending_[at] == 'M') {
+  if (in[at] == 'M') {
     // An X10 mouse report: three bytes, each offset by 32.
     if (at + 4 > size) return timedOut ? size : 0;
-    const int cb = static_cast<unsigned char>(pending_[at + 1]) - 32;
-    const int cx = static_cast<unsigned char>(pending_[at + 2]) - 32;
-    const int cy = static_cast<unsigned char>(pending_[at + 3]) - 32;
+    const int cb = static_cast<unsigned char>(in[at + 1]) - 32;
+    const int cx = static_cast<unsigned char>(in[at + 2]) - 32;
+    const int cy = static_cast<unsigned char>(in[at + 3]) - 32;
     if (!(cb & 64)) {
       const int button = cb & 3;
       if (!(cb & 32)) {
@@ -375,16 +382,16 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
   }
   std::size_t i = at;
   char prefix = 0;
-  if (pending_[i] == '<' || pending_[i] == '=' || pending_[i] == '>' || pending_[i] == '?') prefix = pending_[i++];
+  if (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?') prefix = in[i++];
   const std::size_t paramStart = i;
-  while (i < size && pending_[i] >= 0x30 && pending_[i] <= 0x3F) ++i;
+  while (i < size && in[i] >= 0x30 && in[i] <= 0x3F) ++i;
   const std::size_t paramEnd = i;
-  while (i < size && pending_[i] >= 0x20 && pending_[i] <= 0x2F) ++i;
+  while (i < size && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
   const bool intermediates = i > paramEnd;
   if (i >= size) return timedOut ? size : 0;
-  const char final = pending_[i];
+  const char final = in[i];
   if (final < 0x40 || final > 0x7E) return i;  // broken off; what follows is decoded afresh
-  const Params p = ParseParams(std::string_view(pending_).substr(paramStart, paramEnd - paramStart));
+  const Params p = ParseParams(in.substr(paramStart, paramEnd - paramStart));
   const std::size_t used = i + 1;
 
   if (prefix == '<' && (final == 'M' || final == 'm')) {

@@ -64,6 +64,7 @@ class InputDecoder {
 
   int escDelayMs_;
   std::string pending_;
+  std::size_t pos_ = 0;  // where decoding stands in pending_
   std::int64_t lastByteMs_ = 0;
   std::deque<DecodedInput> events_;
   bool paste_ = false;

@@ -211,6 +211,24 @@ TEST(KeyDecoder, BracketedPasteMarksItsKeys) {
   }
 }
 
+TEST(KeyDecoder, LongPasteInReadSizedPieces) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += static_cast<char>('a' + i % 26);
+  const std::string bytes = "\x1b[200~" + text + "\x1b[201~";
+  InputDecoder d(25);
+  std::string got;
+  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+    d.Feed(bytes.substr(at, 4096), 0);
+    while (d.HasEvents()) {
+      EXPECT_TRUE(d.Front().paste);
+      got += static_cast<char>(d.Front().key.character);
+      d.Pop();
+    }
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_FALSE(d.InPaste());
+}
+
 struct MouseCase {
   const char* name;
   std::string bytes;

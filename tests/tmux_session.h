@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 inline std::string RunCommand(const std::string& command) {
   std::string out;
@@ -33,21 +35,24 @@ inline std::string ShellQuote(const std::string& s) {
 
 inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// The path of one of our programs in the build.
+inline std::string BuiltProgram(const std::string& name) { return std::string(TAMLIN_BIN_DIR) + "/" + name; }
+
 inline bool Has(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
 class TmuxSession {
  public:
-  // Starts build/bin/<program> with the environment assignments given; the
-  // pane's output is copied into a FIFO so the test can sleep until it changes.
-  TmuxSession(const std::string& program, const std::string& environment) {
+  // Runs the shell command in the pane once the pane is set up; name keeps the
+  // private servers of tests that run at once apart. The pane's output is
+  // copied into a FIFO so the test can sleep until it changes.
+  TmuxSession(const std::string& command, const std::string& name) {
     char dir[] = "/tmp/tamlin-tmux-XXXXXX";
     dir_ = mkdtemp(dir) ? dir : "";
     fifo_ = dir_ + "/out";
     mkfifo(fifo_.c_str(), 0600);
     fd_ = open(fifo_.c_str(), O_RDWR | O_NONBLOCK);  // also a writer, so no EOF spins
-    tmux_ = "tmux -L tamlin-test-" + std::to_string(getpid()) + "-" + program + " -f /dev/null";
-    const std::string path = std::string(TAMLIN_BIN_DIR) + "/" + program;
-    RunCommand(tmux_ + " new-session -d -x 80 -y 25 " + ShellQuote("read go; " + environment + " exec " + path) +
+    tmux_ = "tmux -L tamlin-test-" + std::to_string(getpid()) + "-" + name + " -f /dev/null";
+    RunCommand(tmux_ + " new-session -d -x 80 -y 25 " + ShellQuote("read go; " + command) +
                " \\; set -g status off \\; pipe-pane -O " + ShellQuote("cat > " + fifo_) + " 2>&1");
     RunCommand(tmux_ + " send-keys Enter");
   }
@@ -104,3 +109,79 @@ class TmuxSession {
   std::string dir_, fifo_, tmux_;
   int fd_ = -1;
 };
+
+// The SGR colours of each cell of a screen captured with escapes ("37/40" is
+// white on black); tmux writes only what changes, so the state runs on across
+// cells and lines.
+struct CellColours {
+  int foreground = 39;
+  int background = 49;
+  bool operator==(const CellColours&) const = default;
+};
+
+struct CapturedCell {
+  std::string glyph;  // one UTF-8 character
+  CellColours colours;
+};
+
+inline std::vector<std::vector<CapturedCell>> CellsOf(const std::string& screen) {
+  std::vector<std::vector<CapturedCell>> rows(1);
+  CellColours now;
+  for (std::size_t i = 0; i < screen.size();) {
+    const unsigned char c = static_cast<unsigned char>(screen[i]);
+    if (c == 0x1B && i + 1 < screen.size() && screen[i + 1] == '[') {
+      const std::size_t end = screen.find_first_of("mABCDHJK", i + 2);
+      if (end == std::string::npos) break;
+      if (screen[end] == 'm') {
+        std::string params = screen.substr(i + 2, end - i - 2);
+        if (params.empty()) params = "0";
+        std::size_t at = 0;
+        while (at <= params.size()) {
+          const std::size_t semi = std::min(params.find(';', at), params.size());
+          const int n = std::atoi(params.substr(at, semi - at).c_str());
+          if (n == 0) {
+            now = {};
+          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
+            now.foreground = n;
+          } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
+            now.background = n;
+          }
+          at = semi + 1;
+        }
+      }
+      i = end + 1;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else {
+      const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      rows.back().push_back({screen.substr(i, length), now});
+      i += length;
+    }
+  }
+  return rows;
+}
+
+inline std::vector<std::vector<CellColours>> ColoursOf(const std::string& screen) {
+  std::vector<std::vector<CellColours>> rows;
+  for (const auto& cells : CellsOf(screen)) {
+    rows.emplace_back();
+    for (const auto& cell : cells) rows.back().push_back(cell.colours);
+  }
+  return rows;
+}
+
+// Colours of the first cell of text on a captured row, as "fg/bg" SGR numbers;
+// "not shown" when the row does not hold the text.
+inline std::string ColoursAt(const std::vector<CapturedCell>& row, const std::string& text) {
+  std::string glyphs;
+  std::vector<std::size_t> cellAt;
+  for (std::size_t k = 0; k < row.size(); ++k) {
+    cellAt.insert(cellAt.end(), row[k].glyph.size(), k);
+    glyphs += row[k].glyph;
+  }
+  const std::size_t at = glyphs.find(text);
+  if (at == std::string::npos) return "not shown";
+  const CellColours& c = row[cellAt[at]].colours;
+  return std::to_string(c.foreground) + "/" + std::to_string(c.background);
+}

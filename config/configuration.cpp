@@ -27,22 +27,15 @@ ConfigurationFileResult ReadLines(std::string_view fileName, int count, std::vec
 PlotConfiguration& CurrentConfiguration() { return configuration; }
 
 void SetDefaultConfiguration() {
+  static constexpr std::string_view kValues[] = {"13.59", "-w ", "90.00", "180.00", "-d2 ",
+                                                 "0.375", "21.625", "1", "W"};
+  static constexpr std::string_view kTexts[] = {"None Selected", "", "14  in. wide", "90  * 180", "", "Imperial"};
   auto& c = configuration;
-  c.plotWidth() = "13.59";
-  c.widthSwitch() = "-w ";
-  c.horizontalDensity() = "90.00";
-  c.verticalDensity() = "180.00";
-  c.densitySwitch() = "-d2 ";
-  c.windowLeft() = "0.375";
-  c.windowRight() = "21.625";
-  c.unitFactor() = "1";
-  c.drawingArea() = "W";
-  c.fileName() = "None Selected";
-  c.texts[1] = "";
-  c.paperWidthText() = "14  in. wide";
-  c.densityText() = "90  * 180";
-  c.drawingAreaText() = "Window - " + c.windowLeft() + " / " + c.windowRight();
-  c.unitsText() = "Imperial";
+  for (int slot = 1; slot <= 9; ++slot) c.values[slot] = std::string(kValues[slot - 1]);
+  for (int slot = 0; slot <= 5; ++slot) c.texts[slot] = std::string(kTexts[slot]);
+  std::string area = "Window - ";
+  area.append(c.windowLeft()).append(" / ").append(c.windowRight());
+  c.drawingAreaText() = std::move(area);
 }
 
 void ShowStatusPanel() {

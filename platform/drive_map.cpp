@@ -288,26 +288,19 @@ struct LinuxDirent64 {
   char d_name[];
 };
 
-// Reads a directory with getdents64 and d_type, so a plain listing costs one
-// open, one fstat and the reads; only symlinks and entries of unknown type are
-// looked at one by one.
-std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirectory, const std::string& realRoot) {
-  const std::int64_t listedAt = NowNs();
-  const int fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+// Reads an open directory with getdents64 and d_type, so a plain listing costs
+// the reads alone; only symlinks and entries of unknown type are looked at one
+// by one.
+std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& hostDirectory, const std::string& realRoot,
+                                                 std::int64_t listedAt, std::int64_t settledNs) {
   auto snapshot = std::make_shared<DirectorySnapshot>();
   snapshot->hostDirectory = hostDirectory;
-  if (fstat(fd, &snapshot->state) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  snapshot->trusted = Ns(snapshot->state.st_ctim) < listedAt - kSettledNs &&
-                      Ns(snapshot->state.st_mtim) < listedAt - kSettledNs;
+  if (fstat(fd, &snapshot->state) != 0) return nullptr;
+  snapshot->trusted = Ns(snapshot->state.st_ctim) < listedAt - settledNs &&
+                      Ns(snapshot->state.st_mtim) < listedAt - settledNs;
   // Without the owner's read bit the directory lists as empty, for root too.
-  if (!(snapshot->state.st_mode & S_IRUSR)) {
-    close(fd);
-    return snapshot;
-  }
+  if (!(snapshot->state.st_mode & S_IRUSR)) return snapshot;
+  std::string realDirectory;  // found when the first symlink needs it
   alignas(LinuxDirent64) static thread_local char buffer[32768];
   for (;;) {
     const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
@@ -324,9 +317,15 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirector
         struct stat st {};
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
+          // Followed only when it stays inside the drive and does not lead
+          // back up to where it is, which would make the tree endless.
           const auto target = RealPath(JoinHost(hostDirectory, hostName));
           if (target.empty() || !Inside(realRoot, target)) continue;
           if (stat(target.c_str(), &st) != 0) continue;
+          if (S_ISDIR(st.st_mode)) {
+            if (realDirectory.empty()) realDirectory = RealPath(hostDirectory);
+            if (realDirectory.empty() || Inside(target, realDirectory)) continue;
+          }
         }
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
@@ -334,7 +333,6 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirector
       snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR});
     }
   }
-  close(fd);
   auto& entries = snapshot->entries;
   // Case twins: the host name that is all upper case wins, else the byte-wise
   // smallest; never the order the host happens to list them in.
@@ -350,25 +348,52 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirector
   return snapshot;
 }
 
+constexpr std::size_t kKeptListings = 16;
+
 }  // namespace
 
+// The listings of the last directories searched, each with its directory held
+// open, so that the next search of one of them costs one fstat.
 struct DriveMap::Cache {
-  std::unordered_map<std::string, std::shared_ptr<const DirectorySnapshot>> listings;
-  // Resolved DOS directories ("C\DWG\OLD") to host directories.
-  std::unordered_map<std::string, std::string> directories;
+  struct Kept {
+    std::string hostDirectory;
+    int fd = -1;
+    std::shared_ptr<const DirectorySnapshot> snapshot;
+    std::uint64_t used = 0;
+  };
+  std::vector<Kept> kept;
+  std::uint64_t clock = 0;
+  std::uint64_t reads = 0;
+  std::int64_t settledNs = kSettledNs;
 
+  ~Cache() { Clear(); }
   void Clear() {
-    listings.clear();
-    directories.clear();
+    for (auto& k : kept) close(k.fd);
+    kept.clear();
+  }
+  Kept* Find(const std::string& hostDirectory) {
+    for (auto& k : kept)
+      if (k.hostDirectory == hostDirectory) return &k;
+    return nullptr;
+  }
+  void Drop(const std::string& hostDirectory) {
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+      if (it->hostDirectory == hostDirectory) {
+        close(it->fd);
+        kept.erase(it);
+        return;
+      }
+    }
+  }
+  void Keep(const std::string& hostDirectory, int fd, std::shared_ptr<const DirectorySnapshot> snapshot) {
+    if (kept.size() >= kKeptListings) {
+      auto oldest = std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+      close(oldest->fd);
+      kept.erase(oldest);
+    }
+    kept.push_back(Kept{hostDirectory, fd, std::move(snapshot), ++clock});
   }
 };
-
-namespace {
-
-constexpr std::size_t kMaxListings = 256;
-constexpr std::size_t kMaxDirectories = 65536;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Search.
@@ -449,6 +474,9 @@ void DriveMap::MapDrive(char letter, std::string hostRoot) {
   drive.realRoot = drive.root.empty() ? "" : RealPath(drive.root);
   if (drive.realRoot.empty()) drive.realRoot = drive.root;
   drive.current = "\\";
+  drive.parts.clear();
+  drive.host = drive.root;
+  drive.cuts.assign(1, drive.root.size());
   cache_->Clear();
 }
 
@@ -478,6 +506,11 @@ std::optional<std::string> DriveMap::CurrentDirectory(char letter) const {
   return drive->current;
 }
 
+std::string DriveMap::CurrentHostDirectory(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive ? drive->host : std::string();
+}
+
 bool DriveMap::DriveReady(char letter) const {
   const Drive* drive = DriveOf(letter);
   return drive && IsDirectory(drive->root);
@@ -502,6 +535,10 @@ std::string DriveMap::ProgramPathName() const {
 
 void DriveMap::Forget() const { cache_->Clear(); }
 
+std::uint64_t DriveMap::DirectoryReads() const { return cache_->reads; }
+
+void DriveMap::SetSettledAge(std::int64_t milliseconds) { cache_->settledNs = milliseconds * 1'000'000; }
+
 struct DriveMap::ParsedPath {
   char drive = 'C';
   std::vector<std::string> directories;  // folded, canonical
@@ -524,7 +561,7 @@ std::optional<DriveMap::ParsedPath> DriveMap::Parse(std::string_view path) const
   if (!path.empty() && IsSeparator(path.front())) {
     path.remove_prefix(1);
   } else {
-    parsed.directories = SplitDirectory(drive->current);
+    parsed.directories = drive->parts;
   }
   std::vector<std::string_view> parts;
   for (std::size_t i = 0;;) {
@@ -547,45 +584,81 @@ std::optional<DriveMap::ParsedPath> DriveMap::Parse(std::string_view path) const
 std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const std::string& hostDirectory) const {
   const Drive* drive = DriveOf(letter);
   if (!drive) return nullptr;
-  auto& listings = cache_->listings;
-  if (auto it = listings.find(hostDirectory); it != listings.end()) {
+  if (auto* kept = cache_->Find(hostDirectory)) {
     struct stat st {};
-    if (it->second->trusted && stat(hostDirectory.c_str(), &st) == 0 && SameDirectoryState(st, it->second->state))
-      return it->second;
-    // The directory changed: what was resolved through it may have too.
-    listings.erase(it);
-    cache_->directories.clear();
+    if (fstat(kept->fd, &st) == 0 && st.st_nlink > 0 && SameDirectoryState(st, kept->snapshot->state)) {
+      kept->used = ++cache_->clock;
+      return kept->snapshot;
+    }
+    cache_->Drop(hostDirectory);
   }
-  auto snapshot = ReadDirectory(hostDirectory, drive->realRoot);
-  if (!snapshot) return nullptr;
-  if (snapshot->trusted) {
-    if (listings.size() >= kMaxListings) listings.clear();
-    listings.emplace(hostDirectory, snapshot);
+  const std::int64_t listedAt = NowNs();
+  // Opened from a kept parent where there is one, which spares the kernel the
+  // walk down the whole path.
+  int fd = -1;
+  const auto slash = hostDirectory.rfind('/');
+  const Cache::Kept* parent = nullptr;
+  if (slash != std::string::npos && slash > 0) {
+    for (const auto& kept : cache_->kept) {
+      if (kept.hostDirectory.size() == slash && hostDirectory.compare(0, slash, kept.hostDirectory) == 0) {
+        parent = &kept;
+        break;
+      }
+    }
+  }
+  if (parent) {
+    fd = openat(parent->fd, hostDirectory.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) parent = nullptr;  // a symlink: by its whole path
+  }
+  if (!parent) fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  ++cache_->reads;
+  auto snapshot = ReadDirectory(fd, hostDirectory, drive->realRoot, listedAt, cache_->settledNs);
+  if (snapshot && snapshot->trusted) {
+    cache_->Keep(hostDirectory, fd, snapshot);
+  } else {
+    close(fd);
   }
   return snapshot;
 }
 
 std::optional<std::string> DriveMap::HostDirectory(char letter, const std::vector<std::string>& directories,
-                                                   std::size_t count) const {
+                                                   std::size_t count, bool fromCurrent, bool* unchecked,
+                                                   std::vector<std::size_t>* cuts) const {
   const Drive* drive = DriveOf(letter);
   if (!drive) return std::nullopt;
-  if (count == 0) return drive->root;
-  std::string key(1, Upper(letter));
-  for (std::size_t i = 0; i < count; ++i) key += "\\" + directories[i];
-  auto& known = cache_->directories;
-  if (auto it = known.find(key); it != known.end()) return it->second;
-  auto parent = HostDirectory(letter, directories, count - 1);
-  if (!parent) return std::nullopt;
-  auto listing = Listing(letter, *parent);
-  if (!listing) return std::nullopt;
-  const DirEntry* entry = listing->Find(directories[count - 1]);
-  if (!entry || !entry->directory) return std::nullopt;
-  auto host = JoinHost(*parent, entry->hostName);
-  if (listing->trusted) {
-    if (known.size() >= kMaxDirectories) known.clear();
-    known.emplace(std::move(key), host);
+  // Start from the deepest directory the path shares with the drive's current
+  // one, whose host path is known.
+  std::size_t k = 0;
+  if (fromCurrent)
+    while (k < count && k < drive->parts.size() && drive->parts[k] == directories[k]) ++k;
+  std::string host = drive->host.substr(0, drive->cuts[k]);
+  if (cuts) cuts->assign(drive->cuts.begin(), drive->cuts.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  if (unchecked) *unchecked = k > 0 && k == count;
+  for (std::size_t i = k; i < count; ++i) {
+    auto listing = Listing(letter, host);
+    if (!listing) return std::nullopt;
+    const DirEntry* entry = listing->Find(directories[i]);
+    if (!entry || !entry->directory) return std::nullopt;
+    host = JoinHost(host, entry->hostName);
+    if (cuts) cuts->push_back(host.size());
   }
   return host;
+}
+
+std::shared_ptr<const DirectorySnapshot> DriveMap::ListingOf(char letter, const std::vector<std::string>& directories,
+                                                             std::string* hostOut) const {
+  bool unchecked = false;
+  auto host = HostDirectory(letter, directories, directories.size(), true, &unchecked, nullptr);
+  std::shared_ptr<const DirectorySnapshot> listing;
+  if (host) listing = Listing(letter, *host);
+  if (!listing) {
+    // What the current directory's path was may have moved: from the root.
+    host = HostDirectory(letter, directories, directories.size(), false, nullptr, nullptr);
+    if (host) listing = Listing(letter, *host);
+  }
+  if (listing && hostOut) *hostOut = *host;
+  return listing;
 }
 
 std::optional<ResolvedPath> DriveMap::Resolve(std::string_view dosPath) const {
@@ -601,7 +674,7 @@ std::optional<ResolvedPath> DriveMap::Resolve(std::string_view dosPath) const {
     if (parsed->last == "..") {
       if (!directories.empty()) directories.pop_back();
     } else if (parsed->last.empty() && parsed->trailingSeparator) {
-      return std::nullopt;  // "DWG\\" and the like
+      return std::nullopt;  // "DWG\" and the like
     }
     if (directories.empty()) {
       const Drive* drive = DriveOf(parsed->drive);
@@ -624,15 +697,12 @@ std::optional<ResolvedPath> DriveMap::Resolve(std::string_view dosPath) const {
   resolved.spelledName = spelled;
   resolved.dosDirectory = JoinDirectory(directories, directories.size());
   if (resolved.dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
-  auto host = HostDirectory(resolved.drive, directories, directories.size());
-  if (!host) return std::nullopt;
-  resolved.hostDirectory = *host;
+  auto listing = ListingOf(resolved.drive, directories, &resolved.hostDirectory);
+  if (!listing) return std::nullopt;
   if (IsDeviceName(resolved.dosName)) {
     resolved.device = true;
     return resolved;
   }
-  auto listing = Listing(resolved.drive, resolved.hostDirectory);
-  if (!listing) return std::nullopt;
   if (const DirEntry* entry = listing->Find(resolved.dosName)) {
     resolved.exists = true;
     resolved.directory = entry->directory;
@@ -647,23 +717,20 @@ bool DriveMap::ChangeDirectory(std::string_view dosPath) {
   if (!parsed) return false;
   auto directories = std::move(parsed->directories);
   if (!parsed->last.empty() && !Fold(directories, parsed->last)) return false;
-  const auto text = JoinDirectory(directories, directories.size());
+  auto text = JoinDirectory(directories, directories.size());
   if (text.size() > kMaxDirectoryLength) return false;
   Drive* drive = DriveOf(parsed->drive);
-  if (directories.empty()) {
-    if (!IsDirectory(drive->root)) return false;
-  } else {
-    auto host = HostDirectory(parsed->drive, directories, directories.size());
-    if (!host) return false;
-    // A directory found through a remembered path: make sure it is still there.
-    struct stat st {};
-    if (stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      cache_->Clear();
-      host = HostDirectory(parsed->drive, directories, directories.size());
-      if (!host) return false;
-    }
-  }
-  drive->current = text;
+  std::vector<std::size_t> cuts;
+  bool unchecked = false;
+  auto host = HostDirectory(parsed->drive, directories, directories.size(), true, &unchecked, &cuts);
+  if (host && (unchecked || directories.empty()) && !IsDirectory(*host)) host.reset();
+  if (!host && !directories.empty())
+    host = HostDirectory(parsed->drive, directories, directories.size(), false, nullptr, &cuts);
+  if (!host) return false;
+  drive->current = std::move(text);
+  drive->parts = std::move(directories);
+  drive->host = std::move(*host);
+  drive->cuts = std::move(cuts);
   return true;
 }
 
@@ -673,19 +740,10 @@ std::optional<Search> DriveMap::Find(std::string_view spec, std::uint8_t attribu
   if (!parsed || parsed->trailingSeparator) return std::nullopt;
   const auto& pattern = parsed->last;
   if (pattern.empty() || pattern == "." || pattern == ".." || !ParseComponent(pattern, true)) return std::nullopt;
-  const auto dosDirectory = JoinDirectory(parsed->directories, parsed->directories.size());
+  auto dosDirectory = JoinDirectory(parsed->directories, parsed->directories.size());
   if (dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
-  auto host = HostDirectory(parsed->drive, parsed->directories, parsed->directories.size());
-  if (!host) return std::nullopt;
-  auto listing = Listing(parsed->drive, *host);
-  if (!listing) {
-    // A remembered path may have gone stale; try once more from the root.
-    cache_->Clear();
-    host = HostDirectory(parsed->drive, parsed->directories, parsed->directories.size());
-    if (!host) return std::nullopt;
-    listing = Listing(parsed->drive, *host);
-    if (!listing) return std::nullopt;
-  }
+  auto listing = ListingOf(parsed->drive, parsed->directories, nullptr);
+  if (!listing) return std::nullopt;
   const Fcb fcb = FcbOfPattern(pattern);
   const bool directories = attributeMask & kAttributeDirectory;
   std::vector<std::uint32_t> matches;
@@ -694,7 +752,7 @@ std::optional<Search> DriveMap::Find(std::string_view spec, std::uint8_t attribu
     if (entries[i].directory && !directories) continue;
     if (FcbMatches(fcb, FcbOfName(entries[i].name))) matches.push_back(i);
   }
-  return Search(std::move(listing), std::move(matches), parsed->drive, dosDirectory);
+  return Search(std::move(listing), std::move(matches), parsed->drive, std::move(dosDirectory));
 }
 
 std::optional<std::string> DriveMap::DosPathOfHost(std::string_view hostPath) const {
@@ -761,14 +819,14 @@ int DriveMap::Open(std::string_view dosPath, OpenMode mode) {
       case OpenMode::Replace:
       case OpenMode::Append:
         if (!(st.st_mode & S_IWUSR)) return -1;
-        cache_->listings.erase(resolved->hostDirectory);
+        cache_->Drop(resolved->hostDirectory);
         return open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Replace ? O_TRUNC : O_APPEND));
     }
     return -1;
   }
   if (mode == OpenMode::Read) return -1;
   if (HasInvalidByte(resolved->spelledName) || WriteProtected(resolved->hostDirectory)) return -1;
-  cache_->listings.erase(resolved->hostDirectory);
+  cache_->Drop(resolved->hostDirectory);
   const auto path = resolved->HostPath();
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Append ? O_APPEND : 0);
   return open(path.c_str(), flags, 0666);
@@ -783,7 +841,7 @@ bool DriveMap::Delete(std::string_view dosPath) {
   struct stat target {};
   if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !(target.st_mode & S_IWUSR)) return false;
   if (WriteProtected(resolved->hostDirectory)) return false;
-  cache_->listings.erase(resolved->hostDirectory);
+  cache_->Drop(resolved->hostDirectory);
   return unlink(path.c_str()) == 0;
 }
 
@@ -803,8 +861,8 @@ bool DriveMap::Rename(std::string_view from, std::string_view to, bool replace) 
   if (WriteProtected(source->hostDirectory) || WriteProtected(target->hostDirectory)) return false;
   const auto sourcePath = source->HostPath();
   const auto targetPath = target->HostPath();
-  cache_->listings.erase(source->hostDirectory);
-  cache_->listings.erase(target->hostDirectory);
+  cache_->Drop(source->hostDirectory);
+  cache_->Drop(target->hostDirectory);
   if (sourcePath == targetPath) return true;
   if (!target->exists) {
     // Never over a host entry DOS cannot see (a FIFO, a link leading out).
@@ -821,7 +879,7 @@ bool DriveMap::MakeDirectory(std::string_view dosPath) {
   auto directory = resolved->dosDirectory;
   if (directory.size() > 1) directory += '\\';
   if ((directory + resolved->dosName).size() > kMaxDirectoryLength) return false;
-  cache_->listings.erase(resolved->hostDirectory);
+  cache_->Drop(resolved->hostDirectory);
   return mkdir(resolved->HostPath().c_str(), 0777) == 0;
 }
 
@@ -869,9 +927,9 @@ DriveMap DriveMap::FromEnvironment(std::string_view programFileName) {
   // The program directory, made when it is missing.
   const auto program = Getenv("TAMLIN_PROGRAM_DIR");
   if (!program.empty() && map.SetProgramDirectory(program)) {
-    const char letter = map.programDirectory_[0];
-    std::string partial = std::string(1, letter) + ":";
-    for (const auto& part : SplitDirectory(map.programDirectory_.substr(2))) {
+    // Made with the setting's own spelling.
+    std::string partial = program.substr(0, 2);
+    for (const auto& part : SplitDirectory(program.substr(2))) {
       partial += "\\" + part;
       auto found = map.Resolve(partial);
       if (found && found->exists) continue;

@@ -171,7 +171,10 @@ class DriveMap {
   // and no change when the path is malformed, does not lead to a directory, or
   // would give a directory longer than 64 characters.
   bool ChangeDirectory(std::string_view dosPath);
-  // True when the drive's root is a host directory that can be listed.
+  // The host directory of the drive's current directory; empty when the
+  // letter is not mapped.
+  std::string CurrentHostDirectory(char letter) const;
+  // True when the drive's root is a host directory.
   bool DriveReady(char letter) const;
 
   // Takes a DOS path apart (drive, backslashes or slashes, "." and "..",
@@ -208,14 +211,23 @@ class DriveMap {
   // TAMLIN_CURRENT_DIRS ("C:\TAMLIN;D:\WORK") and TAMLIN_CURRENT_DRIVE.
   std::vector<std::string> Environment() const;
 
-  // Forgets every cached listing (the host changed behind our back).
+  // A listing is kept for the next search only when its directory had not
+  // changed for this long before it was read, so that any later change shows
+  // as a new change time however coarse the file system's clock (3 s).
+  void SetSettledAge(std::int64_t milliseconds);
+  // How many times a directory was read from the host.
+  std::uint64_t DirectoryReads() const;
+  // Forgets every kept listing.
   void Forget() const;
 
  private:
   struct Drive {
     std::string root;      // as given
     std::string realRoot;  // with symlinks resolved, for the confinement test
-    std::string current = "\\";
+    std::string current = "\\";    // the DOS text: \DWG\OLD
+    std::vector<std::string> parts;  // "DWG", "OLD"
+    std::string host;                // host path of the current directory
+    std::vector<std::size_t> cuts;   // length of host's prefix for each depth, the root's first
   };
   struct Cache;
   struct ParsedPath;
@@ -224,9 +236,14 @@ class DriveMap {
   Drive* DriveOf(char letter);
   std::optional<ParsedPath> Parse(std::string_view dosPath) const;
   // The host directory of the first count directories of a drive, when each
-  // step exists as a visible directory.
+  // step exists as a visible directory. fromCurrent starts from what the
+  // path shares with the drive's current directory; unchecked then tells that
+  // no step was looked up; cuts receives the prefix lengths.
   std::optional<std::string> HostDirectory(char drive, const std::vector<std::string>& directories,
-                                           std::size_t count) const;
+                                           std::size_t count, bool fromCurrent, bool* unchecked,
+                                           std::vector<std::size_t>* cuts) const;
+  std::shared_ptr<const DirectorySnapshot> ListingOf(char drive, const std::vector<std::string>& directories,
+                                                     std::string* hostDirectory) const;
   // The listing of a host directory: the cached one while the directory has
   // not changed, else read afresh.
   std::shared_ptr<const DirectorySnapshot> Listing(char drive, const std::string& hostDirectory) const;

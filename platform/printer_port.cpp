@@ -51,15 +51,18 @@ bool ProgramFound(const std::string& program) {
     auto j = dirs.find(':', i);
     if (j == std::string_view::npos) j = dirs.size();
     std::string dir(dirs.substr(i, j - i));
-    if (dir.empty()) dir = ".";
-    if (IsExecutableFile(dir + "/" + program)) return true;
+    if (dir.empty()) dir = std::string(".");
+    dir += '/';
+    dir += program;
+    if (IsExecutableFile(dir)) return true;
     i = j + 1;
   }
   return false;
 }
 
-// The printer service's status from the parallel port's status lines.
-int StatusFromLines(int lines) {
+}  // namespace
+
+int PrinterStatusFromLines(int lines) {
   int status = 0;
   if (lines & LP_PSELECD) status |= kPrinterSelected;
   if (lines & LP_POUTPA) status |= kPrinterOutOfPaper;
@@ -69,21 +72,19 @@ int StatusFromLines(int lines) {
   return status;
 }
 
-// A write that cannot raise SIGPIPE: the signal is blocked around it, and one
-// it left pending is taken before the mask is put back.
+namespace {
+
+// A write that cannot raise SIGPIPE: the signal is ignored for the moment of
+// the write, so a printer command that went away gives EPIPE instead of ending
+// the program, and whatever handling the program had is put back.
 ssize_t WriteQuietly(int fd, const char* data, std::size_t size) {
-  sigset_t pipeOnly, old;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
-  ssize_t written = write(fd, data, size);
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old);
+  const ssize_t written = write(fd, data, size);
   const int error = errno;
-  if (written < 0 && error == EPIPE) {
-    const timespec zero{0, 0};
-    while (sigtimedwait(&pipeOnly, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGPIPE, &old, nullptr);
   errno = error;
   return written;
 }
@@ -163,7 +164,7 @@ int PrinterPort::Status() {
       int lines = 0;
       int status;
       if (ioctl(fd, LPGETSTATUS, &lines) == 0) {
-        status = StatusFromLines(lines);
+        status = PrinterStatusFromLines(lines);
       } else {
         status = kPrinterSelected | kPrinterNotBusy;  // the driver keeps its status to itself
       }
@@ -238,7 +239,10 @@ bool PrinterPort::OpenOutput() {
 }
 
 bool PrinterPort::Write(std::string_view bytes) {
-  if (!OpenOutput()) return false;
+  if (!OpenOutput()) {
+    failed_ = true;
+    return false;
+  }
   if (failed_) return false;
   while (!bytes.empty()) {
     const ssize_t written = WriteQuietly(fd_, bytes.data(), bytes.size());

@@ -26,6 +26,10 @@ inline bool PrinterStatusReady(int status) {
          !(status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeOut));
 }
 
+// The printer service's status from the parallel port's status lines as
+// LPGETSTATUS gives them (LP_PSELECD, LP_POUTPA, LP_PERRORP, LP_PACK, LP_PBUSY).
+int PrinterStatusFromLines(int lines);
+
 class PrinterPort {
  public:
   enum class Kind { Device, File, Command };

@@ -86,9 +86,9 @@ std::string CurrentDirectory(std::string_view drive) {
   auto* drives = Drives();
   if (!drives) return {};
   const char letter = drive.empty() ? static_cast<char>(drives->CurrentDrive()) : DriveLetter(drive);
+  // The kept text, as DOS gives it, without touching the disk.
   auto directory = drives->CurrentDirectory(letter);
-  if (!directory || !drives->DriveReady(letter)) return {};
-  return *directory;
+  return directory ? *directory : std::string();
 }
 
 void ChangeDirectory(std::string_view path) {

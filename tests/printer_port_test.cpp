@@ -1,0 +1,145 @@
+#include "platform/printer_port.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "services/disk.h"
+#include "tests/drives.h"
+
+namespace {
+
+using platform::PrinterPort;
+using platform::PrinterStatusReady;
+
+TEST(PrinterPort, AFileIsAppendedToAndReadyWhenItCanBeOpened) {
+  TestDrives t;
+  const auto path = t.Root() / "out.prn";
+  t.Write('C', "../out.prn", "before|");
+  PrinterPort port(path.string());
+  EXPECT_EQ(port.kind(), PrinterPort::Kind::File);
+  EXPECT_TRUE(PrinterStatusReady(port.Status()));
+  EXPECT_TRUE(PrinterStatusReady(port.ProbeCharacter(' ')));
+  EXPECT_TRUE(port.Write("line 1\r\n"));
+  EXPECT_TRUE(port.Write("\x0C"));
+  EXPECT_TRUE(port.Close());
+  EXPECT_EQ(TestDrives::ReadHost(path), "before|line 1\r\n\x0C");
+  EXPECT_TRUE(port.Write("again"));
+  EXPECT_TRUE(port.Close());
+  EXPECT_EQ(TestDrives::ReadHost(path), "before|line 1\r\n\x0C" "again");
+}
+
+TEST(PrinterPort, AFileThatCannotBeOpenedIsNotReady) {
+  TestDrives t;
+  PrinterPort missing((t.Root() / "no/such/dir/LPT1.PRN").string());
+  EXPECT_FALSE(PrinterStatusReady(missing.Status()));
+  EXPECT_FALSE(missing.Write("x"));
+  const auto readOnly = t.Root() / "ro.prn";
+  t.Write('C', "../ro.prn", "");
+  chmod(readOnly.c_str(), 0444);
+  PrinterPort protectedFile(readOnly.string());
+  EXPECT_FALSE(PrinterStatusReady(protectedFile.Status()));
+}
+
+TEST(PrinterPort, ACommandGetsTheBytesOnItsInput) {
+  TestDrives t;
+  const auto out = t.Root() / "piped.prn";
+  PrinterPort port("|dd of=" + out.string() + " status=none");
+  EXPECT_EQ(port.kind(), PrinterPort::Kind::Command);
+  EXPECT_TRUE(PrinterStatusReady(port.Status()));
+  EXPECT_TRUE(PrinterStatusReady(port.ProbeCharacter(' ')));
+  EXPECT_FALSE(port.IsOpen());  // the test started nothing
+  EXPECT_TRUE(port.Write("stamp\r\n"));
+  EXPECT_TRUE(port.Close());
+  EXPECT_EQ(TestDrives::ReadHost(out), "stamp\r\n");
+}
+
+TEST(PrinterPort, ACommandThatIsMissingOrGoesAwayFailsCleanly) {
+  PrinterPort missing("|no-such-printer-program-here -o raw");
+  EXPECT_FALSE(PrinterStatusReady(missing.Status()));
+  EXPECT_FALSE(missing.Write("x"));
+  EXPECT_FALSE(missing.Close());
+
+  // "true" ends without reading: the writes fail, and no SIGPIPE ends us.
+  PrinterPort gone("|true");
+  EXPECT_TRUE(PrinterStatusReady(gone.Status()));
+  const std::string page(1 << 20, 'x');
+  bool wrote = true;
+  for (int i = 0; i < 4 && wrote; ++i) wrote = gone.Write(page);
+  EXPECT_FALSE(wrote);
+  EXPECT_FALSE(gone.Close());
+
+  PrinterPort failing("|false");
+  failing.Write("x");
+  EXPECT_FALSE(failing.Close());
+}
+
+TEST(PrinterPort, ACharacterDeviceReportsWhetherItTakesTheBytes) {
+  PrinterPort null("/dev/null");
+  EXPECT_EQ(null.kind(), PrinterPort::Kind::Device);
+  EXPECT_TRUE(PrinterStatusReady(null.ProbeCharacter(' ')));
+  EXPECT_TRUE(null.Write("bytes"));
+  EXPECT_TRUE(null.Close());
+  PrinterPort full("/dev/full");
+  EXPECT_FALSE(PrinterStatusReady(full.ProbeCharacter(' ')));
+  EXPECT_FALSE(full.Write("bytes"));
+}
+
+TEST(PrinterPort, StatusLinesGiveTheServiceStatus) {
+  struct Case {
+    int lines;
+    int status;
+    bool ready;
+  };
+  // Lines: 0x80 not busy (inverted), 0x40 acknowledge (active low), 0x20 out
+  // of paper, 0x10 selected, 0x08 error (active low).
+  const Case cases[] = {
+      {0x80 | 0x40 | 0x10 | 0x08, 0x80 | 0x10, true},   // idle and on line
+      {0x40 | 0x10 | 0x08, 0x10, true},                 // busy: still ready
+      {0x10 | 0x08, 0x40 | 0x10, true},                 // acknowledging
+      {0x80 | 0x40 | 0x08, 0x80, false},                // off line
+      {0x80 | 0x40 | 0x20 | 0x10 | 0x08, 0xB0, false},  // out of paper
+      {0x80 | 0x40 | 0x10, 0x98, false},                // error
+      {0x00, 0x48, false},                              // switched off
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::PrinterStatusFromLines(c.lines), c.status) << c.lines;
+    EXPECT_EQ(PrinterStatusReady(platform::PrinterStatusFromLines(c.lines)), c.ready) << c.lines;
+  }
+  EXPECT_FALSE(PrinterStatusReady(0x10 | 0x01));  // time-out
+}
+
+TEST(PrinterPort, PrinterReadyOverEachKindOfPort) {
+  struct Case {
+    std::string setting;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"/dev/null", true},
+      {"/dev/full", false},
+      {"|cat", true},
+      {"|no-such-printer-program-here", false},
+      {"/no/such/dir/LPT1.PRN", false},
+  };
+  for (const auto& c : cases) {
+    TestDrives t;
+    t.printer = PrinterPort(c.setting);
+    EXPECT_EQ(PrinterReady(1), c.ready) << c.setting;
+  }
+}
+
+TEST(PrinterPort, SettingsComeFromTheEnvironment) {
+  const char* old = getenv("TAMLIN_LPT1");
+  const std::string saved = old ? old : "";
+  setenv("TAMLIN_LPT1", "|lp -d office -o raw", 1);
+  auto port = PrinterPort::FromEnvironment();
+  EXPECT_EQ(port.kind(), PrinterPort::Kind::Command);
+  EXPECT_EQ(port.Environment(), std::vector<std::string>{"TAMLIN_LPT1=|lp -d office -o raw"});
+  unsetenv("TAMLIN_LPT1");
+  EXPECT_EQ(PrinterPort::FromEnvironment().Setting(), platform::DataDirectory() + "/LPT1.PRN");
+  if (old) setenv("TAMLIN_LPT1", saved.c_str(), 1);
+}
+
+}  // namespace

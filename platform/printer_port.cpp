@@ -101,7 +101,10 @@ PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
   }
   path_ = std::string(text);
   struct stat st {};
-  kind_ = (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) ? Kind::Device : Kind::File;
+  // Under /dev a path is a device even while it is missing (a printer not
+  // plugged in), so that no file is ever made there.
+  const bool underDev = path_.rfind("/dev/", 0) == 0;
+  kind_ = (underDev || (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) ? Kind::Device : Kind::File;
 }
 
 PrinterPort::~PrinterPort() { Close(); }

@@ -82,6 +82,11 @@ TEST(PrinterPort, ACharacterDeviceReportsWhetherItTakesTheBytes) {
   EXPECT_TRUE(PrinterStatusReady(null.ProbeCharacter(' ')));
   EXPECT_TRUE(null.Write("bytes"));
   EXPECT_TRUE(null.Close());
+  PrinterPort unplugged("/dev/no-such-printer-lp9");
+  EXPECT_EQ(unplugged.kind(), PrinterPort::Kind::Device);
+  EXPECT_FALSE(PrinterStatusReady(unplugged.Status()));
+  EXPECT_FALSE(unplugged.Write("x"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/no-such-printer-lp9"));
   PrinterPort full("/dev/full");
   EXPECT_FALSE(PrinterStatusReady(full.ProbeCharacter(' ')));
   EXPECT_FALSE(full.Write("bytes"));

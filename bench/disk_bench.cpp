@@ -106,20 +106,36 @@ int main(int argc, char** argv) {
   drives.SetCurrentDrive('C');
   AttachPlatform(platform::Platform{nullptr, nullptr, &drives, nullptr});
 
-  double best = 1e9;
+  double best = 1e9, first = 0;
   for (int round = 0; round < 5; ++round) {
     const auto start = Clock::now();
     const int count = CountFiles("*.dwg");
     std::vector<std::string> names(count + 1, std::string(12, ' '));
     names[0] = "*.dwg";
     ReadFileNames(names);
-    best = std::min(best, Seconds(start));
+    const double took = Seconds(start);
+    if (round == 0) {
+      first = took;
+    } else {
+      best = std::min(best, took);
+    }
     if (count != 10000 || names[count].find(".DWG") == std::string::npos) {
       std::printf("wrong result: %d files\n", count);
       return 1;
     }
   }
-  std::printf("CountFiles + ReadFileNames, 10000 drawings: %.2f ms (best of 5)\n", best * 1000);
+  std::printf("CountFiles + ReadFileNames, 10000 drawings: %.2f ms read afresh, %.2f ms from the kept listing\n",
+              first * 1000, best * 1000);
+  drives.SetSettledAge(1'000'000'000);  // keep nothing: every search reads the directory
+  drives.Forget();
+  auto start = Clock::now();
+  for (int round = 0; round < 5; ++round) {
+    const int count = CountFiles("*.dwg");
+    std::vector<std::string> names(count + 1, std::string(12, ' '));
+    names[0] = "*.dwg";
+    ReadFileNames(names);
+  }
+  std::printf("the same with every search reading the directory: %.2f ms\n", Seconds(start) * 1000 / 5);
 
   double bestFind = 1e9, bestWalk = 1e9;
   for (int round = 0; round < 3; ++round) {

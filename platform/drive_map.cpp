@@ -87,22 +87,42 @@ struct Component {
   std::string spelled;    // "Part1.dwg"
 };
 
-std::optional<Component> ParseComponent(std::string_view text, bool wildcards) {
-  if (text.empty() || text.front() == '.') return std::nullopt;
+// The name and extension parts of a well-formed component, each cut to its
+// field; false for a malformed one.
+bool SplitComponent(std::string_view text, bool wildcards, std::string_view& base, std::string_view& ext) {
+  if (text.empty() || text.front() == '.') return false;
   const auto dot = text.find('.');
-  if (dot != std::string_view::npos && text.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+  if (dot != std::string_view::npos && text.find('.', dot + 1) != std::string_view::npos) return false;
   for (unsigned char c : text) {
     if (c == '.') continue;
     if ((c == '*' || c == '?') && wildcards) continue;
-    if (ForbiddenInName(c)) return std::nullopt;
+    if (ForbiddenInName(c)) return false;
   }
-  auto base = text.substr(0, dot);
-  auto ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-  base = base.substr(0, std::min<std::size_t>(base.size(), 8));
-  ext = ext.substr(0, std::min<std::size_t>(ext.size(), 3));
+  base = text.substr(0, std::min<std::size_t>(dot, 8));
+  ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1, 3);
+  return true;
+}
+
+// The component as DOS keeps it: "Part1.dwg" -> "PART1.DWG".
+bool CanonicalComponent(std::string_view text, std::string& out) {
+  std::string_view base, ext;
+  if (!SplitComponent(text, false, base, ext)) return false;
+  out.clear();
+  out.reserve(base.size() + 1 + ext.size());
+  for (char c : base) out += Upper(c);
+  if (!ext.empty()) {
+    out += '.';
+    for (char c : ext) out += Upper(c);
+  }
+  return true;
+}
+
+std::optional<Component> ParseComponent(std::string_view text, bool wildcards) {
+  std::string_view base, ext;
+  if (!SplitComponent(text, wildcards, base, ext)) return std::nullopt;
   Component result;
   result.spelled = std::string(base);
-  if (!ext.empty()) result.spelled += "." + std::string(ext);
+  if (!ext.empty()) result.spelled.append(".").append(ext);
   result.canonical = result.spelled;
   for (auto& c : result.canonical) c = Upper(c);
   return result;
@@ -126,7 +146,7 @@ std::vector<std::string> SplitDirectory(std::string_view dosDirectory) {
 std::string JoinDirectory(const std::vector<std::string>& parts, std::size_t count) {
   if (count == 0) return "\\";
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += "\\" + parts[i];
+  for (std::size_t i = 0; i < count; ++i) text.append("\\").append(parts[i]);
   return text;
 }
 
@@ -136,9 +156,9 @@ bool Fold(std::vector<std::string>& directories, std::string_view part) {
     if (!directories.empty()) directories.pop_back();
     return true;
   }
-  auto component = ParseComponent(part, false);
-  if (!component) return false;
-  directories.push_back(component->canonical);
+  std::string canonical;
+  if (!CanonicalComponent(part, canonical)) return false;
+  directories.push_back(std::move(canonical));
   return true;
 }
 
@@ -230,6 +250,13 @@ std::string DosNameOf(std::string_view hostName) {
 }
 
 bool IsDeviceName(std::string_view name) {
+  if (name.empty()) return false;
+  switch (Upper(name[0])) {
+    case 'A': case 'C': case 'L': case 'N': case 'P':
+      break;
+    default:
+      return false;
+  }
   auto base = name.substr(0, name.find('.'));
   if (!base.empty() && base.back() == ':' && name.find('.') == std::string_view::npos) base.remove_suffix(1);
   static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
@@ -267,6 +294,7 @@ FatStamp FatStampOf(std::int64_t secondsSinceEpoch) {
 struct DirectorySnapshot {
   std::string hostDirectory;
   std::vector<DirEntry> entries;  // visible ones, sorted by DOS name
+  std::vector<Fcb> fcbs;          // their names as padded fields, for matching
   struct stat state {};
   bool trusted = false;
 
@@ -345,6 +373,8 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& host
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
                 entries.end());
+  snapshot->fcbs.reserve(entries.size());
+  for (const auto& entry : entries) snapshot->fcbs.push_back(FcbOfName(entry.name));
   return snapshot;
 }
 
@@ -371,16 +401,24 @@ struct DriveMap::Cache {
     for (auto& k : kept) close(k.fd);
     kept.clear();
   }
-  Kept* Find(const std::string& hostDirectory) {
+  // Kept paths share long beginnings: compare from the end.
+  static bool SamePath(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = a.size(); i-- > 0;)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  Kept* Find(std::string_view hostDirectory) {
     for (auto& k : kept)
-      if (k.hostDirectory == hostDirectory) return &k;
+      if (SamePath(k.hostDirectory, hostDirectory)) return &k;
     return nullptr;
   }
   void Drop(const std::string& hostDirectory) {
     for (auto it = kept.begin(); it != kept.end(); ++it) {
       if (it->hostDirectory == hostDirectory) {
         close(it->fd);
-        kept.erase(it);
+        *it = std::move(kept.back());
+        kept.pop_back();
         return;
       }
     }
@@ -389,7 +427,8 @@ struct DriveMap::Cache {
     if (kept.size() >= kKeptListings) {
       auto oldest = std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
       close(oldest->fd);
-      kept.erase(oldest);
+      *oldest = std::move(kept.back());
+      kept.pop_back();
     }
     kept.push_back(Kept{hostDirectory, fd, std::move(snapshot), ++clock});
   }
@@ -551,6 +590,7 @@ struct DriveMap::ParsedPath {
 // part as written.
 std::optional<DriveMap::ParsedPath> DriveMap::Parse(std::string_view path) const {
   ParsedPath parsed;
+  parsed.directories.reserve(8);
   parsed.drive = currentDrive_;
   if (path.size() >= 2 && path[1] == ':') {
     parsed.drive = Upper(path[0]);
@@ -598,14 +638,7 @@ std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const st
   int fd = -1;
   const auto slash = hostDirectory.rfind('/');
   const Cache::Kept* parent = nullptr;
-  if (slash != std::string::npos && slash > 0) {
-    for (const auto& kept : cache_->kept) {
-      if (kept.hostDirectory.size() == slash && hostDirectory.compare(0, slash, kept.hostDirectory) == 0) {
-        parent = &kept;
-        break;
-      }
-    }
-  }
+  if (slash != std::string::npos && slash > 0) parent = cache_->Find(std::string_view(hostDirectory).substr(0, slash));
   if (parent) {
     fd = openat(parent->fd, hostDirectory.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ELOOP) parent = nullptr;  // a symlink: by its whole path
@@ -736,23 +769,42 @@ bool DriveMap::ChangeDirectory(std::string_view dosPath) {
 
 std::optional<Search> DriveMap::Find(std::string_view spec, std::uint8_t attributeMask) const {
   if (spec.empty()) return std::nullopt;
-  auto parsed = Parse(spec);
-  if (!parsed || parsed->trailingSeparator) return std::nullopt;
-  const auto& pattern = parsed->last;
-  if (pattern.empty() || pattern == "." || pattern == ".." || !ParseComponent(pattern, true)) return std::nullopt;
-  auto dosDirectory = JoinDirectory(parsed->directories, parsed->directories.size());
-  if (dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
-  auto listing = ListingOf(parsed->drive, parsed->directories, nullptr);
-  if (!listing) return std::nullopt;
+  std::shared_ptr<const DirectorySnapshot> listing;
+  std::string_view pattern;
+  std::optional<ParsedPath> parsed;
+  char letter = currentDrive_;
+  std::string dosDirectory;
+  std::string_view base, ext;
+  if (spec.find_first_of("\\/:") == std::string_view::npos) {
+    // A bare pattern ("*.dwg"): the current directory, whose host path is known.
+    pattern = spec;
+    if (pattern == "." || pattern == ".." || !SplitComponent(pattern, true, base, ext)) return std::nullopt;
+    const Drive* drive = DriveOf(letter);
+    if (!drive) return std::nullopt;
+    listing = Listing(letter, drive->host);
+    dosDirectory = drive->current;
+  }
+  if (!listing) {
+    parsed = Parse(spec);
+    if (!parsed || parsed->trailingSeparator) return std::nullopt;
+    pattern = parsed->last;
+    if (pattern.empty() || pattern == "." || pattern == ".." || !SplitComponent(pattern, true, base, ext))
+      return std::nullopt;
+    letter = parsed->drive;
+    dosDirectory = JoinDirectory(parsed->directories, parsed->directories.size());
+    if (dosDirectory.size() > kMaxDirectoryLength) return std::nullopt;
+    listing = ListingOf(letter, parsed->directories, nullptr);
+    if (!listing) return std::nullopt;
+  }
   const Fcb fcb = FcbOfPattern(pattern);
   const bool directories = attributeMask & kAttributeDirectory;
   std::vector<std::uint32_t> matches;
   const auto& entries = listing->entries;
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     if (entries[i].directory && !directories) continue;
-    if (FcbMatches(fcb, FcbOfName(entries[i].name))) matches.push_back(i);
+    if (FcbMatches(fcb, listing->fcbs[i])) matches.push_back(i);
   }
-  return Search(std::move(listing), std::move(matches), parsed->drive, std::move(dosDirectory));
+  return Search(std::move(listing), std::move(matches), letter, std::move(dosDirectory));
 }
 
 std::optional<std::string> DriveMap::DosPathOfHost(std::string_view hostPath) const {

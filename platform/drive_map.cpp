@@ -266,6 +266,20 @@ bool IsDeviceName(std::string_view name) {
   return false;
 }
 
+void SortListing(std::vector<DirEntry>& entries) {
+  // Of case twins the host name that is all upper case wins, else the
+  // byte-wise smallest; never the order the host happens to list them in.
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    if (a.name != b.name) return a.name < b.name;
+    const bool aUpper = a.hostName == a.name, bUpper = b.hostName == b.name;
+    if (aUpper != bUpper) return aUpper;
+    return a.hostName < b.hostName;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
+                entries.end());
+}
+
 bool MatchesPattern(std::string_view pattern, std::string_view dosName) {
   return FcbMatches(FcbOfPattern(pattern), FcbOfName(dosName));
 }
@@ -362,17 +376,7 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& host
     }
   }
   auto& entries = snapshot->entries;
-  // Case twins: the host name that is all upper case wins, else the byte-wise
-  // smallest; never the order the host happens to list them in.
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    if (a.name != b.name) return a.name < b.name;
-    const bool aUpper = a.hostName == a.name, bUpper = b.hostName == b.name;
-    if (aUpper != bUpper) return aUpper;
-    return a.hostName < b.hostName;
-  });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
-                entries.end());
+  SortListing(entries);
   snapshot->fcbs.reserve(entries.size());
   for (const auto& entry : entries) snapshot->fcbs.push_back(FcbOfName(entry.name));
   return snapshot;
@@ -644,6 +648,12 @@ std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const st
     if (fd < 0 && errno == ELOOP) parent = nullptr;  // a symlink: by its whole path
   }
   if (!parent) fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM) && IsDirectory(hostDirectory)) {
+    // A directory we may not read: there, but nothing is found in it.
+    auto empty = std::make_shared<DirectorySnapshot>();
+    empty->hostDirectory = hostDirectory;
+    return empty;
+  }
   if (fd < 0) return nullptr;
   ++cache_->reads;
   auto snapshot = ReadDirectory(fd, hostDirectory, drive->realRoot, listedAt, cache_->settledNs);

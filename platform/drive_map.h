@@ -61,6 +61,10 @@ struct DirEntry {
   bool directory = false;
 };
 
+// Puts the entries of a directory in search order (by DOS name, byte order)
+// and keeps one of each set of case twins, whatever order they came in.
+void SortListing(std::vector<DirEntry>& entries);
+
 // What a search reports of an entry beyond its name, read from the host when
 // asked for.
 struct EntryDetails {

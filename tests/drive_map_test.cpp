@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,20 @@ TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
     close(fd);
     for (const char* name : c.hostNames)
       EXPECT_EQ(t.Read('C', name), std::string_view(name) == c.visible ? "new" : name) << name;
+  }
+}
+
+TEST(DosListings, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
+  std::vector<std::string> hostNames{"plan.dwg", "Plan.dwg", "pLAN.dwg", "README", "a.b", "A.B", "Z.DWG", "z.dwg"};
+  std::mt19937 shuffler(1991);  // a fixed seed: the same orders every run
+  for (int order = 0; order < 1000; ++order) {
+    std::shuffle(hostNames.begin(), hostNames.end(), shuffler);
+    std::vector<platform::DirEntry> entries;
+    for (const auto& name : hostNames) entries.push_back({DosNameOf(name), name, false});
+    platform::SortListing(entries);
+    std::vector<std::string> chosen;
+    for (const auto& entry : entries) chosen.push_back(entry.name + "=" + entry.hostName);
+    ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "PLAN.DWG=Plan.dwg", "README=README", "Z.DWG=Z.DWG"}));
   }
 }
 

@@ -39,6 +39,8 @@ class TestDrives {
     drives.SetCurrentDrive('C');
   }
   ~TestDrives() {
+    // The services must not keep pointers to what goes with the fixture.
+    AttachPlatform(platform::Platform{});
     std::error_code ignored;
     // Give back write and search rights a test took away, so the folder goes.
     for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -964,7 +965,14 @@ std::string DataDirectory() {
   auto base = Getenv("XDG_DATA_HOME");
   if (base.empty() || base.front() != '/') {
     auto home = Getenv("HOME");
-    if (home.empty()) home = "/tmp";
+    if (home.empty()) {
+      // No HOME: the account's own home directory.
+      passwd entry {}, *found = nullptr;
+      char buffer[4096];
+      if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        home = found->pw_dir;
+      if (home.empty()) home = "/tmp";
+    }
     base = home + "/.local/share";
   }
   return base + "/tamlin";

@@ -1,6 +1,8 @@
 #include "config/configuration.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -192,6 +194,27 @@ TEST(ConfigurationFiles, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(WriteConfigurationFile("OTHER"), ConfigurationFileResult::CannotOpen);
   EXPECT_FALSE(t.Exists('C', "TAMLIN/OTHER.cfg"));
   chmod(t.Host('C', "TAMLIN").c_str(), 0755);
+}
+
+TEST(ConfigurationFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary) {
+  ConfigurationDrives t;
+  t.Write('C', "TAMLIN/FULL.cfg", "the old configuration");
+  // A file-size limit below the 150 bytes of a configuration stands in for a
+  // full disk: the write fails part way.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = WriteConfigurationFile("FULL");
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(result, ConfigurationFileResult::WriteFailed);
+  EXPECT_EQ(t.Read('C', "TAMLIN/FULL.cfg"), "the old configuration");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/FULL.$$$"));
 }
 
 TEST(StatusPanel, ShowsTheDefaultsFramedAndPaddedToFifty) {

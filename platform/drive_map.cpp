@@ -392,6 +392,7 @@ constexpr std::size_t kKeptListings = 16;
 struct DriveMap::Cache {
   struct Kept {
     std::string hostDirectory;
+    std::uint64_t key = 0;  // Key(hostDirectory)
     int fd = -1;
     std::shared_ptr<const DirectorySnapshot> snapshot;
     std::uint64_t used = 0;
@@ -406,16 +407,18 @@ struct DriveMap::Cache {
     for (auto& k : kept) close(k.fd);
     kept.clear();
   }
-  // Kept paths share long beginnings: compare from the end.
-  static bool SamePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = a.size(); i-- > 0;)
-      if (a[i] != b[i]) return false;
-    return true;
+  // Kept paths share long beginnings: their length and last bytes tell them
+  // apart before a whole comparison.
+  static std::uint64_t Key(std::string_view path) {
+    std::uint64_t tail = 0;
+    const std::size_t n = std::min<std::size_t>(path.size(), 7);
+    std::memcpy(&tail, path.data() + path.size() - n, n);
+    return tail ^ (static_cast<std::uint64_t>(path.size()) << 56);
   }
   Kept* Find(std::string_view hostDirectory) {
+    const auto key = Key(hostDirectory);
     for (auto& k : kept)
-      if (SamePath(k.hostDirectory, hostDirectory)) return &k;
+      if (k.key == key && k.hostDirectory == hostDirectory) return &k;
     return nullptr;
   }
   void Drop(const std::string& hostDirectory) {
@@ -435,7 +438,7 @@ struct DriveMap::Cache {
       *oldest = std::move(kept.back());
       kept.pop_back();
     }
-    kept.push_back(Kept{hostDirectory, fd, std::move(snapshot), ++clock});
+    kept.push_back(Kept{hostDirectory, Key(hostDirectory), fd, std::move(snapshot), ++clock});
   }
 };
 

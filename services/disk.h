@@ -28,7 +28,8 @@ bool DriveExists(std::string_view drive);
 // false.
 bool DriveWritable(std::string_view drive);
 // "\" for a root, else a backslash and the path ("\ACAD\DWG"); an empty text
-// when the drive does not exist or cannot be read.
+// when the drive does not exist. The kept text is given without touching the
+// disk, as DOS does.
 std::string CurrentDirectory(std::string_view drive);
 // Makes the path (1 to 64 characters) the current directory of its drive; a
 // path that does not exist changes nothing.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace platform {
@@ -394,7 +395,7 @@ struct DriveMap::Cache {
     std::string hostDirectory;
     std::uint64_t key = 0;  // Key(hostDirectory)
     int fd = -1;
-    std::shared_ptr<const DirectorySnapshot> snapshot;
+    std::shared_ptr<DirectorySnapshot> snapshot;
     std::uint64_t used = 0;
   };
   std::vector<Kept> kept;
@@ -431,7 +432,7 @@ struct DriveMap::Cache {
       }
     }
   }
-  void Keep(const std::string& hostDirectory, int fd, std::shared_ptr<const DirectorySnapshot> snapshot) {
+  void Keep(const std::string& hostDirectory, int fd, std::shared_ptr<DirectorySnapshot> snapshot) {
     if (kept.size() >= kKeptListings) {
       auto oldest = std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
       close(oldest->fd);
@@ -439,6 +440,58 @@ struct DriveMap::Cache {
       kept.pop_back();
     }
     kept.push_back(Kept{hostDirectory, Key(hostDirectory), fd, std::move(snapshot), ++clock});
+  }
+
+  // Changes the drive map makes itself (a file created, deleted or renamed)
+  // are applied to the kept listing instead of reading the directory again, so
+  // writing many files into one directory stays linear. That is only done when
+  // the listing was still current just before the change; what this cannot see
+  // is another program changing the same directory in the instant between the
+  // look before and the look after.
+  bool CurrentNow(const std::string& hostDirectory) {
+    Kept* k = Find(hostDirectory);
+    if (!k) return false;
+    struct stat st {};
+    if (fstat(k->fd, &st) == 0 && st.st_nlink > 0 && SameDirectoryState(st, k->snapshot->state)) return true;
+    Drop(hostDirectory);
+    return false;
+  }
+  void Apply(const std::string& hostDirectory, bool wasCurrent, bool done,
+             std::initializer_list<std::string_view> removed, const DirEntry* added) {
+    Kept* k = Find(hostDirectory);
+    if (!k) return;
+    struct stat st {};
+    if (!wasCurrent || !done || fstat(k->fd, &st) != 0) {
+      Drop(hostDirectory);
+      return;
+    }
+    // A search still holding the listing keeps what it saw.
+    if (k->snapshot.use_count() > 1) k->snapshot = std::make_shared<DirectorySnapshot>(*k->snapshot);
+    DirectorySnapshot& listing = *k->snapshot;
+    auto position = [&listing](std::string_view name) {
+      return static_cast<std::size_t>(
+          std::lower_bound(listing.entries.begin(), listing.entries.end(), name,
+                           [](const DirEntry& e, std::string_view n) { return e.name < n; }) -
+          listing.entries.begin());
+    };
+    for (std::string_view name : removed) {
+      const std::size_t at = position(name);
+      if (at < listing.entries.size() && listing.entries[at].name == name) {
+        listing.entries.erase(listing.entries.begin() + static_cast<std::ptrdiff_t>(at));
+        listing.fcbs.erase(listing.fcbs.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    if (added && !added->name.empty()) {
+      const std::size_t at = position(added->name);
+      if (at < listing.entries.size() && listing.entries[at].name == added->name) {
+        // Not what the directory can hold after this change: read it again.
+        Drop(hostDirectory);
+        return;
+      }
+      listing.entries.insert(listing.entries.begin() + static_cast<std::ptrdiff_t>(at), *added);
+      listing.fcbs.insert(listing.fcbs.begin() + static_cast<std::ptrdiff_t>(at), FcbOfName(added->name));
+    }
+    listing.state = st;
   }
 };
 
@@ -892,10 +945,13 @@ int DriveMap::Open(std::string_view dosPath, OpenMode mode) {
   }
   if (mode == OpenMode::Read) return -1;
   if (HasInvalidByte(resolved->spelledName) || WriteProtected(resolved->hostDirectory)) return -1;
-  cache_->Drop(resolved->hostDirectory);
+  const bool current = cache_->CurrentNow(resolved->hostDirectory);
   const auto path = resolved->HostPath();
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Append ? O_APPEND : 0);
-  return open(path.c_str(), flags, 0666);
+  const int fd = open(path.c_str(), flags, 0666);
+  const DirEntry created{DosNameOf(resolved->spelledName), resolved->spelledName, false};
+  cache_->Apply(resolved->hostDirectory, current, fd >= 0, {}, &created);
+  return fd;
 }
 
 bool DriveMap::Delete(std::string_view dosPath) {
@@ -907,8 +963,10 @@ bool DriveMap::Delete(std::string_view dosPath) {
   struct stat target {};
   if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !(target.st_mode & S_IWUSR)) return false;
   if (WriteProtected(resolved->hostDirectory)) return false;
-  cache_->Drop(resolved->hostDirectory);
-  return unlink(path.c_str()) == 0;
+  const bool current = cache_->CurrentNow(resolved->hostDirectory);
+  const bool done = unlink(path.c_str()) == 0;
+  cache_->Apply(resolved->hostDirectory, current, done, {resolved->dosName}, nullptr);
+  return done;
 }
 
 bool DriveMap::Rename(std::string_view from, std::string_view to, bool replace) {

@@ -397,6 +397,37 @@ TEST(DosListings, ConsecutiveSearchesShareOneReadUntilTheDirectoryChanges) {
   EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
 }
 
+TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
+  TestDrives t;
+  t.drives.SetSettledAge(-60'000);
+  t.Write('C', "DWG/a.dwg", "");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  const auto before = t.drives.DirectoryReads();
+  // A search taken before the changes keeps what it saw.
+  const auto earlier = t.drives.Find("*.*", 0);
+  using Mode = DriveMap::OpenMode;
+  for (const char* name : {"TaB1.scr", "TaP1.scr", "z.txt"}) {
+    const int fd = t.drives.Open(name, Mode::Replace);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  EXPECT_TRUE(t.drives.Delete("A.DWG"));
+  auto now = t.drives.Find("*.*", 0);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(Names(*now), (std::vector<std::string>{"TAB1.SCR", "TAP1.SCR", "Z.TXT"}));
+  EXPECT_EQ(Names(*earlier), (std::vector<std::string>{"A.DWG"}));
+  EXPECT_EQ(t.drives.DirectoryReads(), before);
+  // A new file found again by another spelling is the one just made.
+  EXPECT_EQ(t.drives.Open("tab1.SCR", Mode::CreateNew), -1);
+  // Someone else's change after ours is still seen.
+  t.Write('C', "DWG/other.dwg", "");
+  timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
+  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
+}
+
 TEST(DosListings, DirectoriesThatJustChangedAreReadEachTime) {
   TestDrives t;  // fresh folders: none has stood still long enough
   t.Write('C', "a.dwg", "");

@@ -277,6 +277,12 @@ void SortListing(std::vector<DirEntry>& entries) {
     if (aUpper != bUpper) return aUpper;
     return a.hostName < b.hostName;
   });
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i + 1;
+    while (j < entries.size() && entries[j].name == entries[i].name) ++j;
+    if (j - i > 1) entries[i].twinned = true;
+    i = j;
+  }
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
                 entries.end());
@@ -397,6 +403,11 @@ struct DriveMap::Cache {
     int fd = -1;
     std::shared_ptr<DirectorySnapshot> snapshot;
     std::uint64_t used = 0;
+    // Changed by our own writes since it was read: its state's times are new,
+    // and on a file system with a coarse clock someone else's change in the
+    // same clock step would leave them as they are. Once the directory has
+    // stood still long enough, it is read again.
+    bool provisional = false;
   };
   std::vector<Kept> kept;
   std::uint64_t clock = 0;
@@ -442,6 +453,16 @@ struct DriveMap::Cache {
     kept.push_back(Kept{hostDirectory, Key(hostDirectory), fd, std::move(snapshot), ++clock});
   }
 
+  // The kept listing still stands for the directory: nothing about the
+  // directory has changed, and a listing that carries our own changes has not
+  // yet outlived the time in which an unseen change could hide.
+  bool StillCurrent(const Kept& k, struct stat& st) const {
+    if (fstat(k.fd, &st) != 0 || st.st_nlink == 0 || !SameDirectoryState(st, k.snapshot->state)) return false;
+    if (!k.provisional) return true;
+    const std::int64_t settledBefore = NowNs() - settledNs;
+    return !(Ns(st.st_ctim) < settledBefore && Ns(st.st_mtim) < settledBefore);
+  }
+
   // Changes the drive map makes itself (a file created, deleted or renamed)
   // are applied to the kept listing instead of reading the directory again, so
   // writing many files into one directory stays linear. That is only done when
@@ -452,7 +473,7 @@ struct DriveMap::Cache {
     Kept* k = Find(hostDirectory);
     if (!k) return false;
     struct stat st {};
-    if (fstat(k->fd, &st) == 0 && st.st_nlink > 0 && SameDirectoryState(st, k->snapshot->state)) return true;
+    if (StillCurrent(*k, st)) return true;
     Drop(hostDirectory);
     return false;
   }
@@ -477,6 +498,11 @@ struct DriveMap::Cache {
     for (std::string_view name : removed) {
       const std::size_t at = position(name);
       if (at < listing.entries.size() && listing.entries[at].name == name) {
+        if (listing.entries[at].twinned) {
+          // A twin the listing left out shows in its place now.
+          Drop(hostDirectory);
+          return;
+        }
         listing.entries.erase(listing.entries.begin() + static_cast<std::ptrdiff_t>(at));
         listing.fcbs.erase(listing.fcbs.begin() + static_cast<std::ptrdiff_t>(at));
       }
@@ -492,6 +518,7 @@ struct DriveMap::Cache {
       listing.fcbs.insert(listing.fcbs.begin() + static_cast<std::ptrdiff_t>(at), FcbOfName(added->name));
     }
     listing.state = st;
+    k->provisional = true;
   }
 };
 
@@ -687,7 +714,7 @@ std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const st
   if (!drive) return nullptr;
   if (auto* kept = cache_->Find(hostDirectory)) {
     struct stat st {};
-    if (fstat(kept->fd, &st) == 0 && st.st_nlink > 0 && SameDirectoryState(st, kept->snapshot->state)) {
+    if (cache_->StillCurrent(*kept, st)) {
       kept->used = ++cache_->clock;
       return kept->snapshot;
     }

@@ -59,10 +59,12 @@ struct DirEntry {
   std::string name;      // the DOS name: "PART1.DWG", "README"
   std::string hostName;  // the host entry it stands for: "part1.dwg"
   bool directory = false;
+  bool twinned = false;  // other host entries show under the same DOS name
 };
 
 // Puts the entries of a directory in search order (by DOS name, byte order)
-// and keeps one of each set of case twins, whatever order they came in.
+// and keeps one of each set of case twins, whatever order they came in,
+// marked as twinned.
 void SortListing(std::vector<DirEntry>& entries);
 
 // What a search reports of an entry beyond its name, read from the host when

@@ -403,6 +403,7 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
   ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  t.drives.SetSettledAge(60'000);  // the changes below come in quick succession
   const auto before = t.drives.DirectoryReads();
   // A search taken before the changes keeps what it saw.
   const auto earlier = t.drives.Find("*.*", 0);
@@ -425,6 +426,50 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
   EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
+}
+
+TEST(DosListings, DeletingTheVisibleTwinShowsTheOther) {
+  TestDrives t;
+  t.drives.SetSettledAge(-60'000);
+  t.Write('C', "DWG/PART1.DWG", "upper");
+  t.Write('C', "DWG/part1.dwg", "lower");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  auto before = t.drives.Find("*.*", 0);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->Count(), 1u);
+  EXPECT_EQ((*before)[0].hostName, "PART1.DWG");
+  EXPECT_TRUE(t.drives.Delete("PART1.DWG"));
+  auto after = t.drives.Find("*.*", 0);
+  ASSERT_TRUE(after);
+  ASSERT_EQ(after->Count(), 1u);
+  EXPECT_EQ((*after)[0].hostName, "part1.dwg");
+  const int fd = t.drives.Open("PART1.DWG", DriveMap::OpenMode::Read);
+  ASSERT_GE(fd, 0);
+  close(fd);
+}
+
+TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettles) {
+  TestDrives t;
+  t.drives.SetSettledAge(-60'000);
+  t.Write('C', "DWG/a.dwg", "");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  // Until the directory has stood still the kept listing serves our own
+  // searches; a change by someone else in the same clock step of a coarse
+  // file system would not show in the directory's times.
+  t.drives.SetSettledAge(60'000);
+  const auto before = t.drives.DirectoryReads();
+  const int fd = t.drives.Open("new.txt", DriveMap::OpenMode::Replace);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(t.drives.DirectoryReads(), before);
+  // Once it has, the listing is taken from the directory again, and then kept.
+  t.drives.SetSettledAge(-60'000);
+  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
+  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 

@@ -9,9 +9,12 @@ namespace {
 // The PC timer: 1,193,182 Hz divided by 65,536.
 constexpr std::int64_t kTimerHz = 1193182;
 constexpr std::int64_t kTimerDivisor = 65536;
-constexpr std::int64_t kTicksPerDay = 24 * 3600LL * kTimerHz / kTimerDivisor;
+constexpr std::int64_t kMsPerDay = 24 * 3600 * 1000LL;
+constexpr std::int64_t TicksAt(std::int64_t msOfDay) { return msOfDay * kTimerHz / (kTimerDivisor * 1000); }
 
-std::int64_t TicksAt(std::int64_t msOfDay) { return msOfDay * kTimerHz / (kTimerDivisor * 1000); }
+// The count runs from 0 to its value in the day's last millisecond and then
+// starts again, so a wait over midnight counts that step as one change.
+constexpr std::int64_t kCountsPerDay = TicksAt(kMsPerDay - 1) + 1;
 
 // First millisecond of the day that belongs to tick t.
 std::int64_t StartOfTick(std::int64_t t) {
@@ -28,10 +31,11 @@ void WaitTicks(int ticks) {
   std::int64_t changes = 0;
   while (changes < ticks) {
     const std::int64_t ms = TheClock().Now().msOfDay;
-    WaitForInput(std::max<std::int64_t>(1, StartOfTick(TicksAt(ms) + 1) - ms));
+    const std::int64_t next = std::min(StartOfTick(TicksAt(ms) + 1), kMsPerDay);
+    WaitForInput(std::max<std::int64_t>(1, next - ms));
     const std::int64_t now = TickCount();
     if (now != last) {
-      changes += (now - last + kTicksPerDay) % kTicksPerDay;
+      changes += (now - last + kCountsPerDay) % kCountsPerDay;
       last = now;
     }
   }

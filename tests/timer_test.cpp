@@ -35,6 +35,16 @@ TEST_F(TimerTest, WaitTicksSleepsOnTheFakeClock) {
   EXPECT_LE(waited, 18 * 55 + 1);
 }
 
+TEST_F(TimerTest, TheCountGoingBackToZeroAtMidnightIsAChange) {
+  // In the last tick of the day: the next change is the count starting again.
+  machine.clock.Set({1991, 4, 12, 24 * 3600 * 1000LL - 10});
+  ASSERT_EQ(TickCount(), 1573042);
+  const auto before = machine.clock.MonotonicMs();
+  WaitTicks(1);
+  EXPECT_EQ(TickCount(), 0);
+  EXPECT_LE(machine.clock.MonotonicMs() - before, 10);
+}
+
 TEST_F(TimerTest, KeysTypedDuringAWaitAreKept) {
   machine.console.After(20).Type("q");
   WaitTicks(3);

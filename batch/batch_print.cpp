@@ -125,6 +125,8 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
   } catch (const ScriptFileError& failure) {
     written.RemoveAll();
     configuration = before;
+    // The help line was blanked for the writing; a box that waits says how to go on.
+    ShowHelpLine(6);
     ShowMessageAndLeave(failure.what(), colours);
     return;
   }

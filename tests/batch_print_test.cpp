@@ -188,7 +188,24 @@ class BatchPrintTest : public ::testing::Test {
 
   // The box's text row while the command waits for the key, then the key.
   void AnswerMessageWith(char key) {
-    t.machine.console.Then([this] { messageRow = ScreenLine(11); }).After(100).Key(static_cast<std::uint8_t>(key));
+    t.machine.console.Then([this] {
+      messageRow = ScreenLine(11);
+      titleRow = ScreenLine(2);
+      titleAttribute = AttributeAt(2, 20);
+      helpRow = ScreenLine(24);
+      helpAttribute = AttributeAt(24, 1);
+      keyRow = ScreenLine(25);
+    }).After(100).Key(static_cast<std::uint8_t>(key));
+  }
+
+  // While a message waits: the title, " Press [Esc] to continue" and a blank key line.
+  void ExpectTheWaitingScreen() {
+    EXPECT_EQ(titleRow.substr(19, 41), "B A T C H   P R I N T   F R O M   L I S T");
+    EXPECT_EQ(titleAttribute, 30);
+    const std::string help = " Press [Esc] to continue";
+    EXPECT_EQ(helpRow, help + std::string(80 - help.size(), ' '));
+    EXPECT_EQ(helpAttribute, 112);
+    EXPECT_EQ(keyRow, std::string(80, ' '));
   }
 
   void ExpectBackAtTheMenu() {
@@ -216,6 +233,11 @@ class BatchPrintTest : public ::testing::Test {
   DrawingList list;
   BatchPrintState state;
   std::string messageRow;
+  std::string titleRow;
+  int titleAttribute = 0;
+  std::string helpRow;
+  int helpAttribute = 0;
+  std::string keyRow;
 };
 
 TEST_F(BatchPrintTest, WritesTheBatchAndScriptsAndHandsOffToThePrompt) {
@@ -257,6 +279,7 @@ TEST_F(BatchPrintTest, AnEmptyListIsRefusedBeforeThePrinterIsTested) {
   ASSERT_FALSE(RunEndsProgram());
   // Width 28: the frame spans columns 24 to 55.
   EXPECT_EQ(messageRow.substr(23, 32), "\xBA FILES must first be SELECTED \xBA");
+  ExpectTheWaitingScreen();
   EXPECT_EQ(TypeAheadText(), "q");
   ExpectBackAtTheMenu();
   EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
@@ -270,6 +293,7 @@ TEST_F(BatchPrintTest, APrinterNotReadyChangesNoFile) {
   AnswerMessageWith('\r');
   ASSERT_FALSE(RunEndsProgram());
   EXPECT_EQ(messageRow.substr(26, 26), "\xBA PRINTER is not on line \xBA");
+  ExpectTheWaitingScreen();
   EXPECT_EQ(TypeAheadText(), "\r");
   ExpectBackAtTheMenu();
   EXPECT_EQ(t.Read('D', "PLOT/TaBatch.bat"), "old batch");
@@ -287,6 +311,7 @@ TEST_F(BatchPrintTest, AMissingConfigurationTakesThePartialFilesAwayAndKeepsTheS
   AnswerMessageWith(' ');
   ASSERT_FALSE(RunEndsProgram());
   EXPECT_NE(messageRow.find("\xBA CONFIGURATION file NARROW.cfg cannot be read \xBA"), std::string::npos);
+  ExpectTheWaitingScreen();
   EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
   EXPECT_EQ(ScriptFiles(), std::vector<std::string>{"TaUser.scr"});
   EXPECT_EQ(CurrentConfiguration(), before);

@@ -52,7 +52,24 @@ class PrinterLine {
   int column_ = 0;
 };
 
-enum class KeyAfterMessage { LeftForShell, Taken };
+// How long a note of a failed stamp waits for a key: Tamsel runs inside a batch
+// that is often left alone overnight, so the note must not hold up the drawings
+// after it.
+constexpr double kNoteSeconds = 15.0;
+
+enum class KeyAfterMessage { LeftForShell, TakenOrTimedOut };
+
+// Waits for a key typed from now on, for at most seconds; the key is taken.
+void WaitKeyAtMost(double seconds) {
+  while (!InKeyNoWait().empty()) {
+  }
+  const double start = SecondsSinceMidnight();
+  for (;;) {
+    if (!InKey().empty()) return;
+    const double waited = std::fmod(SecondsSinceMidnight() - start + 86400.0, 86400.0);
+    if (waited >= seconds) return;
+  }
+}
 
 void ShowMessage(std::string_view text, int width, const ColourSet& colours, const TamselHost& host,
                  KeyAfterMessage key) {
@@ -62,8 +79,8 @@ void ShowMessage(std::string_view text, int width, const ColourSet& colours, con
   }
   SetCursorPosition(kMessageRow, CursorColumn());
   MsgBox(text, width, colours);
-  if (key == KeyAfterMessage::Taken) {
-    WaitKey();
+  if (key == KeyAfterMessage::TakenOrTimedOut) {
+    WaitKeyAtMost(kNoteSeconds);
   } else if (host.waitForKeyLeftForShell) {
     host.waitForKeyLeftForShell();
   } else {
@@ -135,7 +152,7 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
     while (count < 5 && listing.ReadLine(lines[count])) ++count;
   }
   if (count < 5) {
-    ShowMessage(kIncompleteMessage, kNoteWidth, colours, host, KeyAfterMessage::Taken);
+    ShowMessage(kIncompleteMessage, kNoteWidth, colours, host, KeyAfterMessage::TakenOrTimedOut);
     return 1;
   }
 
@@ -144,7 +161,7 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
   DosFile printer = OpenFile("lpt1:", FileMode::Output);
   const bool written = printer.IsOpen() && printer.Write(bytes);
   if (!printer.Close() || !written) {
-    ShowMessage(kPrinterMessage, kNoteWidth, colours, host, KeyAfterMessage::Taken);
+    ShowMessage(kPrinterMessage, kNoteWidth, colours, host, KeyAfterMessage::TakenOrTimedOut);
     return 1;
   }
   return 0;

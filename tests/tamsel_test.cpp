@@ -188,6 +188,23 @@ TEST_F(TamselRunTest, AnIncompleteListingPrintsNothingAndFails) {
   EXPECT_NE(t.Printed().find("file data : D:\\X\\PLAN\f"), std::string::npos);
 }
 
+TEST_F(TamselRunTest, AFailureNoteNeverHoldsUpTheBatch) {
+  // Nobody at the machine: the note goes after a while and the batch goes on.
+  t.Write('C', "DWG/FILE.DAT", "");
+  const auto before = t.machine.clock.MonotonicMs();
+  EXPECT_EQ(Tamsel("", host), 1);
+  const auto waited = t.machine.clock.MonotonicMs() - before;
+  EXPECT_GE(waited, 15000);
+  EXPECT_LE(waited, 16000);
+  EXPECT_EQ(ScreenLine(11), std::string(80, ' '));
+  // A key typed before the note does not count; one typed while it shows ends it.
+  t.machine.console.Type("q").After(2000).Type("x");
+  const auto again = t.machine.clock.MonotonicMs();
+  EXPECT_EQ(Tamsel("", host), 1);
+  EXPECT_EQ(t.machine.clock.MonotonicMs() - again, 2000);
+  EXPECT_EQ(TypeAheadText(), "");
+}
+
 TEST_F(TamselRunTest, APrinterThatIsNotThereFails) {
   t.printer = platform::PrinterPort((t.Root() / "missing" / "LPT1.PRN").string());
   t.Write('C', "DWG/FILE.DAT", kListing);

@@ -3,11 +3,9 @@
 // AutoCAD and EP and with Tamsel, all as real programs.
 #include <fcntl.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -25,19 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void SetTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  const std::time_t when = std::mktime(&local);
-  const utimbuf times{when, when};
-  ASSERT_EQ(::utime(path.c_str(), &times), 0);
-}
 
 void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch, const char* densitySwitch) {
   SetDefaultConfiguration();
@@ -114,7 +99,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
                               "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
     t.Write('C', hostile, "h");
   for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG"})
-    SetTime(t.Host('C', name), 2001, 2, 3, 4, 5);
+    t.SetTime('C', name, 2001, 2, 3, 4, 5);
   ChangeDrive("D");
   ChangeDirectory("D:\\PLOT");
   EnsureUserScript();
@@ -166,9 +151,9 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   t.Write('C', "DWG/PART1.DWG", std::string(12345, 'p'));
   t.Write('C', "DWG/part2.dwg", std::string(678, 'q'));
   t.Write('D', "X/Plan.dwg", std::string(90, 'r'));
-  SetTime(t.Host('C', "DWG/PART1.DWG"), 1991, 1, 15, 10, 30);
-  SetTime(t.Host('C', "DWG/part2.dwg"), 2026, 12, 20, 0, 5);
-  SetTime(t.Host('D', "X/Plan.dwg"), 1999, 12, 31, 23, 59);
+  t.SetTime('C', "DWG/PART1.DWG", 1991, 1, 15, 10, 30);
+  t.SetTime('C', "DWG/part2.dwg", 2026, 12, 20, 0, 5);
+  t.SetTime('D', "X/Plan.dwg", 1999, 12, 31, 23, 59);
   t.MakeFolder('D', "PLOT");
   t.MakeFolder('D', "WORK");
 

@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 
 #include "tests/drives.h"
@@ -68,18 +66,6 @@ class Interpreter : public ::testing::Test {
   void Run(std::string_view line) {
     CommandInterpreter prompt(t.drives, Options());
     prompt.RunLine(line);
-  }
-  static void SetTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const utimbuf times{when, when};
-    ASSERT_EQ(::utime(path.c_str(), &times), 0);
   }
 };
 
@@ -166,7 +152,7 @@ TEST_F(Interpreter, DeleteEverythingAsksFirst) {
 
 TEST_F(Interpreter, DirectoryListingIntoAFile) {
   t.Write('C', "DWG/Part1.dwg", std::string(12345, 'x'));
-  SetTime(t.Host('C', "DWG/Part1.dwg"), 1991, 1, 15, 10, 30);
+  t.SetTime('C', "DWG/Part1.dwg", 1991, 1, 15, 10, 30);
   t.Write('C', "TAMLIN/file.dat", "old listing that is longer than the new one, so truncation shows" +
                                       std::string(500, '.'));
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
@@ -195,7 +181,7 @@ TEST_F(Interpreter, DirectoryListings) {
   t.Write('C', "DWG/long name.dwg", "l");
   t.MakeFolder('C', "DWG/SUB");
   for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB"})
-    SetTime(t.Host('C', name), 2026, 12, 20, 13, 5);
+    t.SetTime('C', name, 2026, 12, 20, 13, 5);
   struct Case {
     const char* line;
     std::vector<std::string> entries;  // lines 5 on, before the count
@@ -213,8 +199,8 @@ TEST_F(Interpreter, DirectoryListings) {
       {"DIR C:\\DWG\\SUB", {}, "C:\\DWG\\SUB"},
       {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
   };
-  SetTime(t.Host('C', "DWG"), 2026, 12, 20, 13, 5);
-  SetTime(t.Host('C', "TAMLIN"), 2026, 12, 20, 13, 5);
+  t.SetTime('C', "DWG", 2026, 12, 20, 13, 5);
+  t.SetTime('C', "TAMLIN", 2026, 12, 20, 13, 5);
   for (const Case& c : cases) {
     Run(c.line);
     const std::string shown = Screen();

@@ -12,7 +12,10 @@
 // removed when the fixture goes.
 #pragma once
 
+#include <utime.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +82,19 @@ class TestDrives {
   }
   // A host file's bytes; empty when it is missing.
   std::string Read(char drive, std::string_view relative) const { return ReadHost(Host(drive, relative)); }
+  // Sets a host file's modification time, in local time.
+  void SetTime(char drive, std::string_view relative, int year, int month, int day, int hour, int minute) const {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const utimbuf times{when, when};
+    if (::utime(Host(drive, relative).c_str(), &times) != 0) throw std::runtime_error("cannot set the time");
+  }
   // What went to LPT1 so far.
   std::string Printed() const { return ReadHost(root_ / "LPT1.PRN"); }
 

@@ -25,8 +25,7 @@ platform::KeyEvent TakeKey() {
 
 // Waits for a key without discarding what is typed ahead.
 platform::KeyEvent ReadKey() {
-  PumpInput();
-  while (Machine().typeAhead.empty()) WaitForInput(60 * 1000);
+  WaitForKeyPress();
   return TakeKey();
 }
 

@@ -242,7 +242,7 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
     if (auto scan = AltScanOf(ch)) Key(0, scan);
   };
   auto special = [&](int which, int mods) {
-    if (auto scan = SpecialScan(which, mods); scan && !paste_) Key(0, scan);
+    if (auto scan = SpecialScan(which, mods | (altPrefix_ ? kAlt : 0)); scan && !paste_) Key(0, scan);
   };
 
   switch (c) {
@@ -306,6 +306,17 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
       return timedOut ? size : 0;
     }
     case 0x1B:
+      // Esc before a key's whole sequence is that key with Alt (PuTTY, rxvt);
+      // two Esc bytes alone are Esc twice.
+      if (size == 2 && !timedOut) return 0;
+      if (!altPrefix_ && size >= 3 && (in[2] == '[' || in[2] == 'O') && !(timedOut && size == 3)) {
+        ++pos_;
+        altPrefix_ = true;
+        const std::size_t used = DecodeEscape(timedOut);
+        altPrefix_ = false;
+        --pos_;
+        return used == 0 ? 0 : used + 1;
+      }
       if (!paste_) Key(27);
       return 1;
     default:
@@ -322,7 +333,7 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
   const std::string_view in = std::string_view(pending_).substr(pos_);
   const std::size_t size = in.size();
   auto special = [&](int which, int mods) {
-    if (auto scan = SpecialScan(which, mods); scan && !paste_) Key(0, scan);
+    if (auto scan = SpecialScan(which, mods | (altPrefix_ ? kAlt : 0)); scan && !paste_) Key(0, scan);
   };
   // A character key with modifiers, from xterm's modifyOtherKeys or kitty.
   auto otherKey = [&](int code, int mods, bool capsLock) {
@@ -340,7 +351,12 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
     if (code == 127) return Key(8);
     if (mods & kCtrl) {
       if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return Key(static_cast<std::uint8_t>(code & 0x1F));
-      if (code == '@' || code == ' ') return Key(0, 3);
+      if (code == '@' || code == ' ' || code == '2') return Key(0, 3);
+      // The control characters the PC gives for Ctrl with [ \ ] 6 and -.
+      if (code == '[' || code == '\\' || code == ']' || code == '^' || code == '_')
+        return Key(static_cast<std::uint8_t>(code & 0x1F));
+      if (code == '6') return Key(30);
+      if (code == '-') return Key(31);
     }
     if (code >= 'a' && code <= 'z' && (((mods & kShift) != 0) != capsLock)) code -= 'a' - 'A';
     if (code >= 0x20 && code < 0x7F) return Key(static_cast<std::uint8_t>(code));

@@ -68,6 +68,7 @@ class InputDecoder {
   std::int64_t lastByteMs_ = 0;
   std::deque<DecodedInput> events_;
   bool paste_ = false;
+  bool altPrefix_ = false;  // decoding the sequence after an Esc that means Alt
   bool pasteCarriageReturn_ = false;
   unsigned buttons_ = 0;
   std::optional<unsigned> lockKeys_;

@@ -132,6 +132,21 @@ const std::vector<KeyCase>& KeyCases() {
       {"kitty Ctrl+C", "\x1b[99;5u", {3}},
       {"kitty release is not a key", "\x1b[97;1:3u", {}},
       {"modifyOtherKeys Alt+C", "\x1b[27;3;99~", {-46}},
+      {"kitty Ctrl+[ is Esc", "\x1b[91;5u", {27}},
+      {"kitty Ctrl+\\", "\x1b[92;5u", {28}},
+      {"kitty Ctrl+]", "\x1b[93;5u", {29}},
+      {"kitty Ctrl+6", "\x1b[54;5u", {30}},
+      {"kitty Ctrl+-", "\x1b[45;5u", {31}},
+      {"kitty Ctrl+2 is Ctrl+@", "\x1b[50;5u", {-3}},
+      {"modifyOtherKeys Ctrl+]", "\x1b[27;5;93~", {29}},
+      // PuTTY and rxvt send Alt with a key as Esc before the key's sequence.
+      {"Alt+F1 as Esc and F1", "\x1b\x1b[11~", {-104}},
+      {"Alt+F4 as Esc and SS3", "\x1b\x1bOS", {-107}},
+      {"Alt+F10 as Esc and F10", "\x1b\x1b[21~", {-113}},
+      {"Alt+Up as Esc and Up is Up", "\x1b\x1b[A", {-72}},
+      {"Alt+Ctrl+Left rxvt is Ctrl+Left", "\x1b\x1bOd", {-115}},
+      {"Esc then Alt+X", "\x1b\x1bx", {27, -45}},
+      {"Esc then a lone Esc [", "\x1b\x1b[", {27}},
   };
   return cases;
 }

@@ -146,8 +146,10 @@ struct TerminalConsole::State {
 
   void HandleSignals() {
     const auto s = session->ReadSignals();
-    if (s.continued) writer.Invalidate();
     if (s.resized || s.continued) {
+      // Back from a stop, or resized (perhaps smaller and back in between):
+      // what the terminal shows is unknown.
+      writer.Invalidate();
       UpdateSize();
       Queued q;
       q.event.kind = InputEvent::Kind::Resize;

@@ -421,6 +421,20 @@ TEST(TerminalConsole, SmallTerminalHoldsInputUntilLargeEnough) {
   EXPECT_TRUE(WIFEXITED(child.Finish()));
 }
 
+// A terminal shrunk and grown back between two reads of the size has the same
+// size again but may have lost what it showed: every resize repaints.
+TEST(TerminalConsole, ResizeToTheSameSizeRepaints) {
+  PtyChild child(RunEcho);
+  ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
+  const std::size_t mark = child.Output().size();
+  kill(child.Pid(), SIGWINCH);
+  const std::size_t cleared = child.ReadUntil("\x1b[2J", mark);
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_NE(child.ReadUntil("HELLO", cleared), std::string::npos);
+  child.Send("q");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
 TEST(TerminalConsole, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   PtyChild child(RunEcho);
   ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);

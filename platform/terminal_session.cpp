@@ -205,6 +205,16 @@ void InstallHandlers(bool all) {
     if (previousActions[sig].sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
+  // A stack that overflowed has no room for the handler: it runs on its own.
+  static char crashStack[64 * 1024];
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t own{};
+    own.ss_sp = crashStack;
+    own.ss_size = sizeof crashStack;
+    sigaltstack(&own, nullptr);
+  }
+  action.sa_flags |= SA_ONSTACK;
   for (int sig : kCrashSignals) sigaction(sig, &action, &previousActions[sig]);
   previousTerminate = std::set_terminate(OnTerminate);
   shared.handlers = true;

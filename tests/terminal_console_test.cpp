@@ -44,6 +44,14 @@ Page Blank() {
   return page;
 }
 
+// Recursion without end, to overflow the stack.
+int Deeper(int n) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(n);
+  if (n < 0) return 0;
+  return Deeper(n + 1) + frame[0];
+}
+
 // The program side used by most tests: shows HELLO and, for each key, its
 // code; q closes the console and ends with status 0.
 int EchoKeys(TerminalConsole& console) {
@@ -63,6 +71,7 @@ int EchoKeys(TerminalConsole& console) {
         if (code == 'e') std::fputs("held error text\n", stderr);
         if (code == 'x') throw std::runtime_error("unexpected");
         if (code == 'c') raise(SIGSEGV);
+        if (code == 's') count += Deeper(0);
         Put(page, 3 + (count++ % 20), 1, "KEY " + std::to_string(code) + "   ");
         Put(page, 24, 1, "LOCKS " + std::to_string(console.LockKeys()) + " ");
       } else if (e->kind == InputEvent::Kind::Mouse) {
@@ -464,6 +473,7 @@ TEST(TerminalConsole, EndingSignalsAndCrashesRestoreTheTerminal) {
       {"SIGINT from outside", [](PtyChild& c) { kill(c.Pid(), SIGINT); }, SIGINT},
       {"uncaught exception", [](PtyChild& c) { c.Send("x"); }, SIGABRT},
       {"crash", [](PtyChild& c) { c.Send("c"); }, SIGSEGV},
+      {"stack overflow", [](PtyChild& c) { c.Send("s"); }, SIGSEGV},
   };
   for (const auto& c : cases) {
     PtyChild child(RunEcho);

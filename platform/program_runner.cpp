@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 extern char** environ;
@@ -92,7 +93,16 @@ std::optional<std::string> FindProgram(std::string_view name, const std::vector<
     if (matches.empty()) continue;
     std::sort(matches.begin(), matches.end());
     const auto exact = std::find(matches.begin(), matches.end(), name);
-    return directory + "/" + (exact != matches.end() ? *exact : matches.front());
+    // The program starts in another working directory: a relative directory
+    // would be looked up again from there and name some other file.
+    std::string found = directory + "/" + (exact != matches.end() ? *exact : matches.front());
+    if (found.front() != '/') {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(found, error);
+      if (error) continue;
+      found = absolute.string();
+    }
+    return found;
   }
   return std::nullopt;
 }

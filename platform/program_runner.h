@@ -25,6 +25,7 @@ std::vector<std::string> ProgramSearchPath();
 // The host path of the executable regular file, in the first directory that has
 // one, whose name matches name without regard to case. With several in one
 // directory, the one spelled exactly as name wins, else the byte-wise smallest.
+// Always an absolute path, a relative directory taken from our working directory.
 std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories);
 
 struct ProgramRun {

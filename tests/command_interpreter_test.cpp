@@ -249,6 +249,19 @@ TEST_F(Interpreter, ProgramLines) {
   EXPECT_EQ(Screen(), fs::canonical(t.Host('D')).string() + "\n") << "a root directory as working directory";
 }
 
+// A relative search directory is taken from where the prompt runs, not from
+// the DOS current directory the program is started in.
+TEST_F(Interpreter, ARelativeSearchDirectory) {
+  const std::string relative = fs::relative(programs, fs::current_path()).string();
+  ASSERT_NE(relative.front(), '/');
+  t.MakeFolder('C', "DWG");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  CommandInterpreter::Options options = Options();
+  options.searchPath = {relative};
+  CommandInterpreter(t.drives, options).RunLine("probe found");
+  EXPECT_EQ(Screen(), "found\n");
+}
+
 // Whatever a line holds, the interpreter starts only the program its first
 // word names, from the program directories, and hands the rest over as
 // arguments without a shell.

@@ -83,6 +83,19 @@ TEST_F(ProgramRunnerTest, CaseTwinsChooseTheExactSpellingElseTheSmallest) {
   EXPECT_EQ(FindProgram("aCaD", {dir.string()}), (dir / "ACAD").string());
 }
 
+// A relative search directory (from PATH or the setting) means the same
+// directory for the program started in another working directory.
+TEST_F(ProgramRunnerTest, ARelativeDirectoryGivesAnAbsolutePath) {
+  Install(dir / "rel", "acad");
+  const std::string relative = fs::relative(dir / "rel", fs::current_path()).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative.front(), '/');
+  const auto found = FindProgram("ACAD", {relative});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->front(), '/') << *found;
+  EXPECT_TRUE(fs::equivalent(*found, dir / "rel" / "acad")) << *found;
+}
+
 TEST_F(ProgramRunnerTest, NamesThatAreNoPlainNameFindNothing) {
   Install(dir, "sh");
   Install(dir / "sub", "x");

@@ -61,18 +61,30 @@ std::optional<std::string> BatchFileReader::Next() {
     return std::nullopt;
   }
   std::string buffer;
+  // Bytes of an overlong line passed over between its first 127 and the last
+  // byte read, so a line of any length costs its length once.
+  std::uint64_t skipped = 0;
   char chunk[512];
   std::optional<std::string> line;
   for (;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset_ + buffer.size()));
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset_ + skipped + buffer.size()));
     if (got < 0 && errno == EINTR) continue;
     const bool endOfData = got <= 0;
     if (got > 0) buffer.append(chunk, static_cast<std::size_t>(got));
     const BatchLineScan scan = ScanBatchLine(buffer, endOfData);
-    if (scan.status == BatchLineScan::Status::NeedMore) continue;
+    if (scan.status == BatchLineScan::Status::NeedMore) {
+      // No line end so far (the last byte may be a CR waiting for its LF): keep
+      // what the line keeps and that last byte.
+      if (buffer.size() > kBatchLineLimit + 1) {
+        const std::size_t drop = buffer.size() - kBatchLineLimit - 1;
+        buffer.erase(kBatchLineLimit, drop);
+        skipped += drop;
+      }
+      continue;
+    }
     if (scan.last) ended_ = true;
     if (scan.status == BatchLineScan::Status::Line) {
-      offset_ += scan.consumed;
+      offset_ += skipped + scan.consumed;
       line = scan.text;
     }
     break;

@@ -100,6 +100,21 @@ TEST_F(BatchFileReaderTest, ReadsAcrossChunksAndCutsLongLines) {
   EXPECT_FALSE(reader.Next());
 }
 
+TEST_F(BatchFileReaderTest, AHugeLineIsCutAndPassedOver) {
+  // Several megabytes without a line end: the line is cut at 127 and the
+  // reader goes on after its end, a CR whose LF comes in the next read included.
+  const std::string huge(3'000'000, 'h');
+  const std::string cr = std::string(512 * 3000 - 1, 'c') + "\r\n";
+  Write("A" + huge + "\r\n" + cr + "NEXT\r\n" + huge + "\x1A" + "NEVER\r\n");
+  BatchFileReader reader(file.string());
+  EXPECT_EQ(reader.Next(), "A" + huge.substr(0, 126));
+  EXPECT_EQ(reader.Offset(), huge.size() + 3);
+  EXPECT_EQ(reader.Next(), cr.substr(0, 127));
+  EXPECT_EQ(reader.Next(), "NEXT");
+  EXPECT_EQ(reader.Next(), huge.substr(0, 127));
+  EXPECT_FALSE(reader.Next());
+}
+
 TEST_F(BatchFileReaderTest, ReopensAtTheSavedOffsetEachLine) {
   Write("ONE\r\nTWO\r\nTHREE\r\n");
   BatchFileReader reader(file.string());

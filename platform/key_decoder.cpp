@@ -471,7 +471,18 @@ std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
     case 'D': special(kLeft, mods2); break;
     case 'H': special(kHome, mods2); break;
     case 'F': special(kEnd, mods2); break;
-    case 'P': special(kF1, mods2); break;
+    case 'P':
+      // Bare, it is st's Delete (keypad in numeric mode); kitty's protocol
+      // gives F1 so.
+      if (p.values.empty() && !kittyKeys_) {
+        special(kDelete, 0);
+      } else {
+        special(kF1, mods2);
+      }
+      break;
+    case 'h':
+      if (p.values.size() == 1 && p.At(0) == 4) special(kInsert, 0);  // st's Insert
+      break;
     case 'Q': special(kF1 + 1, mods2); break;
     case 'S': special(kF1 + 3, mods2); break;
     case 'R':

@@ -139,6 +139,9 @@ const std::vector<KeyCase>& KeyCases() {
       {"kitty Ctrl+-", "\x1b[45;5u", {31}},
       {"kitty Ctrl+2 is Ctrl+@", "\x1b[50;5u", {-3}},
       {"modifyOtherKeys Ctrl+]", "\x1b[27;5;93~", {29}},
+      // st sends Delete and Insert this way while the keypad is in numeric mode.
+      {"Del st", "\x1b[P", {-83}},
+      {"Ins st", "\x1b[4h", {-82}},
       // PuTTY and rxvt send Alt with a key as Esc before the key's sequence.
       {"Alt+F1 as Esc and F1", "\x1b\x1b[11~", {-104}},
       {"Alt+F4 as Esc and SS3", "\x1b\x1bOS", {-107}},
@@ -344,6 +347,7 @@ TEST(KeyDecoder, KittyProtocolAnswerKeypadAndLockKeys) {
       {"Ctrl+Enter", "\x1b[13;5u", {10}, 0},
       {"Shift+Tab", "\x1b[9;2u", {-15}, 0},
       {"Esc", "\x1b[27u", {27}, 0},
+      {"F1 without modifiers", "\x1b[P", {-59}, 0},
       {"Alt+R with Caps Lock", "\x1b[114;67u", {-19}, platform::kCapsLockBit},
   };
   for (const auto& c : cases) {

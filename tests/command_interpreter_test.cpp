@@ -171,6 +171,14 @@ TEST_F(Interpreter, DirectoryListingIntoAFile) {
   ASSERT_EQ(listing.substr(0, head.size()), head);
   EXPECT_EQ(listing.substr(listing.size() - 13), " bytes free\r\n");
   EXPECT_EQ(listing.find('.'), std::string::npos);
+
+  // The file is made empty before the command runs: the listing of itself
+  // shows it empty, and a line whose program is not found still makes it.
+  Run("DIR FILE.DAT > File.dat");
+  EXPECT_NE(t.Read('C', "TAMLIN/file.dat").find("\r\nFILE     DAT        0  "), std::string::npos)
+      << t.Read('C', "TAMLIN/file.dat");
+  Run("NOSUCH > MADE.TXT");
+  EXPECT_TRUE(t.Exists('C', "TAMLIN/MADE.TXT"));
 }
 
 TEST_F(Interpreter, DirectoryListings) {

@@ -83,7 +83,8 @@ ScreenWriter::Look ScreenWriter::LookOf(std::uint16_t cell) const {
     look.glyph = ' ';
     look.pen.foreground = 0;
     look.pen.bold = false;
-    look.pen.blink = false;
+    // The Linux console shows blink as a bright background.
+    if (!linuxConsole_) look.pen.blink = false;
   }
   return look;
 }
@@ -144,6 +145,7 @@ bool ScreenWriter::Rewritable(int row, int fromColumn, int toColumn, std::string
     const Look& look = shadow_[(row - 1) * kColumns + (c - 1)];
     if (look.glyph == ' ') {
       if (look.pen.background != pen_.background || look.pen.reverse != pen_.reverse) return false;
+      if (linuxConsole_ && look.pen.blink != pen_.blink) return false;
     } else if (look.pen != pen_) {
       return false;
     }
@@ -242,7 +244,7 @@ void ScreenWriter::Render(const Page& page, std::string& out) {
         // What a blank does not show may stay as it is.
         pen.foreground = pen_.foreground;
         pen.bold = pen_.bold;
-        pen.blink = pen_.blink;
+        if (!linuxConsole_) pen.blink = pen_.blink;
       }
       SetPen(pen, out);
       out += Cp437ToUtf8(want.glyph);

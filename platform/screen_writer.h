@@ -53,7 +53,8 @@ class ScreenWriter {
   void Render(const Page& page, std::string& out);
 
   // The glyph a cell shows with its pen, with what cannot be seen left out:
-  // the foreground, bold and blink of a blank.
+  // the foreground, bold and blink of a blank (blink stays on the Linux
+  // console, which shows it as a bright background).
   struct Look {
     std::uint8_t glyph = ' ';
     Pen pen;

@@ -101,6 +101,31 @@ TEST(ScreenWriter, UnchangedPageWritesNothing) {
   }
 }
 
+// The Linux console shows blink as a bright background, so there a blank must
+// not take the blink of the text before it, and a blank with it is no
+// plain blank.
+TEST(ScreenWriter, LinuxConsoleBlanksDoNotBlink) {
+  ScreenWriter writer(ColourMode::Eight);
+  writer.SetLinuxConsole(true);
+  Page page;
+  for (auto& cell : page.cells) cell = 0x1E20;
+  page.cells[0] = 0x9E58;  // a blinking X, then blanks
+  std::string out;
+  writer.Render(page, out);
+  const std::size_t x = out.find('X');
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_EQ(out.compare(x + 1, 5, "\x1b[25m"), 0) << out.substr(x, 20);
+
+  // A blinking blank between plain ones is written, not skipped over.
+  page.cells[0] = 0x1E20;
+  out.clear();
+  writer.Render(page, out);
+  page.cells[2] = 0x9E20;
+  out.clear();
+  writer.Render(page, out);
+  EXPECT_NE(out.find("\x1b[5m"), std::string::npos) << out;
+}
+
 TEST(ScreenWriter, SmallTerminalShowsANoticeUntilLargeEnough) {
   ScreenWriter writer(ColourMode::Sixteen);
   Page page;

@@ -310,6 +310,12 @@ TEST_F(Interpreter, ProgramLinesStartOnlyTheNamedProgram) {
     EXPECT_EQ(Screen(), std::string(argument) + "\n");
   }
   EXPECT_FALSE(t.Exists('C', "TAMLIN/TOUCH"));
+  // An executable text without an interpreter line is not handed to a shell either.
+  WriteHost(programs / "script", "echo x > MARK\n");
+  fs::permissions(programs / "script", fs::perms::owner_all);
+  Run("script");
+  EXPECT_EQ(Screen(), "Bad command or file name\n");
+  EXPECT_FALSE(t.Exists('C', "TAMLIN/MARK"));
   // The hand-off takes the same road.
   platform::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
   EXPECT_EQ(Screen(), "\nC:\\TAMLIN>EVIL x\nBad command or file name\n\nC:\\TAMLIN>$(probe)\nBad command or file name\n");

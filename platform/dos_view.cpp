@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "platform/drive_map.h"
 
@@ -124,6 +125,21 @@ std::uint64_t DosView::FreeBytes(char drive) const {
   return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
-std::vector<std::string> DosView::Environment() const { return drives_.Environment(); }
+std::vector<std::string> DosView::Environment() const {
+  // The programs start in the DOS current directory, so a drive mapped to a
+  // relative host directory is handed on as the directory it stands for here.
+  std::vector<std::string> settings = drives_.Environment();
+  static constexpr std::string_view kDrive = "TAMLIN_DRIVE_";
+  for (std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    if (setting.compare(0, kDrive.size(), kDrive) != 0 || equals == std::string::npos || equals + 1 == setting.size() ||
+        setting[equals + 1] == '/')
+      continue;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::absolute(setting.substr(equals + 1), error);
+    if (!error) setting = setting.substr(0, equals + 1) + root.string();
+  }
+  return settings;
+}
 
 }  // namespace platform

@@ -62,6 +62,7 @@ class DosView {
   bool Remove(const DosEntry& entry);
 
   std::uint64_t FreeBytes(char drive) const;
+  // The drive map's settings for a program, drive roots as absolute host paths.
   std::vector<std::string> Environment() const;
 
  private:

@@ -257,6 +257,25 @@ TEST_F(Interpreter, ProgramLines) {
   EXPECT_EQ(Screen(), fs::canonical(t.Host('D')).string() + "\n") << "a root directory as working directory";
 }
 
+// The programs start in the DOS current directory: a drive mapped to a
+// relative host directory reaches them as the same directory.
+TEST_F(Interpreter, ARelativeDriveRootReachesTheProgramsAsTheSameDirectory) {
+  const std::string relative = fs::relative(t.Host('D'), fs::current_path()).string();
+  ASSERT_NE(relative.front(), '/');
+  t.drives.MapDrive('E', relative);
+  t.MakeFolder('C', "DWG");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  Run("showenv > ENV.TXT");
+  const std::string env = t.Read('C', "DWG/ENV.TXT");
+  const std::size_t at = env.find("\nTAMLIN_DRIVE_E=");
+  ASSERT_NE(at, std::string::npos) << env;
+  const std::size_t start = at + std::string("\nTAMLIN_DRIVE_E=").size();
+  const std::string root = env.substr(start, env.find('\n', start) - start);
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(root.front(), '/') << root;
+  EXPECT_TRUE(fs::equivalent(root, t.Host('D'))) << root;
+}
+
 // A relative search directory is taken from where the prompt runs, not from
 // the DOS current directory the program is started in.
 TEST_F(Interpreter, ARelativeSearchDirectory) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/drive_map.h"
 
@@ -144,7 +145,16 @@ PrinterPort PrinterPort::FromEnvironment() {
   return PrinterPort(value && *value ? std::string(value) : DefaultSetting());
 }
 
-std::vector<std::string> PrinterPort::Environment() const { return {"TAMLIN_LPT1=" + setting_}; }
+std::vector<std::string> PrinterPort::Environment() const {
+  // The programs a batch starts work in another directory: a relative file
+  // must name the same file for them.
+  if (kind_ != Kind::Command && !path_.empty() && path_[0] != '/') {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path_, error);
+    if (!error) return {"TAMLIN_LPT1=" + absolute.string()};
+  }
+  return {"TAMLIN_LPT1=" + setting_};
+}
 
 int PrinterPort::Status() {
   switch (kind_) {

@@ -147,4 +147,12 @@ TEST(PrinterPort, SettingsComeFromTheEnvironment) {
   if (old) setenv("TAMLIN_LPT1", saved.c_str(), 1);
 }
 
+TEST(PrinterPort, ARelativeFileReachesTheProgramsOfABatchAsTheSameFile) {
+  // They start in the DOS current directory, not in ours.
+  const PrinterPort relative("out/LPT1.PRN");
+  EXPECT_EQ(relative.Environment(),
+            std::vector<std::string>{"TAMLIN_LPT1=" + (std::filesystem::current_path() / "out/LPT1.PRN").string()});
+  EXPECT_EQ(PrinterPort("/tmp/LPT1.PRN").Environment(), std::vector<std::string>{"TAMLIN_LPT1=/tmp/LPT1.PRN"});
+}
+
 }  // namespace

@@ -463,12 +463,13 @@ struct DriveMap::Cache {
     return !(Ns(st.st_ctim) < settledBefore && Ns(st.st_mtim) < settledBefore);
   }
 
-  // Changes the drive map makes itself (a file created, deleted or renamed)
-  // are applied to the kept listing instead of reading the directory again, so
-  // writing many files into one directory stays linear. That is only done when
-  // the listing was still current just before the change; what this cannot see
-  // is another program changing the same directory in the instant between the
-  // look before and the look after.
+  // Files the drive map creates or deletes itself are applied to the kept
+  // listing instead of reading the directory again, so writing many files into
+  // one directory stays linear. That is only done when the listing was still
+  // current just before the change. The listing is then provisional: another
+  // program's change in the same clock step would not show in the directory's
+  // times, so once the directory has stood still for the settled age it is
+  // read from the disk again.
   bool CurrentNow(const std::string& hostDirectory) {
     Kept* k = Find(hostDirectory);
     if (!k) return false;

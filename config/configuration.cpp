@@ -33,9 +33,11 @@ void SetDefaultConfiguration() {
   auto& c = configuration;
   for (int slot = 1; slot <= 9; ++slot) c.values[slot] = std::string(kValues[slot - 1]);
   for (int slot = 0; slot <= 5; ++slot) c.texts[slot] = std::string(kTexts[slot]);
-  std::string area = "Window - ";
-  area.append(c.windowLeft()).append(" / ").append(c.windowRight());
-  c.drawingAreaText() = std::move(area);
+  c.drawingAreaText() = WindowDrawingAreaText(c);
+}
+
+std::string WindowDrawingAreaText(const PlotConfiguration& configuration) {
+  return "Window - " + configuration.windowLeft() + " / " + configuration.windowRight();
 }
 
 void ShowStatusPanel() {

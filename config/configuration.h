@@ -58,6 +58,8 @@ PlotConfiguration& CurrentConfiguration();
 
 // Every default: values 1 to 9 and texts 0 to 5 (name and spare stay).
 void SetDefaultConfiguration();
+// The drawing area text of a window: "Window - " left " / " right.
+std::string WindowDrawingAreaText(const PlotConfiguration& configuration);
 // The framed panel at rows 16 to 23, columns 13 to 67, in yellow on blue; each
 // line is cut or padded to 50 characters. The cursor row is kept.
 void ShowStatusPanel();

@@ -53,6 +53,10 @@ struct PlotConfiguration {
   bool operator==(const PlotConfiguration&) const = default;
 };
 
+// The fileName of a configuration that is not selected: changed since it was
+// saved, or never loaded from a file.
+inline constexpr std::string_view kNoneSelected = "None Selected";
+
 // The one configuration of the program.
 PlotConfiguration& CurrentConfiguration();
 

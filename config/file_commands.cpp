@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/dialog_box.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
@@ -24,15 +25,11 @@ constexpr std::string_view kNeedsUpdating =
 constexpr std::string_view kExtension = ".cfg";
 constexpr std::string_view kSearch = "*.cfg";
 constexpr std::string_view kNoneAvailable = "None Available";
-constexpr std::string_view kNoneSelected = "None Selected";
 
 constexpr int kSaveDialogWidth = 43;  // the prompt's 41 + 2
 constexpr int kNameLength = 8;
-constexpr int kDialogFill = 51;     // cyan on cyan
-constexpr int kDialogFrame = 49;    // blue on cyan
-constexpr int kDialogText = 48;     // black on cyan
 constexpr int kNameAttribute = 52;  // red on cyan
-constexpr int kClearedArea = 17;    // blue on blue
+constexpr int kBlankHelpLine = 17;  // blue on blue
 constexpr int kBottomLine = 25;
 constexpr int kBottomLineAttribute = 116;  // red on white
 constexpr int kAnswerAttribute = 112;      // black on white
@@ -42,7 +39,6 @@ constexpr int kTextInEscape = 2;
 
 constexpr int kListWidth = 14;
 constexpr int kNameFieldLength = 12;
-constexpr int kLowestMenuRow = 20;
 constexpr int kMessageWidth = 50;
 constexpr int kMessageRow = 10;
 
@@ -50,8 +46,8 @@ constexpr int kMessageRow = 10;
 // box over it takes them too.
 ColourSet DialogColours() {
   ColourSet colours;
-  colours.frameColour = kDialogFrame;
-  colours.textColour = kDialogText;
+  colours.frameColour = kDialogFrameAttribute;
+  colours.textColour = kDialogTextAttribute;
   return colours;
 }
 
@@ -112,22 +108,19 @@ void ShowMessageUntilKey(std::string_view message, const ColourSet& colours) {
 
 void SaveConfigurationAs(int& row, int& column) {
   ShowKeyLine(3);
-  ClearScreenArea(24, 1, 24, kScreenColumns, kClearedArea);
-  const int bottom = row + 3;
-  const int right = column + kSaveDialogWidth;
-  ClearScreenArea(row, column, bottom, right, kDialogFill);
-  PrintAt(kPrompt, row + 1, column + 2, kDialogText);
-  DrawBox(row, column, bottom, right, 2, kDialogFrame);
+  ClearScreenArea(24, 1, 24, kScreenColumns, kBlankHelpLine);
+  DrawDialogBox(row, column, kSaveDialogWidth);
+  PrintAt(kPrompt, row + 1, column + 2, kDialogTextAttribute);
 
   std::string name;
   if (AskForName(row, column, name) && WriteConfigurationFile(name) != ConfigurationFileResult::Done) {
     SetCursorPosition(kMessageRow, column);
-    ShowMessageUntilKey("File " + name + std::string(kExtension) +
-                            " could not be written  -  the configuration was NOT saved",
-                        DialogColours());
+    ShowMessageUntilKey(
+        "File " + name + std::string(kExtension) + " could not be written  -  the configuration was NOT saved",
+        DialogColours());
   }
 
-  ClearScreenArea(row, column, bottom, right, kClearedArea);
+  ClearDialogBox(row, column, kSaveDialogWidth);
   ShowHelpLine(2);
   ShowKeyLine(2);
 }
@@ -159,11 +152,9 @@ void SelectConfiguration(int& row, int& column, ColourSet& colours) {
   const ConfigurationFileResult read = count == 0 ? ConfigurationFileResult::Done : ReadConfigurationFile(chosen);
   if (read != ConfigurationFileResult::Done) {
     configuration.fileName() = kNoneSelected;
-    ShowMessageUntilKey("File " + chosen +
-                            (read == ConfigurationFileResult::TooShort ? " is not a complete configuration"
-                                                                       : " could not be read") +
-                            "  -  no configuration is selected",
-                        colours);
+    const std::string_view trouble =
+        read == ConfigurationFileResult::TooShort ? " is not a complete configuration" : " could not be read";
+    ShowMessageUntilKey("File " + chosen + std::string(trouble) + "  -  no configuration is selected", colours);
   } else {
     configuration.fileName() = chosen;
     if (NeedsUpdating()) {

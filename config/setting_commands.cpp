@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/dialog_box.h"
 #include "services/screen.h"
 #include "services/strings.h"
 #include "ui/helpline.h"
@@ -14,8 +15,6 @@
 #include "ui/vertmenu.h"
 
 namespace {
-
-constexpr int kLowestMenuRow = 20;
 
 struct PaperItem {
   std::string_view text, plotWidth, widthSwitch, windowRight;
@@ -44,7 +43,6 @@ constexpr std::size_t kDensityTextLength = 9;
 struct AreaItem {
   std::string_view text, drawingArea, drawingAreaText;
 };
-constexpr std::size_t kWindowItem = 1;
 constexpr std::array<AreaItem, 3> kAreaItems{{
     {"Window  @  Y=0  -  Scale   1:1       ", "W", ""},  // the text is built from the window
     {"Extents         -  Fit to Paper Width", "E", "Extents - Fit to paper Width"},
@@ -56,21 +54,17 @@ struct UnitItem {
 };
 constexpr std::array<UnitItem, 2> kUnitItems{{{"Imperial", "1"}, {"Metric  ", "25.4"}}};
 
-// The window dialog.
+// The window co-ordinate dialog.
 constexpr std::string_view kWindowPicture = "##.###";
 constexpr std::string_view kWindowLabels[2] = {"Left  X Co-ordinate:", "Right X Co-ordinate:"};
 constexpr int kDialogWidth = 32;  // label 20 + value 8 + margins 4
 constexpr int kValueOffset = 23;
-constexpr int kDialogFill = 51;   // cyan on cyan
-constexpr int kDialogFrame = 49;  // blue on cyan
-constexpr int kDialogText = 48;   // black on cyan
-constexpr int kFieldAttribute = 23;
-constexpr int kClearedArea = 17;  // blue on blue
+constexpr int kFieldAttribute = 23;  // light grey on blue
 constexpr int kNumInEscape = 2;
 
 // Any change makes the configuration one that has not been saved and selected.
 void MarkNotSelected() {
-  CurrentConfiguration().fileName() = "None Selected";
+  CurrentConfiguration().fileName() = kNoneSelected;
   ShowStatusPanel();
 }
 
@@ -130,7 +124,7 @@ void ChooseDrawingArea(int& row, int& column, ColourSet& colours) {
   const AreaItem& item = ChooseItem(row, column, colours, kAreaItems, 37, 1);
   auto& c = CurrentConfiguration();
   c.drawingArea() = item.drawingArea;
-  if (&item == &kAreaItems[kWindowItem - 1]) {
+  if (item.drawingArea == "W") {
     c.drawingAreaText() = WindowDrawingAreaText(c);
     EditWindowCoordinates(row, column, colours);
   } else {
@@ -147,13 +141,10 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
   auto& c = CurrentConfiguration();
   double values[2] = {WindowValue(c.windowLeft()), WindowValue(c.windowRight())};
 
-  const int bottom = row + 3;
-  const int right = column + kDialogWidth;
-  ClearScreenArea(row, column, bottom, right, kDialogFill);
-  DrawBox(row, column, bottom, right, 2, kDialogFrame);
+  DrawDialogBox(row, column, kDialogWidth);
   for (int i = 0; i < 2; ++i) {
-    PrintAt(WindowFieldText(values[i]), row + 1 + i, column + kValueOffset, kDialogText);
-    PrintAt(kWindowLabels[i], row + 1 + i, column + 2, kDialogText);
+    PrintAt(WindowFieldText(values[i]), row + 1 + i, column + kValueOffset, kDialogTextAttribute);
+    PrintAt(kWindowLabels[i], row + 1 + i, column + 2, kDialogTextAttribute);
   }
 
   // Esc keeps what was typed; forward and backward both lead to the other of
@@ -164,7 +155,8 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
     int integerDigits = 2;
     int exitCode = 0;
     NumIn(values[field - 1], integerDigits, 3, exitCode, kFieldAttribute);
-    PaintScreenArea(row + field, column + kValueOffset - 1, row + field, column + kValueOffset + 8, kDialogText);
+    PaintScreenArea(row + field, column + kValueOffset - 1, row + field, column + kValueOffset + 8,
+                    kDialogTextAttribute);
     if (exitCode == kNumInEscape) break;
     field = field == 1 ? 2 : 1;
   }
@@ -174,7 +166,7 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
   c.drawingAreaText() = WindowDrawingAreaText(c);
   ShowHelpLine(2);
   ShowKeyLine(2);
-  ClearScreenArea(row, column, bottom, right, kClearedArea);
+  ClearDialogBox(row, column, kDialogWidth);
 }
 
 void ChooseUnits(int& row, int& column, ColourSet& colours) {

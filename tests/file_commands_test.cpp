@@ -245,8 +245,8 @@ TEST_F(FileCommandsTest, AnExistingFileIsReplacedOnlyOnYes) {
     int answer;
     bool replaced;
   };
-  const Case cases[] = {{'n', false}, {'N', false}, {'q', false}, {kKeyEnter, false}, {kF1, false},
-                        {'y', true},  {'Y', true}};
+  const Case cases[] = {{'n', false}, {'N', false}, {'q', false}, {kKeyEnter, false},
+                        {kF1, false}, {'y', true},  {'Y', true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     drives.Write('C', "TAMLIN/TEST.cfg", "old");
@@ -383,9 +383,9 @@ TEST_F(FileCommandsTest, TheHighlightedFileIsLoadedOnEnterOrEsc) {
     const char* fileName;
   };
   const Case cases[] = {
-      {{kKeyEnter}, 2, "10.CFG"},         {{kKeyEscape}, 2, "10.CFG"},
+      {{kKeyEnter}, 2, "10.CFG"},           {{kKeyEscape}, 2, "10.CFG"},
       {{kKeyDown, kKeyEnter}, 3, "2A.CFG"}, {{kKeyDown, kKeyDown, kKeyEscape}, 4, "A.CFG"},
-      {{'b', kKeyEnter}, 1, "B.CFG"},     {{kKeyEnd, kKeyEscape}, 0, "ZED.CFG"},
+      {{'b', kKeyEnter}, 1, "B.CFG"},       {{kKeyEnd, kKeyEscape}, 0, "ZED.CFG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileName);
@@ -397,8 +397,8 @@ TEST_F(FileCommandsTest, TheHighlightedFileIsLoadedOnEnterOrEsc) {
     Keys(c.keys);
     Select();
     // Digits before letters, in byte order, each name as the listing gives it.
-    EXPECT_EQ(list, (std::vector<std::string>{"10.CFG        ", "2A.CFG        ", "A.CFG         ",
-                                              "B.CFG         ", "ZED.CFG       "}));
+    EXPECT_EQ(list, (std::vector<std::string>{"10.CFG        ", "2A.CFG        ", "A.CFG         ", "B.CFG         ",
+                                              "ZED.CFG       "}));
     PlotConfiguration expected = files[static_cast<std::size_t>(c.file)];
     expected.name() = "kept";
     expected.fileName() = c.fileName;
@@ -457,8 +457,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
   const std::string full = FileBytes(Configuration("7.99", "W", "Metric  "));
   const Case cases[] = {
       {"three lines", "\"1\"\r\n\"2\"\r\n\"3\"\r\n", false, "is not a complete configuration"},
-      {"fourteen lines", full.substr(0, full.rfind('"', full.size() - 4)), false,
-       "is not a complete configuration"},
+      {"fourteen lines", full.substr(0, full.rfind('"', full.size() - 4)), false, "is not a complete configuration"},
       {"empty", "", false, "is not a complete configuration"},
       {"gone once listed", full, true, "could not be read"},
   };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "drawings/long_search.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
@@ -44,7 +45,6 @@ constexpr int kKeyLineBlank = 1;
 constexpr int kKeyLineHelp = 2;
 constexpr int kKeyLineEmpty = 3;
 
-constexpr std::size_t kLongestSpec = 64;
 const std::string kRootItem = "..";
 constexpr char kBar = '\xB3';
 
@@ -61,32 +61,19 @@ int CodeOf(const std::string& key) {
 
 bool Sideways(int code) { return code == kKeyRight || code == kKeyLeft; }
 
-std::vector<std::string> SortedFileNames(const std::string& spec) {
-  std::vector<std::string> names(static_cast<std::size_t>(CountFiles(spec)) + 1, std::string(12, ' '));
-  names[0] = spec;
-  ReadFileNames(names);
-  names.erase(names.begin());
-  SortStrings(names, false);
-  return names;
-}
-
 // The drawings of a directory as 12-character name fields, in ascending order
 // of character codes.
 std::vector<std::string> DrawingNames(const std::string& drive, const std::string& directory,
                                       const std::string& drawingSpec) {
-  const bool root = directory == kRootItem;
-  std::string spec = drive + ":\\" + (root ? "" : directory + "\\") + drawingSpec;
-  if (spec.size() <= kLongestSpec) return SortedFileNames(spec);
-  // Too long to search by its whole path: in the directory itself, made
-  // current for the search and left again.
-  const char currentDrive = static_cast<char>(CurrentDrive());
-  const std::string kept = CurrentDirectory(drive);
-  ChangeDrive(drive);
-  ChangeDirectory("\\" + directory);
+  const std::string spec = drive + ":\\" + (directory == kRootItem ? "" : directory + "\\") + drawingSpec;
   std::vector<std::string> names;
-  if (CurrentDirectory(drive) == "\\" + directory) names = SortedFileNames(drawingSpec);
-  ChangeDirectory(kept);
-  ChangeDrive(std::string_view(&currentDrive, 1));
+  SearchBySpec(spec, [&names](std::string_view search) {
+    names.assign(static_cast<std::size_t>(CountFiles(search)) + 1, std::string(12, ' '));
+    names[0] = search;
+    ReadFileNames(names);
+    names.erase(names.begin());
+  });
+  SortStrings(names, false);
   return names;
 }
 

@@ -2,11 +2,11 @@
 // print ends it, the same process becomes the DOS prompt for the line left in
 // the type-ahead, so the batch runs on the normal screen, and then the host
 // shell is back.
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "drawings/program_state.h"
@@ -46,14 +46,10 @@ std::string PrinterDestination(const platform::PrinterPort& printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
-    }
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += argv[i];
+  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
+  if (!commandLine) {
+    PrintUsage();
+    return 0;
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
   int status = 0;
   bool handOff = false;
   try {
-    status = Tamlin(commandLine, program);
+    status = Tamlin(*commandLine, program);
   } catch (const ProgramExit& exit) {
     status = exit.status;
     handOff = true;

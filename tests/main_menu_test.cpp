@@ -17,9 +17,10 @@ namespace {
 const std::string kHint = " [F1] = Help/Info.";
 const std::string kNoHint(18, ' ');
 
-class MainMenuTest : public ::testing::Test {
- protected:
-  MainMenuTest() {
+// The menu on fresh drives, a blank blue screen and the default
+// configuration, with the keys a test scripts for it.
+struct MenuRun {
+  MenuRun() {
     SetDefaultConfiguration();
     SetColour(15, 1);
     ClearScreen();
@@ -45,6 +46,8 @@ class MainMenuTest : public ::testing::Test {
   TestDrives t;
   ProgramState program;
 };
+
+class MainMenuTest : public ::testing::Test, public MenuRun {};
 
 // The highlight bar of the pulled-down box sits on this row; left is the box's
 // inner left column (one left of the menu's title).
@@ -103,13 +106,10 @@ TEST_F(MainMenuTest, StatusPanelOnlyWhileTheConfigurationMenuIsOpen) {
 TEST_F(MainMenuTest, HelpBoxOfAnItemClosesOnAnyKeyAndChangesNothingElse) {
   const int closingKeys[] = {kKeyEscape, kKeyEnter, 'q', 'S', kKeyDown, kKeyF1, kKeyRight};
   for (const int key : closingKeys) {
-    TestDrives drives;
-    SetDefaultConfiguration();
-    SetColour(15, 1);
-    ClearScreen();
+    MenuRun run;
     std::vector<ScreenCell> before;
-    drives.machine.console.After(100).Then([&] { before = WholeScreen(); });
-    drives.machine.console.After(100).KeyCode(kKeyF1).After(100).Then([&] {
+    run.Check([&] { before = WholeScreen(); });
+    run.Step(kKeyF1, [&] {
       // The box opens on row 12, 62 columns wide, centred on column 40.
       EXPECT_EQ(ScreenLine(12, 7, 8), "\xC9\xCD") << key;
       EXPECT_EQ(ScreenLine(12, 72, 72), "\xBB") << key;
@@ -117,17 +117,13 @@ TEST_F(MainMenuTest, HelpBoxOfAnItemClosesOnAnyKeyAndChangesNothingElse) {
       EXPECT_EQ(ScreenLine(24, 1, 24), " Press [Esc] to continue") << key;
       EXPECT_EQ(ScreenLine(25, 1, 69), std::string(69, ' ')) << key;
     });
-    drives.machine.console.After(100).KeyCode(key).After(100).Then([&] {
+    run.Step(key, [&] {
       const std::vector<ScreenCell> after = WholeScreen();
       // Everything but the clock's row is as before the box: no key reached the bar.
       for (int cell = 0; cell < 24 * 80; ++cell) ASSERT_EQ(after[cell], before[cell]) << key << " cell " << cell;
       EXPECT_EQ(ScreenLine(25, 1, 18), kHint);
     });
-    for (const int exitKey : {kKeyLeft, kKeyEnd, kKeyEnter}) drives.machine.console.After(100).KeyCode(exitKey);
-    ProgramState state;
-    state.colours = ColourColours(7);
-    MainMenuLoop(state.colours, state);
-    EXPECT_TRUE(drives.machine.console.ScriptDone()) << key;
+    EXPECT_TRUE(run.RunAndExit(1)) << key;
   }
 }
 
@@ -187,26 +183,18 @@ TEST(MainMenuDispatch, ConfigurationDialogsOpenRightOfTheMenu) {
   const Case cases[] = {{0, "Select Configuration", 3, 1}, {1, "Paper Width", 5, 1},     {2, "Density", 6, 1},
                         {3, "Drawing Area", 7, 2},         {4, "Unit of Measure", 8, 1}, {5, "Save As", 10, 1}};
   for (const Case& c : cases) {
-    TestDrives t;
-    SetDefaultConfiguration();
-    SetColour(15, 1);
-    ClearScreen();
-    auto& console = t.machine.console;
-    for (int i = 0; i < c.downs; ++i) console.After(100).KeyCode(kKeyDown);
-    console.After(100).KeyCode(kKeyEnter).After(100).Then([&] {
+    MenuRun run;
+    for (int i = 0; i < c.downs; ++i) run.Step(kKeyDown);
+    run.Step(kKeyEnter, [&] {
       EXPECT_EQ(ScreenLine(c.row, 30, 30), "\xC9") << c.item;
       EXPECT_EQ(ScreenLine(2, 2, 2) + ScreenLine(1, 4, 16), "\xDA" "Configuration") << c.item << ": the menu stays";
     });
-    for (int i = 0; i < c.escapes; ++i) console.After(100).KeyCode(kKeyEscape);
-    console.After(100).Then([&] {
+    for (int i = 0; i < c.escapes; ++i) run.Step(kKeyEscape);
+    run.Check([&] {
       EXPECT_EQ(ScreenLine(17, 15, 35), "Configuration File : ") << c.item << ": the panel again";
       EXPECT_EQ(ScreenLine(c.row, 30, 30), " ") << c.item << ": the dialog is gone";
     });
-    for (const int key : {kKeyLeft, kKeyEnd, kKeyEnter}) console.After(100).KeyCode(key);
-    ProgramState program;
-    program.colours = ColourColours(7);
-    MainMenuLoop(program.colours, program);
-    EXPECT_TRUE(console.ScriptDone()) << c.item;
+    EXPECT_TRUE(run.RunAndExit(1)) << c.item;
   }
 }
 
@@ -225,28 +213,17 @@ TEST(MainMenuDispatch, TheKeyThatClosesACommandsMessageChoosesNothing) {
                         {2, "FILES must first be SELECTED", "Batch Print Selected Files", 26, true}};
   for (const Case& c : cases) {
     for (const int closingKey : {kKeyEnter, int{'x'}, kKeyEscape}) {
-      TestDrives t;
-      SetDefaultConfiguration();
-      SetColour(15, 1);
-      ClearScreen();
-      auto& console = t.machine.console;
-      for (int i = 0; i < c.rights; ++i) console.After(100).KeyCode(kKeyRight);
-      console.After(100).KeyCode(kKeyEnter).After(100).Then([&] {
-        EXPECT_NE(ScreenLine(11).find(c.message), std::string::npos) << ScreenLine(11);
-      });
-      console.After(100).KeyCode(closingKey).After(100).Then([&] {
+      MenuRun run;
+      for (int i = 0; i < c.rights; ++i) run.Step(kKeyRight);
+      run.Step(kKeyEnter, [&] { EXPECT_NE(ScreenLine(11).find(c.message), std::string::npos) << ScreenLine(11); });
+      run.Step(closingKey, [&] {
         EXPECT_EQ(ScreenLine(11).find(c.message), std::string::npos) << c.message << " " << closingKey;
         EXPECT_EQ(ScreenLine(3, c.column, c.column + static_cast<int>(std::string(c.item).size()) - 1), c.item);
         EXPECT_TRUE(Highlighted(3, c.column - 1)) << c.item << " " << closingKey;
         EXPECT_EQ(ScreenLine(25, 1, 18), c.help ? kHint : kNoHint) << c.item << " " << closingKey;
       });
       // From the Files or Print menu, Left as often reaches Configuration, once more Quit.
-      for (int i = 0; i <= c.rights; ++i) console.After(100).KeyCode(kKeyLeft);
-      for (const int key : {kKeyEnd, kKeyEnter}) console.After(100).KeyCode(key);
-      ProgramState program;
-      program.colours = ColourColours(7);
-      MainMenuLoop(program.colours, program);
-      EXPECT_TRUE(console.ScriptDone()) << c.item << " " << closingKey;
+      EXPECT_TRUE(run.RunAndExit(c.rights + 1)) << c.item << " " << closingKey;
     }
   }
 }

@@ -11,24 +11,21 @@
 # drawings. LPT1 is the file DIR/LPT1.PRN.
 set -eu
 
-# Writes a file of DOS text lines (CR LF) when it is missing.
+# Writes a file of DOS text lines (CR LF) when it is missing, each line the
+# format (a printf format) applied to one of the texts.
 dos_file() {
-  file=$1
-  shift
+  format=$1
+  file=$2
+  shift 2
   [ -e "$file" ] && return 0
   mkdir -p "$(dirname "$file")"
   : >"$file"
-  for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
+  for text in "$@"; do printf "$format\r\n" "$text" >>"$file"; done
 }
 
-# A configuration file: its 15 values, each written in double quotes.
+# A configuration file: its 15 values, each in double quotes.
 configuration() {
-  file=$1
-  shift
-  [ -e "$file" ] && return 0
-  mkdir -p "$(dirname "$file")"
-  : >"$file"
-  for value in "$@"; do printf '"%s"\r\n' "$value" >>"$file"; done
+  dos_file '"%s"' "$@"
 }
 
 layout() {
@@ -39,9 +36,9 @@ layout() {
   configuration "$demo/C/TAMLIN/NARROW.cfg" 7.99 " " 180.00 180.00 "-d4 " 0.375 10.625 1 E "" \
     "" "8.5 in. wide" "180 * 180" "Extents - Fit to paper Width" Imperial
   for drawing in PLANS/FLOOR1 PLANS/FLOOR2 PLANS/ROOF PARTS/BRACKET PARTS/OLD/HINGE SITE; do
-    dos_file "$demo/D/$drawing.DWG" "Demo drawing D:\\$(echo "$drawing" | tr / '\\\\')"
+    dos_file %s "$demo/D/$drawing.DWG" "Demo drawing D:\\$(echo "$drawing" | tr / '\\\\')"
   done
-  dos_file "$demo/D/NOTES/README.TXT" "This directory holds no drawings."
+  dos_file %s "$demo/D/NOTES/README.TXT" "This directory holds no drawings."
 }
 
 case "${1:-}" in

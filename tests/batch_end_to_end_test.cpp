@@ -13,7 +13,7 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
-#include "platform/command_interpreter.h"
+#include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
@@ -69,11 +69,11 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
   EXPECT_TRUE(ended);
   const fs::path screenPath = t.Root() / "screen.txt";
   const int screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  platform::CommandInterpreter::Options options;
+  prompt::CommandInterpreter::Options options;
   options.searchPath = {TAMLIN_BIN_DIR};
   options.outputFd = screen;
   options.environment = t.printer.Environment();
-  platform::RunTypedLines(t.drives, TypeAheadText(), options);
+  prompt::RunTypedLines(t.drives, TypeAheadText(), options);
   ::close(screen);
   MsgBox("", 0, colours);
   return TestDrives::ReadHost(screenPath);
@@ -108,10 +108,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   const std::set<std::string> before = Tree(t.Root());
 
   // What the listing of the drawings' directory shows is what can be picked.
-  platform::CommandInterpreter::Options quiet;
+  prompt::CommandInterpreter::Options quiet;
   const fs::path listingPath = t.Root() / "listing.txt";
   quiet.outputFd = ::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  platform::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
+  prompt::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
   ::close(quiet.outputFd);
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;

@@ -1,4 +1,4 @@
-#include "platform/batch_reader.h"
+#include "prompt/batch_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-using platform::BatchFileReader;
-using platform::BatchLineScan;
-using platform::ScanBatchLine;
+using prompt::BatchFileReader;
+using prompt::BatchLineScan;
+using prompt::ScanBatchLine;
 
 std::vector<std::string> AllLines(std::string_view data) {
   std::vector<std::string> lines;
@@ -70,7 +70,7 @@ TEST(BatchReader, SkippedLines) {
     bool skipped;
   } cases[] = {{"", true}, {"   ", true}, {":LABEL", true}, {"  :loop", true}, {"DIR", false}, {"@DIR", false},
                {"A:", false}};
-  for (const Case& c : cases) EXPECT_EQ(platform::SkippedBatchLine(c.line), c.skipped) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(prompt::SkippedBatchLine(c.line), c.skipped) << c.line;
 }
 
 class BatchFileReaderTest : public ::testing::Test {

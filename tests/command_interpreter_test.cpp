@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "prompt/command_interpreter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CommandInterpreter;
+using prompt::CommandInterpreter;
 
 // The drives of TestDrives, a folder of programs the lines may name (copies of
 // host tools under DOS-like names), and the prompt's screen in a file.
@@ -336,7 +336,7 @@ TEST_F(Interpreter, ProgramLinesStartOnlyTheNamedProgram) {
   EXPECT_EQ(Screen(), "Bad command or file name\n");
   EXPECT_FALSE(t.Exists('C', "TAMLIN/MARK"));
   // The hand-off takes the same road.
-  platform::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
+  prompt::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
   EXPECT_EQ(Screen(), "\nC:\\TAMLIN>EVIL x\nBad command or file name\n\nC:\\TAMLIN>$(probe)\nBad command or file name\n");
 }
 
@@ -403,14 +403,14 @@ TEST(TypedLines, WhatWasEntered) {
       {std::string("T\0\x48" "a\r", 5), {"Ta"}},
       {"\b\bX\r\r", {"X", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::TypedLines(c.keys), c.lines) << c.keys;
+  for (const Case& c : cases) EXPECT_EQ(prompt::TypedLines(c.keys), c.lines) << c.keys;
 }
 
 TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  platform::RunTypedLines(t.drives, "TaBatch\r", Options());
+  prompt::RunTypedLines(t.drives, "TaBatch\r", Options());
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

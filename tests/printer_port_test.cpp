@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/drive_settings.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 

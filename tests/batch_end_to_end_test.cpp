@@ -13,6 +13,7 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
+#include "platform/file_descriptor.h"
 #include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
@@ -68,13 +69,13 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
   }
   EXPECT_TRUE(ended);
   const fs::path screenPath = t.Root() / "screen.txt";
-  const int screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  platform::FileDescriptor screen(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   prompt::CommandInterpreter::Options options;
   options.searchPath = {TAMLIN_BIN_DIR};
-  options.outputFd = screen;
+  options.outputFd = screen.Get();
   options.environment = t.printer.Environment();
   prompt::RunTypedLines(t.drives, TypeAheadText(), options);
-  ::close(screen);
+  screen.Close();
   MsgBox("", 0, colours);
   return TestDrives::ReadHost(screenPath);
 }
@@ -110,9 +111,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   // What the listing of the drawings' directory shows is what can be picked.
   prompt::CommandInterpreter::Options quiet;
   const fs::path listingPath = t.Root() / "listing.txt";
-  quiet.outputFd = ::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  platform::FileDescriptor listingFile(::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  quiet.outputFd = listingFile.Get();
   prompt::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
-  ::close(quiet.outputFd);
+  listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
   EXPECT_NE(listing.find("        1 File(s)"), std::string::npos) << listing;

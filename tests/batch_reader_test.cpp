@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace {
 
 using prompt::BatchFileReader;
@@ -73,14 +75,9 @@ TEST(BatchReader, SkippedLines) {
   for (const Case& c : cases) EXPECT_EQ(prompt::SkippedBatchLine(c.line), c.skipped) << c.line;
 }
 
-class BatchFileReaderTest : public ::testing::Test {
+class BatchFileReaderTest : public ScratchFolderTest {
  protected:
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                              ("batch_reader_" + std::to_string(::getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path file = dir / "TABATCH.BAT";
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 };
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
 #include "tests/drives.h"
 
 namespace {
@@ -22,7 +23,7 @@ class Interpreter : public ::testing::Test {
   TestDrives t;
   fs::path programs = t.Root() / "programs";
   fs::path screenPath = t.Root() / "screen.txt";
-  int screen = -1;
+  platform::FileDescriptor screen;
   std::FILE* answers = nullptr;
 
   void SetUp() override {
@@ -31,11 +32,10 @@ class Interpreter : public ::testing::Test {
     Install("showenv", "/usr/bin/env");
     Install("where", "/bin/pwd");
     Install("fails", "/bin/false");
-    screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(screen, 0);
+    screen = platform::FileDescriptor(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(screen.IsOpen());
   }
   void TearDown() override {
-    if (screen >= 0) ::close(screen);
     if (answers != nullptr) std::fclose(answers);
   }
   void Install(const std::string& name, const char* from) {
@@ -45,7 +45,7 @@ class Interpreter : public ::testing::Test {
   CommandInterpreter::Options Options() {
     CommandInterpreter::Options options;
     options.searchPath = {programs.string()};
-    options.outputFd = screen;
+    options.outputFd = screen.Get();
     options.input = answers;
     return options;
   }
@@ -59,8 +59,8 @@ class Interpreter : public ::testing::Test {
   // What the prompt showed since the last call.
   std::string Screen() {
     const std::string text = TestDrives::ReadHost(screenPath);
-    ::ftruncate(screen, 0);
-    ::lseek(screen, 0, SEEK_SET);
+    ::ftruncate(screen.Get(), 0);
+    ::lseek(screen.Get(), 0, SEEK_SET);
     return text;
   }
   void Run(std::string_view line) {

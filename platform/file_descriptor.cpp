@@ -15,9 +15,9 @@ bool FileDescriptor::Close() {
   return ::close(fd) == 0 || errno == EINTR;
 }
 
-bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd) {
+bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd, bool nonBlocking) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
+  if (::pipe2(ends, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)) != 0) {
     readEnd.Close();
     writeEnd.Close();
     return false;

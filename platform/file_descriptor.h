@@ -37,9 +37,9 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-// A pipe whose two ends close on exec; false (and both ends closed) when the
-// host has none to give.
-bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd);
+// A pipe whose two ends close on exec, and with nonBlocking never block;
+// false (and both ends closed) when the host has none to give.
+bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd, bool nonBlocking = false);
 
 // Writes all of bytes: again after an interrupted or a short write, and while
 // the descriptor takes nothing (a non-blocking one that is full) it waits for

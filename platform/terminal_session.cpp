@@ -269,12 +269,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
     whyNot = device + " is not a terminal";
     return nullptr;
   }
-  if (!MakePipe(shared.signalPipe[0], shared.signalPipe[1])) {
+  if (!MakePipe(shared.signalPipe[0], shared.signalPipe[1], true)) {
     whyNot = std::string("cannot create a pipe: ") + std::strerror(errno);
     return nullptr;
   }
-  SetNonBlocking(shared.signalPipe[0].Get());
-  SetNonBlocking(shared.signalPipe[1].Get());
   SetNonBlocking(fd);
   std::unique_ptr<TerminalSession> session(new TerminalSession);
   session->fd_ = std::move(terminal);
@@ -299,9 +297,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
   if (options.holdStderr && isatty(STDERR_FILENO)) {
     FileDescriptor readEnd;
     FileDescriptor writeEnd;
-    if (MakePipe(readEnd, writeEnd)) {
-      SetNonBlocking(readEnd.Get());
-      SetNonBlocking(writeEnd.Get());
+    if (MakePipe(readEnd, writeEnd, true)) {
       shared.stderrReal = FileDescriptor(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
       dup2(writeEnd.Get(), STDERR_FILENO);
       shared.stderrPipe = std::move(readEnd);

@@ -48,8 +48,8 @@ struct NonBlockingPipe {
   FileDescriptor readEnd;
   FileDescriptor writeEnd;
   NonBlockingPipe() {
-    EXPECT_TRUE(platform::MakePipe(readEnd, writeEnd));
-    fcntl(writeEnd.Get(), F_SETFL, fcntl(writeEnd.Get(), F_GETFL) | O_NONBLOCK);
+    EXPECT_TRUE(platform::MakePipe(readEnd, writeEnd, true));
+    fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) & ~O_NONBLOCK);
   }
 };
 

@@ -78,9 +78,9 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::str
       auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + offset);
       offset += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
-      if (hostName.size() > 12) continue;
-      auto dosName = DosNameOf(hostName);
-      if (dosName.empty()) continue;
+      std::string dosName;
+      bool aliased = false;
+      if (!ListedNameOf(hostName, dosName, aliased)) continue;
       unsigned type = entry->d_type;
       if (type == DT_UNKNOWN || type == DT_LNK) {
         struct stat st {};
@@ -89,7 +89,7 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::str
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type != DT_DIR && type != DT_REG) continue;
-      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR});
+      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR, false, aliased});
     }
   }
   SortListing(snapshot->entries);

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
@@ -47,14 +48,15 @@ void CommandInterpreter::Write(int fd, std::string_view dosText) {
     WriteAll(fd, dosText);
     return;
   }
-  // The prompt's own screen is the host's terminal or a pipe: host line ends.
+  // The prompt's own screen is the host's terminal or a pipe: host line ends,
+  // and the code page's characters as the terminal shows them.
   std::string text;
   text.reserve(dosText.size());
   for (std::size_t i = 0; i < dosText.size(); ++i) {
     if (dosText[i] == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
     text += dosText[i];
   }
-  WriteAll(fd, text);
+  WriteAll(fd, platform::Utf8FromCp437(text));
 }
 
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/confinement.h"
+#include "platform/cp437.h"
 #include "platform/directory_reader.h"
 #include "platform/drive_map.h"
 
@@ -126,6 +127,7 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
     entry.listing.directory = (*search)[i].directory;
     entry.listing.size = details->size;
     entry.listing.stamp = details->stamp;
+    if ((*search)[i].aliased) entry.listing.longName = platform::Cp437FromUtf8((*search)[i].hostName);
     entry.dosPath = prefix + (*search)[i].name;
     entry.readOnly = (details->attribute & platform::kAttributeReadOnly) != 0;
     matches.entries.push_back(std::move(entry));

@@ -88,7 +88,8 @@ std::string WithoutStampTimes(const std::string& printed) {
 std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIME\r\nfile data : " + fileData + "\f"; }
 
 // Names that DOS allows but a shell would read reach the programs as written;
-// names DOS forbids are never seen; nothing else is started or made.
+// names DOS forbids are seen only under their aliases; nothing else is started
+// or made.
 TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   TestDrives t;
   t.MakeFolder('D', "PLOT");
@@ -99,7 +100,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   for (const char* hostile : {"A&B/x;touch PWNED.dwg", "A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg",
                               "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
     t.Write('C', hostile, "h");
-  for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG"})
+  for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG", "A&B/x;touch PWNED.dwg"})
     t.SetTime('C', name, 2001, 2, 3, 4, 5);
   ChangeDrive("D");
   ChangeDirectory("D:\\PLOT");
@@ -117,12 +118,16 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("        1 File(s)"), std::string::npos) << listing;
+  for (const char* aliased : {"X_TOU~97 DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
+                              " $(touch${IFS}x).dwg", "SEMI_~PZ     <DIR>", " semi;colon", "OKDWG~KD SH ", " ok.dwg.sh"})
+    EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
+  EXPECT_NE(listing.find("        7 File(s)"), std::string::npos) << listing;
 
   DrawingList list;
   AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
+  AppendDrawing(list, "C:\\A&B\\", "X_TOU~97.DWG", "$(X)&Y.CFG");
   const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
 
@@ -130,7 +135,8 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
            {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
            {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
-           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"}}) {
+           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
+           {"C:\\A&B\\X_TOU~97", "X_TOU~97 DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
     const std::size_t cut = drawing.rfind('\\');
     expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
                 Stamp(drawing.substr(0, cut + 1) + entry);

@@ -188,7 +188,7 @@ TEST_F(Interpreter, DirectoryListings) {
   t.Write('C', "DWG/.hidden", "h");
   t.Write('C', "DWG/long name.dwg", "l");
   t.MakeFolder('C', "DWG/SUB");
-  for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB"})
+  for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB", "DWG/long name.dwg"})
     t.SetTime('C', name, 2026, 12, 20, 13, 5);
   struct Case {
     const char* line;
@@ -197,11 +197,14 @@ TEST_F(Interpreter, DirectoryListings) {
   } cases[] = {
       {"DIR C:\\DWG",
        {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
-        "README              1  12-20-26   1:05p", "SUB          <DIR>     12-20-26   1:05p"},
+        "LONGN~Z5 DWG        1  12-20-26   1:05p long name.dwg", "README              1  12-20-26   1:05p",
+        "SUB          <DIR>     12-20-26   1:05p"},
        "C:\\DWG"},
       {"DIR C:\\DWG\\*.DWG",
-       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p"},
+       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
+        "LONGN~Z5 DWG        1  12-20-26   1:05p long name.dwg"},
        "C:\\DWG"},
+      {"DIR C:\\DWG\\longn~z5.dwg", {"LONGN~Z5 DWG        1  12-20-26   1:05p long name.dwg"}, "C:\\DWG"},
       {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\DWG\\SUB", {}, "C:\\DWG\\SUB"},

@@ -574,7 +574,9 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   t.MakeFolder('C', "Long Name");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "DWG/Old").string()), "C:\\DWG\\OLD");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
-  EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()));
+  t.MakeFolder('C', "Long Name/.hidden");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGN~S8");
+  EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name/.hidden").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
 }
 

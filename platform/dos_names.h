@@ -6,8 +6,9 @@
 // a device shows under that name; of case twins (part1.dwg and PART1.DWG) the
 // all-upper-case one, else the byte-wise smallest, is visible. Any other name
 // shows as a short alias made from the name alone ("A-101 Floor Plan.dwg" ->
-// A-101~7K.DWG), so it stays the same whatever else the directory holds or the
-// order the host lists it in. Names beginning with a dot stay hidden.
+// A-101~ZA.DWG), so it stays the same whatever else the directory holds or the
+// order the host lists it in. Names beginning with a dot stay hidden. The
+// aliases and the settling of a listing are in dos_aliases.cpp.
 #pragma once
 
 #include <array>
@@ -19,7 +20,20 @@
 namespace platform {
 
 // ASCII letters only: the host's locale never changes a DOS name.
-inline char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A byte DOS does not allow in either part of a name: blanks, controls,
+// non-ASCII bytes, the dot and " / \ [ ] : | < > + = ; , * ?.
+constexpr bool ForbiddenInName(unsigned char c) {
+  if (c < 0x21 || c > 0x7E) return true;
+  switch (c) {
+    case '"': case '/': case '\\': case '[': case ']': case ':': case '|': case '<': case '>':
+    case '+': case '=': case ';': case ',': case '*': case '?': case '.':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The DOS name a host entry shows as ("part1.dwg" -> "PART1.DWG"), or an empty
 // text when DOS cannot see it (long names, several dots, dot-files, blanks,
@@ -35,8 +49,8 @@ bool IsDeviceName(std::string_view name);
 // and up to 3 characters of the extension. Both parts are upper-cased (ASCII),
 // blanks and dots are dropped, and every other character DOS forbids and each
 // non-ASCII character (one UTF-8 sequence, or a stray byte) becomes "_". The
-// later forms, for names whose alias is already taken, hash again; every four
-// forms the hash grows by one character and the base shrinks by one, so a
+// later forms, for names whose alias is already taken, hash again with one
+// character more and one of the base fewer each (up to seven and none), so a
 // directory of any size has a free name for each. An empty text for a name
 // beginning with a dot (hidden) and for one whose base leaves no character.
 std::string AliasOf(std::string_view hostName, unsigned form = 0);
@@ -47,7 +61,7 @@ bool ListedNameOf(std::string_view hostName, std::string& name, bool& aliased);
 
 // One visible entry of a directory.
 struct DirEntry {
-  std::string name;      // the DOS name: "PART1.DWG", "README", "A-101~7K.DWG"
+  std::string name;      // the DOS name: "PART1.DWG", "README", "A-101~ZA.DWG"
   std::string hostName;  // the host entry it stands for: "part1.dwg", "A-101 Floor Plan.dwg"
   bool directory = false;
   // Other host entries want this DOS name: its case twins, or long names whose
@@ -62,7 +76,8 @@ struct DirEntry {
 // case twins one is kept; a real DOS name keeps its name against any alias;
 // of long names with the same alias the host name first in byte order keeps
 // it and the others try their next form, round by round, until no two
-// entries show the same name. Entries come with ListedNameOf's names.
+// entries show the same name. Entries come with ListedNameOf's names (DOS
+// names, at most 12 characters).
 void SortListing(std::vector<DirEntry>& entries);
 
 // The 11 bytes of a name as DOS keeps it in a directory entry: name and

@@ -118,8 +118,8 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  for (const char* aliased : {"X_TOU~97 DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
-                              " $(touch${IFS}x).dwg", "SEMI_~PZ     <DIR>", " semi;colon", "OKDWG~KD SH ", " ok.dwg.sh"})
+  for (const char* aliased : {"X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
+                              " $(touch${IFS}x).dwg", "SEMI_~BH     <DIR>", " semi;colon", "OKDWG~YB SH ", " ok.dwg.sh"})
     EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
   EXPECT_NE(listing.find("        7 File(s)"), std::string::npos) << listing;
 
@@ -127,7 +127,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
-  AppendDrawing(list, "C:\\A&B\\", "X_TOU~97.DWG", "$(X)&Y.CFG");
+  AppendDrawing(list, "C:\\A&B\\", "X_TOU~BT.DWG", "$(X)&Y.CFG");
   const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
 
@@ -136,7 +136,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
            {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
            {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
            {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
-           {"C:\\A&B\\X_TOU~97", "X_TOU~97 DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
+           {"C:\\A&B\\X_TOU~BT", "X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
     const std::size_t cut = drawing.rfind('\\');
     expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
                 Stamp(drawing.substr(0, cut + 1) + entry);

@@ -32,8 +32,8 @@ TEST(DirListing, AnAliasedEntryShowsItsLongNameAfterTheColumns) {
     DirListingEntry entry;
     const char* line;
   } cases[] = {
-      {{"A-101~6X.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30), "A-101 Floor Plan.dwg"},
-       "A-101~6X DWG    12345   1-15-91  10:30a A-101 Floor Plan.dwg"},
+      {{"A-101~ZA.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30), "A-101 Floor Plan.dwg"},
+       "A-101~ZA DWG    12345   1-15-91  10:30a A-101 Floor Plan.dwg"},
       {{"PROJE~3G", true, 0, FatStamp::Of(2026, 3, 2, 16, 45), "Projects 2026"},
        "PROJE~3G     <DIR>      3-02-26   4:45p Projects 2026"},
       {{"_BERS~9G.DWG", false, 7, FatStamp::Of(2026, 3, 2, 9, 0), "\x9A" "bersicht.dwg"},

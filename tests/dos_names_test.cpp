@@ -125,7 +125,7 @@ TEST(DosAliases, NamesThatLeaveNothingUsableAndValidNamesGetNone) {
     bool aliased = false;
     EXPECT_FALSE(platform::ListedNameOf(hidden, name, aliased)) << hidden;
   }
-  for (const char* valid : {"part1.dwg", "README", "A-101~6X.DWG", "$x#@!.~_-"}) {
+  for (const char* valid : {"part1.dwg", "README", "A-101~ZA.DWG", "$x#@!.~_-"}) {
     std::string name;
     bool aliased = true;
     EXPECT_TRUE(platform::ListedNameOf(valid, name, aliased)) << valid;
@@ -137,14 +137,13 @@ TEST(DosAliases, NamesThatLeaveNothingUsableAndValidNamesGetNone) {
 // The hash is part of what users and their batch files see: it must never
 // change from one build to the next.
 TEST(DosAliases, TheHashIsFixedAndLaterFormsGrowIt) {
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg"), "A-101~6X.DWG");
-  EXPECT_EQ(platform::AliasOf("Documents"), "DOCUM~L6");
-  EXPECT_EQ(platform::AliasOf("Project2041_GA.dwg"), "PROJE~MH.DWG");
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 1), "A-101~XN.DWG");
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 3), "A-101~78.DWG");
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 4), "A-10~ZYI.DWG");
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 8), "A-1~XFZF.DWG");
-  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 20), "~EJYMJCM.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg"), "A-101~ZA.DWG");
+  EXPECT_EQ(platform::AliasOf("Documents"), "DOCUM~E4");
+  EXPECT_EQ(platform::AliasOf("Project2041_GA.dwg"), "PROJE~UZ.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 1), "A-10~0Q4.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 2), "A-1~0U5V.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 5), "~DIO568Z.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 20), "~SBYCV3U.DWG");
   // The hash is over the bytes as they are: names that differ in case only
   // have aliases of their own.
   EXPECT_NE(platform::AliasOf("Floor Plan.dwg"), platform::AliasOf("floor plan.dwg"));
@@ -167,8 +166,8 @@ std::vector<std::string> Settled(std::vector<std::string> hostNames) {
   return shown;
 }
 
-// "Floor Plan 25.dwg" and "Floor Plan 9.dwg" share the first form FLOOR~XL.DWG;
-// "Floor Plan 1117.dwg" has FLOOR~RG.DWG, the second form of "Floor Plan 9.dwg".
+// "Floor Plan 2.dwg" and "Floor Plan 37.dwg" share the first form FLOOR~JE.DWG;
+// their second forms are FLOO~0LU.DWG and FLOO~NA2.DWG.
 TEST(DosAliases, CollisionsAreSettledByAFixedRuleWhateverTheOrder) {
   struct Case {
     std::vector<std::string> hostNames;
@@ -176,17 +175,16 @@ TEST(DosAliases, CollisionsAreSettledByAFixedRuleWhateverTheOrder) {
   };
   const Case cases[] = {
       // The host name first by bytes keeps the alias; the other takes its next form.
-      {{"Floor Plan 9.dwg", "Floor Plan 25.dwg"},
-       {"FLOOR~RG.DWG=Floor Plan 9.dwg", "FLOOR~XL.DWG=Floor Plan 25.dwg"}},
+      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg"},
+       {"FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
       // A real DOS name keeps its name against an alias.
-      {{"A-101 Floor Plan.dwg", "a-101~6x.dwg"}, {"A-101~6X.DWG=a-101~6x.dwg", "A-101~XN.DWG=A-101 Floor Plan.dwg"}},
-      // An alias held from the first round stays with its holder; the one that
-      // lost goes on to its third form.
-      {{"Floor Plan 9.dwg", "Floor Plan 25.dwg", "Floor Plan 1117.dwg"},
-       {"FLOOR~CV.DWG=Floor Plan 9.dwg", "FLOOR~RG.DWG=Floor Plan 1117.dwg", "FLOOR~XL.DWG=Floor Plan 25.dwg"}},
+      {{"A-101 Floor Plan.dwg", "a-101~za.dwg"}, {"A-101~ZA.DWG=a-101~za.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      // A next form that is held already is passed over too.
+      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg", "floo~na2.dwg"},
+       {"FLO~FSOZ.DWG=Floor Plan 37.dwg", "FLOO~NA2.DWG=floo~na2.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
       // Case twins of a real name: one keeps the name, both aliases move on.
-      {{"floor~xl.dwg", "FLOOR~XL.DWG", "Floor Plan 9.dwg", "Floor Plan 25.dwg"},
-       {"FLOOR~HH.DWG=Floor Plan 25.dwg", "FLOOR~RG.DWG=Floor Plan 9.dwg", "FLOOR~XL.DWG=FLOOR~XL.DWG"}},
+      {{"floor~je.dwg", "FLOOR~JE.DWG", "Floor Plan 37.dwg", "Floor Plan 2.dwg"},
+       {"FLOO~0LU.DWG=Floor Plan 2.dwg", "FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=FLOOR~JE.DWG"}},
       // Long names that differ in case only are both visible.
       {{"Floor Plan.dwg", "floor plan.dwg", "FLOOR.DWG"},
        {"FLOOR.DWG=FLOOR.DWG", platform::AliasOf("Floor Plan.dwg") + "=Floor Plan.dwg",

@@ -29,51 +29,51 @@ std::vector<std::string> Names(const platform::Search& search) {
   return names;
 }
 
-// "Projects 2026" is PROJE~3G, "A-101 Floor Plan.dwg" A-101~6X.DWG.
+// "Projects 2026" is PROJE~6H, "A-101 Floor Plan.dwg" A-101~ZA.DWG.
 TEST(DriveAliases, WorkWhereverADosNameDoes) {
   TestDrives t;
   t.Write('C', "Projects 2026/A-101 Floor Plan.dwg", "drawing");
   t.Write('C', "Projects 2026/PART1.DWG", "plain");
   using Mode = DriveMap::OpenMode;
 
-  auto resolved = t.drives.Resolve("c:\\proje~3g\\a-101~6x.dwg");
+  auto resolved = t.drives.Resolve("c:\\proje~6h\\a-101~za.dwg");
   ASSERT_TRUE(resolved);
   EXPECT_TRUE(resolved->exists);
-  EXPECT_EQ(resolved->DosPath(), "C:\\PROJE~3G\\A-101~6X.DWG");
+  EXPECT_EQ(resolved->DosPath(), "C:\\PROJE~6H\\A-101~ZA.DWG");
   EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
 
-  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\PROJE~3G"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\PROJE~3G");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\PROJE~6H"));
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\PROJE~6H");
   EXPECT_EQ(t.drives.CurrentHostDirectory('C'), t.Host('C', "Projects 2026").string());
   auto search = t.drives.Find("*.DWG", 0);
   ASSERT_TRUE(search);
-  EXPECT_EQ(Names(*search), (std::vector<std::string>{"A-101~6X.DWG", "PART1.DWG"}));
+  EXPECT_EQ(Names(*search), (std::vector<std::string>{"A-101~ZA.DWG", "PART1.DWG"}));
   EXPECT_TRUE((*search)[0].aliased);
   EXPECT_FALSE((*search)[1].aliased);
   EXPECT_EQ(search->HostPath(0), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
-  EXPECT_EQ(Names(*t.drives.Find("A-101*.*", 0)), (std::vector<std::string>{"A-101~6X.DWG"}));
+  EXPECT_EQ(Names(*t.drives.Find("A-101*.*", 0)), (std::vector<std::string>{"A-101~ZA.DWG"}));
   EXPECT_EQ(Names(*t.drives.Find("C:\\*.*", platform::kAttributeDirectory)),
-            (std::vector<std::string>{"PROJE~3G", "TAMLIN"}));
+            (std::vector<std::string>{"PROJE~6H", "TAMLIN"}));
 
-  EXPECT_EQ(t.drives.Open("A-101~6X.DWG", Mode::Read).ReadAll(), "drawing");
+  EXPECT_EQ(t.drives.Open("A-101~ZA.DWG", Mode::Read).ReadAll(), "drawing");
   // Writing by the alias writes the long-named file; nothing new is made.
-  platform::HostFile file = t.drives.Open("a-101~6x.dwg", Mode::Replace);
+  platform::HostFile file = t.drives.Open("a-101~za.dwg", Mode::Replace);
   ASSERT_TRUE(file.Write("plotted"));
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(t.Read('C', "Projects 2026/A-101 Floor Plan.dwg"), "plotted");
-  EXPECT_FALSE(t.drives.Open("A-101~6X.DWG", Mode::CreateNew).IsOpen());
-  EXPECT_FALSE(t.drives.MakeDirectory("C:\\PROJE~3G\\A-101~6X.DWG"));
+  EXPECT_FALSE(t.drives.Open("A-101~ZA.DWG", Mode::CreateNew).IsOpen());
+  EXPECT_FALSE(t.drives.MakeDirectory("C:\\PROJE~6H\\A-101~ZA.DWG"));
   EXPECT_EQ(std::distance(fs::directory_iterator(t.Host('C', "Projects 2026")), fs::directory_iterator()), 2);
 
   // A file made beside it under a name of its own keeps that name.
-  ASSERT_TRUE(t.drives.Open("A-101~6X.prp", Mode::Replace).IsOpen());
-  EXPECT_TRUE(t.Exists('C', "Projects 2026/A-101~6X.prp"));
-  EXPECT_TRUE(t.drives.Rename("A-101~6X.prp", "PLOT.PRP"));
+  ASSERT_TRUE(t.drives.Open("A-101~ZA.prp", Mode::Replace).IsOpen());
+  EXPECT_TRUE(t.Exists('C', "Projects 2026/A-101~ZA.prp"));
+  EXPECT_TRUE(t.drives.Rename("A-101~ZA.prp", "PLOT.PRP"));
   EXPECT_TRUE(t.Exists('C', "Projects 2026/PLOT.PRP"));
 
-  EXPECT_TRUE(t.drives.Delete("C:\\PROJE~3G\\A-101~6X.DWG"));
+  EXPECT_TRUE(t.drives.Delete("C:\\PROJE~6H\\A-101~ZA.DWG"));
   EXPECT_FALSE(t.Exists('C', "Projects 2026/A-101 Floor Plan.dwg"));
-  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Projects 2026").string()), "C:\\PROJE~3G");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Projects 2026").string()), "C:\\PROJE~6H");
 }
 
 // Seven levels of eight-character aliases make a 63-character directory; an
@@ -190,36 +190,36 @@ TEST(DriveAliases, EveryAliasOfAGeneratedTreeLeadsBackToItsHostEntry) {
   EXPECT_GT(settled, 0) << "the tree holds no collision to settle";
 }
 
-// "Floor Plan 25.dwg" keeps FLOOR~XL.DWG against "Floor Plan 9.dwg", which
-// shows as FLOOR~RG.DWG while the other is there.
+// "Floor Plan 2.dwg" keeps FLOOR~JE.DWG against "Floor Plan 37.dwg", which
+// shows as FLOO~NA2.DWG while the other is there.
 TEST(DriveAliases, DeletingTheHolderOfAnAliasGivesItToTheOther) {
   TestDrives t;
   t.drives.SetSettledAge(-60'000);  // the listing is kept: our own change must mend it
-  t.Write('C', "DWG/Floor Plan 25.dwg", "25");
-  t.Write('C', "DWG/Floor Plan 9.dwg", "9");
+  t.Write('C', "DWG/Floor Plan 2.dwg", "2");
+  t.Write('C', "DWG/Floor Plan 37.dwg", "37");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~RG.DWG", "FLOOR~XL.DWG"}));
-  EXPECT_EQ(t.drives.Open("FLOOR~XL.DWG", DriveMap::OpenMode::Read).ReadAll(), "25");
-  EXPECT_TRUE(t.drives.Delete("FLOOR~XL.DWG"));
-  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~XL.DWG"}));
-  EXPECT_EQ(t.drives.Open("FLOOR~XL.DWG", DriveMap::OpenMode::Read).ReadAll(), "9");
+  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~JE.DWG", "FLOO~NA2.DWG"}));
+  EXPECT_EQ(t.drives.Open("FLOOR~JE.DWG", DriveMap::OpenMode::Read).ReadAll(), "2");
+  EXPECT_TRUE(t.drives.Delete("FLOOR~JE.DWG"));
+  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~JE.DWG"}));
+  EXPECT_EQ(t.drives.Open("FLOOR~JE.DWG", DriveMap::OpenMode::Read).ReadAll(), "37");
 }
 
 TEST(DriveAliases, ARealNameThatAppearsTakesItsNameFromAnAlias) {
   TestDrives t;
   t.Write('C', "DWG/A-101 Floor Plan.dwg", "long");
-  EXPECT_EQ(Names(*t.drives.Find("C:\\DWG\\*.*", 0)), (std::vector<std::string>{"A-101~6X.DWG"}));
-  t.Write('C', "DWG/a-101~6x.dwg", "real");
-  EXPECT_EQ(Names(*t.drives.Find("C:\\DWG\\*.*", 0)), (std::vector<std::string>{"A-101~6X.DWG", "A-101~XN.DWG"}));
-  EXPECT_EQ(t.drives.Open("C:\\DWG\\A-101~6X.DWG", DriveMap::OpenMode::Read).ReadAll(), "real");
-  EXPECT_EQ(t.drives.Open("C:\\DWG\\A-101~XN.DWG", DriveMap::OpenMode::Read).ReadAll(), "long");
+  EXPECT_EQ(Names(*t.drives.Find("C:\\DWG\\*.*", 0)), (std::vector<std::string>{"A-101~ZA.DWG"}));
+  t.Write('C', "DWG/a-101~za.dwg", "real");
+  EXPECT_EQ(Names(*t.drives.Find("C:\\DWG\\*.*", 0)), (std::vector<std::string>{"A-101~ZA.DWG", "A-10~0Q4.DWG"}));
+  EXPECT_EQ(t.drives.Open("C:\\DWG\\A-101~ZA.DWG", DriveMap::OpenMode::Read).ReadAll(), "real");
+  EXPECT_EQ(t.drives.Open("C:\\DWG\\A-10~0Q4.DWG", DriveMap::OpenMode::Read).ReadAll(), "long");
 }
 
 // The stand-ins find their scripts in their working directory this way.
 TEST(DriveAliases, AFileInAHostDirectoryIsFoundByItsAlias) {
   TestDrives t;
   t.Write('D', "long-name.scr", "script");
-  const auto found = prompt::DosView::FileInHostDirectory(t.Host('D').string(), "long-~c8.scr");
+  const auto found = prompt::DosView::FileInHostDirectory(t.Host('D').string(), "long-~fi.scr");
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, t.Host('D', "long-name.scr").string());
 }

@@ -575,7 +575,7 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "DWG/Old").string()), "C:\\DWG\\OLD");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
   t.MakeFolder('C', "Long Name/.hidden");
-  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGN~S8");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGN~EZ");
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name/.hidden").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
 }

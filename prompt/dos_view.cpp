@@ -47,6 +47,27 @@ std::optional<std::string> DosView::ExistingFile(std::string_view dosPath) const
   return resolved->HostPath();
 }
 
+std::optional<std::string> DosView::HostPathOf(std::string_view dosPath, std::string& whyNot) const {
+  const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+  const char drive = hasDrive ? platform::DosUpper(dosPath[0]) : CurrentDrive();
+  if (!DriveExists(drive)) {
+    whyNot = std::string("drive ") + drive + ": is not mapped";
+    return std::nullopt;
+  }
+  const auto resolved = drives_.Resolve(dosPath);
+  if (!resolved) {
+    whyNot = "no such file or directory on drive " + std::string(1, drive) + ":";
+    return std::nullopt;
+  }
+  if (resolved->device) {
+    whyNot = resolved->dosName + " is a DOS device";
+    return std::nullopt;
+  }
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(resolved->HostPath(), error);
+  return error ? resolved->HostPath() : absolute.string();
+}
+
 std::optional<std::string> DosView::ReadFile(std::string_view dosPath) const {
   platform::HostFile file = drives_.Open(dosPath, DriveMap::OpenMode::Read);
   if (!file.IsOpen()) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/settings_help.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
+#include "prompt/dos_view.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ void Usage() {
                "                    when the name has no extension)\n"
                "  tamcmd            read command lines from standard input; EXIT or the end\n"
                "                    of the input ends\n"
+               "  tamcmd --host-path DOSPATH\n"
+               "                    print the host path DOSPATH names (an alias such as\n"
+               "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
+               "                    directory, or where a new file goes; exit status 2 and a\n"
+               "                    message when it names nothing. For wrapper scripts\n"
+               "                    around real plotter programs.\n"
                "\n"
                "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
                "the first word is a program name looked up in TAMLIN_PATH and started\n"
@@ -36,6 +43,21 @@ int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     Usage();
+    return 0;
+  }
+  if (first == "--host-path") {
+    if (argc != 3) {
+      Usage();
+      return 2;
+    }
+    auto drives = platform::DriveMap::FromEnvironment();
+    std::string whyNot;
+    const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
+    if (!host) {
+      std::cerr << "tamcmd: " << argv[2] << ": " << whyNot << "\n";
+      return 2;
+    }
+    std::cout << *host << "\n";
     return 0;
   }
   if (argc > 2) {

@@ -52,4 +52,62 @@ TEST_F(Tamcmd, Help) {
   EXPECT_EQ(Run({"a", "b"}).status, 2);
 }
 
+// "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
+TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
+  WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing");
+  struct Case {
+    const char* dos;
+    fs::path host;  // empty: names nothing
+    const char* why;
+  };
+  const Case cases[] = {
+      {"C:\\PROJE~6H\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"c:/proje~6h/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"C:\\PROJE~6H", drives.c / "Projects 2026", ""},
+      {"C:\\", drives.c, ""},
+      // Where a new file goes: the plot file beside the drawing.
+      {"C:\\PROJE~6H\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
+      // Relative to the current directory the environment gives.
+      {"NEW.TXT", drives.program / "NEW.TXT", ""},
+      {"..\\DWG", drives.c / "DWG", ""},
+      {"C:\\NOSUCH\\X.DWG", "", "no such file or directory on drive C:"},
+      {"C:\\PROJE~6H\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
+      {"C:\\A.B.C", "", "no such file or directory on drive C:"},
+      {"Q:\\X.DWG", "", "drive Q: is not mapped"},
+      {"C:\\DWG\\NUL", "", "NUL is a DOS device"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Run({"--host-path", c.dos});
+    if (c.host.empty()) {
+      EXPECT_EQ(result.status, 2) << c.dos;
+      EXPECT_EQ(result.out, "") << c.dos;
+      EXPECT_EQ(result.err, "tamcmd: " + std::string(c.dos) + ": " + c.why + "\n") << c.dos;
+    } else {
+      EXPECT_EQ(result.status, 0) << c.dos << ": " << result.err;
+      EXPECT_EQ(result.out, c.host.string() + "\n") << c.dos;
+    }
+  }
+  EXPECT_EQ(Run({"--host-path"}).status, 2);
+  EXPECT_EQ(Run({"--host-path", "C:\\", "D:\\"}).status, 2);
+}
+
+// A wrapper script in place of a plotter program: started by a batch line with
+// DOS paths, it asks tamcmd where they are on the host.
+TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
+  WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing bytes");
+  WriteHostFile(programs / "plot",
+                "#!/bin/sh\n"
+                "drawing=$(\"$TAMCMD\" --host-path \"$1.dwg\") || exit 2\n"
+                "plot=$(\"$TAMCMD\" --host-path \"$1.prp\") || exit 2\n"
+                "cat \"$drawing\" > \"$plot\"\n");
+  fs::permissions(programs / "plot", fs::perms::owner_all);
+  WriteHostFile(drives.program / "JOB.BAT",
+                "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
+  const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
+  const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
+  EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
+}
+
 }  // namespace

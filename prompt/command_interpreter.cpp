@@ -6,10 +6,12 @@
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
+#include "platform/interrupt_catcher.h"
 #include "platform/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
+#include "prompt/run_report.h"
 
 namespace prompt {
 
@@ -36,7 +38,10 @@ bool AllWildcards(std::string_view pattern) {
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
   if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
+  if (options_.clock == nullptr) options_.clock = &hostClock_;
 }
+
+CommandInterpreter::~CommandInterpreter() = default;
 
 std::string CommandInterpreter::Prompt() const {
   const DosView dos(drives_);
@@ -83,6 +88,12 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
 }
 
 void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+  // Ctrl+C between two programs stops the batch there, as one that ends a
+  // program does, and the report says so.
+  const platform::InterruptCatcher ctrlC;
+  if (!options_.reportDirectory.empty())
+    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
+  std::optional<std::string> stoppedAt;
   std::string current = hostPath;
   while (!current.empty() && !interrupted_) {
     BatchFileReader reader(current);
@@ -95,10 +106,19 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
       if (quiet) text.remove_prefix(1);
       if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
       Execute(text);
+      if (ctrlC.Caught() && !interrupted_) {
+        interrupted_ = true;
+        Say("^C");
+      }
+      if (interrupted_) stoppedAt = std::string(text);
       if (!next.empty() || interrupted_) break;
     }
     chainTo_ = nullptr;
     current = next;
+  }
+  if (report_) {
+    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination));
+    report_.reset();
   }
 }
 
@@ -112,6 +132,8 @@ void CommandInterpreter::Execute(std::string_view line) {
     if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
     if (!redirect.IsOpen()) {
       Say("File creation error");
+      if (report_ && command.kind == Command::Kind::Program)
+        report_->NotRun(line, LineOutcome{LineOutcome::Kind::NotRedirected});
       return;
     }
     out = redirect.Descriptor();
@@ -132,7 +154,7 @@ void CommandInterpreter::Execute(std::string_view line) {
       Directory(command, out);
       break;
     case Command::Kind::Program:
-      Program(command, out);
+      Program(command, line, out);
       break;
   }
 }
@@ -209,10 +231,14 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   Write(out, FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive)));
 }
 
-void CommandInterpreter::Program(const Command& command, int out) {
+void CommandInterpreter::Program(const Command& command, std::string_view line, int out) {
   DosView dos(drives_);
-  if (!platform::ValidProgramName(command.name)) {
+  const auto notFound = [&] {
     Write(out, "Bad command or file name\r\n");
+    if (report_) report_->NotRun(line, LineOutcome{LineOutcome::Kind::NotFound});
+  };
+  if (!platform::ValidProgramName(command.name)) {
+    notFound();
     return;
   }
   // A batch file of the current directory comes first, as at the DOS prompt.
@@ -222,7 +248,7 @@ void CommandInterpreter::Program(const Command& command, int out) {
   }
   const auto program = platform::FindProgram(command.name, options_.searchPath);
   if (!program) {
-    Write(out, "Bad command or file name\r\n");
+    notFound();
     return;
   }
   platform::ProgramRun run;
@@ -235,9 +261,17 @@ void CommandInterpreter::Program(const Command& command, int out) {
   run.outputFd = out;
   std::string whyNot;
   int signal = 0;
-  if (!platform::RunProgram(run, whyNot, &signal)) {
+  if (report_) report_->Started(line);
+  const auto status = platform::RunProgram(run, whyNot, &signal);
+  if (!status) {
     Write(out, "Bad command or file name\r\n");
-  } else if (signal == SIGINT) {
+    if (report_) report_->Ended(LineOutcome{LineOutcome::Kind::NotFound});
+    return;
+  }
+  if (report_)
+    report_->Ended(signal != 0 ? LineOutcome{LineOutcome::Kind::Signalled, signal}
+                               : LineOutcome{LineOutcome::Kind::Exited, *status});
+  if (signal == SIGINT) {
     interrupted_ = true;
     Say("^C");
   }

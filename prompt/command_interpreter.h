@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "prompt/command_parser.h"
 
 namespace platform {
@@ -16,6 +18,8 @@ class DriveMap;
 }
 
 namespace prompt {
+
+class RunReport;
 
 class CommandInterpreter {
  public:
@@ -30,9 +34,18 @@ class CommandInterpreter {
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
+    // Where every batch run leaves its report (StateDirectory()), and a
+    // summary on the screen when it ends; neither when empty.
+    std::string reportDirectory;
+    // Where the printer's output goes (PrinterPort::Destination()), for the
+    // summary.
+    std::string printerDestination;
+    // The clock of the reports; the host's when none is given.
+    platform::Clock* clock = nullptr;
   };
 
   CommandInterpreter(platform::DriveMap& drives, Options options);
+  ~CommandInterpreter();
 
   // "C:\TAMLIN>": the current drive and its directory.
   std::string Prompt() const;
@@ -54,11 +67,14 @@ class CommandInterpreter {
   void ChangeDirectory(const Command& command, int out);
   void Delete(const Command& command, int out);
   void Directory(const Command& command, int out);
-  void Program(const Command& command, int out);
+  void Program(const Command& command, std::string_view line, int out);
   bool Confirm(int out);
 
   platform::DriveMap& drives_;
   Options options_;
+  platform::RealClock hostClock_;
+  // The report of the batch that runs now, if reports are kept.
+  std::unique_ptr<RunReport> report_;
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
   std::string* chainTo_ = nullptr;

@@ -9,6 +9,8 @@
 
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/drive_settings.h"
+#include "platform/printer_port.h"
 #include "platform/settings_help.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
@@ -32,7 +34,9 @@ void Usage() {
                "\n"
                "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
                "the first word is a program name looked up in TAMLIN_PATH and started\n"
-               "directly, never through a shell.\n"
+               "directly, never through a shell. Every batch run ends with a summary (the\n"
+               "program lines that failed, where the printer output went) and leaves a\n"
+               "report of each program line in $XDG_STATE_HOME/tamlin.\n"
                "\n"
             << platform::SettingsHelp();
 }
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
   auto drives = platform::DriveMap::FromEnvironment();
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
+  options.reportDirectory = platform::StateDirectory();
+  options.printerDestination = platform::PrinterPort::FromEnvironment().Destination();
   prompt::CommandInterpreter interpreter(drives, options);
 
   if (argc == 2) {

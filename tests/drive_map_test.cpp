@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_settings.h"
 #include "tests/drives.h"
 
 namespace {
@@ -534,6 +535,26 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   // XDG_DATA_HOME unset: ~/.local/share.
   env.Unset("XDG_DATA_HOME");
   EXPECT_EQ(DriveMap::FromEnvironment().HostRoot('C'), (home / ".local/share/tamlin").string());
+}
+
+TEST(DriveSettings, TheStateDirectoryFollowsXdgStateHome) {
+  struct Case {
+    const char* stateHome;
+    const char* home;
+    const char* directory;
+  } cases[] = {
+      {"/x/state", "/h", "/x/state/tamlin"},
+      {"", "/h", "/h/.local/state/tamlin"},
+      {"relative/state", "/h", "/h/.local/state/tamlin"},
+  };
+  for (const auto& c : cases) {
+    platform::DriveSettings settings;
+    settings.stateHome = c.stateHome;
+    settings.home = c.home;
+    settings.dataHome = "/d";
+    EXPECT_EQ(settings.StateDirectory(), c.directory) << c.stateHome;
+    EXPECT_EQ(settings.DataDirectory(), "/d/tamlin");
+  }
 }
 
 TEST(DriveSettings, AChildStartsWhereItsParentWas) {

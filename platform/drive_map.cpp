@@ -17,6 +17,8 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "platform/linux_dirent.h"
+
 namespace platform {
 
 namespace {
@@ -41,9 +43,7 @@ bool SameUpper(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The 11 bytes of a name as DOS keeps it in a directory entry: name and
-// extension padded with blanks.
-using Fcb = std::array<char, 11>;
+using Fcb = DosFields;
 
 Fcb FcbOfName(std::string_view dosName) {
   Fcb fcb;
@@ -227,28 +227,40 @@ void MakeHostDirectories(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Names, patterns and stamps.
 
-std::string DosNameOf(std::string_view hostName) {
-  if (hostName.empty() || hostName.size() > 12) return {};
+bool DosFieldsOf(std::string_view hostName, DosFields& fields) {
+  if (hostName.empty() || hostName.size() > 12) return false;
   const auto dot = hostName.find('.');
   const auto baseLength = dot == std::string_view::npos ? hostName.size() : dot;
-  if (baseLength < 1 || baseLength > 8) return {};
+  if (baseLength < 1 || baseLength > 8) return false;
   if (dot != std::string_view::npos) {
     const auto extLength = hostName.size() - dot - 1;
-    if (extLength < 1 || extLength > 3) return {};
+    if (extLength < 1 || extLength > 3) return false;
   }
-  std::string name;
-  name.reserve(hostName.size());
-  for (std::size_t i = 0; i < hostName.size(); ++i) {
+  fields.fill(' ');
+  for (std::size_t i = 0, k = 0; i < hostName.size(); ++i) {
     const auto c = static_cast<unsigned char>(hostName[i]);
     if (i == dot) {
-      name += '.';
+      k = 8;
       continue;
     }
-    if (ForbiddenInName(c)) return {};
-    name += Upper(static_cast<char>(c));
+    if (ForbiddenInName(c)) return false;
+    fields[k++] = Upper(static_cast<char>(c));
   }
-  if (IsDeviceName(name)) return {};
+  return !IsDeviceName(std::string_view(fields.data(), baseLength));
+}
+
+std::string DosNameOfFields(const DosFields& fields) {
+  std::string name;
+  name.reserve(12);
+  for (std::size_t i = 0; i < 8 && fields[i] != ' '; ++i) name += fields[i];
+  if (fields[8] != ' ') name += '.';
+  for (std::size_t i = 8; i < 11 && fields[i] != ' '; ++i) name += fields[i];
   return name;
+}
+
+std::string DosNameOf(std::string_view hostName) {
+  DosFields fields;
+  return DosFieldsOf(hostName, fields) ? DosNameOfFields(fields) : std::string();
 }
 
 bool IsDeviceName(std::string_view name) {
@@ -268,14 +280,18 @@ bool IsDeviceName(std::string_view name) {
   return false;
 }
 
+bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB) {
+  // The host name that is all upper case wins, else the byte-wise smallest;
+  // never the order the host happens to list them in.
+  const bool aUpper = hostA == dosName, bUpper = hostB == dosName;
+  if (aUpper != bUpper) return aUpper;
+  return hostA < hostB;
+}
+
 void SortListing(std::vector<DirEntry>& entries) {
-  // Of case twins the host name that is all upper case wins, else the
-  // byte-wise smallest; never the order the host happens to list them in.
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
     if (a.name != b.name) return a.name < b.name;
-    const bool aUpper = a.hostName == a.name, bUpper = b.hostName == b.name;
-    if (aUpper != bUpper) return aUpper;
-    return a.hostName < b.hostName;
+    return TwinShownFirst(a.name, a.hostName, b.hostName);
   });
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i + 1;
@@ -293,6 +309,16 @@ bool SearchableDirectoryMode(unsigned mode) { return (mode & (S_IRUSR | S_IXUSR)
 bool MatchesPattern(std::string_view pattern, std::string_view dosName) {
   return FcbMatches(FcbOfPattern(pattern), FcbOfName(dosName));
 }
+
+bool IsBarePattern(std::string_view pattern) {
+  std::string_view base, ext;
+  return pattern.find_first_of("\\/:") == std::string_view::npos && pattern != "." && pattern != ".." &&
+         SplitComponent(pattern, true, base, ext);
+}
+
+DosFields PatternFields(std::string_view pattern) { return FcbOfPattern(pattern); }
+
+bool DosFieldsMatch(const DosFields& pattern, const DosFields& name) { return FcbMatches(pattern, name); }
 
 FatStamp FatStampOf(std::int64_t secondsSinceEpoch) {
   const time_t t = static_cast<time_t>(secondsSinceEpoch);
@@ -332,13 +358,30 @@ struct DirectorySnapshot {
 
 namespace {
 
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
+}  // namespace
+
+EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
+                            const std::string& realRoot, std::string& realDirectory) {
+  if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st {};
+    if (fstatat(directoryFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Invisible;
+    if (S_ISLNK(st.st_mode)) {
+      // Followed only when it stays inside the drive and does not lead back
+      // up to where it is, which would make the tree endless.
+      const auto target = RealPath(JoinHost(hostDirectory, hostName));
+      if (target.empty() || !Inside(realRoot, target)) return EntryKind::Invisible;
+      if (stat(target.c_str(), &st) != 0) return EntryKind::Invisible;
+      if (S_ISDIR(st.st_mode)) {
+        if (realDirectory.empty()) realDirectory = RealPath(hostDirectory);
+        if (realDirectory.empty() || Inside(target, realDirectory)) return EntryKind::Invisible;
+      }
+    }
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  return type == DT_DIR ? EntryKind::Directory : type == DT_REG ? EntryKind::File : EntryKind::Invisible;
+}
+
+namespace {
 
 // Reads an open directory with getdents64 and d_type, so a plain listing costs
 // the reads alone; only symlinks and entries of unknown type are looked at one
@@ -360,28 +403,11 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& host
       auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + offset);
       offset += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
-      if (hostName.size() > 12) continue;
-      auto dosName = DosNameOf(hostName);
-      if (dosName.empty()) continue;
-      unsigned type = entry->d_type;
-      if (type == DT_UNKNOWN || type == DT_LNK) {
-        struct stat st {};
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-          // Followed only when it stays inside the drive and does not lead
-          // back up to where it is, which would make the tree endless.
-          const auto target = RealPath(JoinHost(hostDirectory, hostName));
-          if (target.empty() || !Inside(realRoot, target)) continue;
-          if (stat(target.c_str(), &st) != 0) continue;
-          if (S_ISDIR(st.st_mode)) {
-            if (realDirectory.empty()) realDirectory = RealPath(hostDirectory);
-            if (realDirectory.empty() || Inside(target, realDirectory)) continue;
-          }
-        }
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type != DT_DIR && type != DT_REG) continue;
-      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR});
+      DosFields fields;
+      if (!DosFieldsOf(hostName, fields)) continue;
+      const EntryKind kind = KindOfListedEntry(fd, entry->d_type, hostDirectory, entry->d_name, realRoot, realDirectory);
+      if (kind == EntryKind::Invisible) continue;
+      snapshot->entries.push_back(DirEntry{DosNameOfFields(fields), std::string(hostName), kind == EntryKind::Directory});
     }
   }
   auto& entries = snapshot->entries;
@@ -611,6 +637,11 @@ void DriveMap::MapDrive(char letter, std::string hostRoot) {
 
 bool DriveMap::HasDrive(char letter) const { return DriveOf(letter) != nullptr; }
 
+std::string DriveMap::RealHostRoot(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive ? drive->realRoot : std::string();
+}
+
 std::string DriveMap::HostRoot(char letter) const {
   const Drive* drive = DriveOf(letter);
   return drive ? drive->root : std::string();
@@ -731,7 +762,9 @@ std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const st
   if (slash != std::string::npos && slash > 0) parent = cache_->Find(std::string_view(hostDirectory).substr(0, slash));
   if (parent) {
     fd = openat(parent->fd, hostDirectory.c_str() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) parent = nullptr;  // a symlink: by its whole path
+    // A symlink (refused as ELOOP, or as ENOTDIR since a directory was asked
+    // for): by its whole path, which follows it.
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) parent = nullptr;
   }
   if (!parent) fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EPERM) && IsDirectory(hostDirectory)) {
@@ -874,7 +907,7 @@ std::optional<Search> DriveMap::Find(std::string_view spec, std::uint8_t attribu
   if (spec.find_first_of("\\/:") == std::string_view::npos) {
     // A bare pattern ("*.dwg"): the current directory, whose host path is known.
     pattern = spec;
-    if (pattern == "." || pattern == ".." || !SplitComponent(pattern, true, base, ext)) return std::nullopt;
+    if (!IsBarePattern(pattern)) return std::nullopt;
     const Drive* drive = DriveOf(letter);
     if (!drive) return std::nullopt;
     listing = Listing(letter, drive->host);

@@ -13,6 +13,7 @@
 // the rules hold for root as well.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,10 +33,21 @@ inline constexpr std::uint8_t kAttributeArchive = 0x20;
 // The longest current directory DOS keeps, its leading backslash included.
 inline constexpr std::size_t kMaxDirectoryLength = 64;
 
+// A name as DOS keeps it in a directory entry: the name and the extension,
+// each padded with blanks ("PART1   DWG").
+using DosFields = std::array<char, 11>;
+
 // The DOS name a host entry shows as ("part1.dwg" -> "PART1.DWG"), or an empty
 // text when DOS cannot see it (long names, several dots, dot-files, blanks,
 // characters DOS forbids, non-ASCII bytes, device names).
 std::string DosNameOf(std::string_view hostName);
+// The same rule on the host name's bytes, giving the name's fields without
+// building a text: false when DOS cannot see the entry.
+bool DosFieldsOf(std::string_view hostName, DosFields& fields);
+std::string DosNameOfFields(const DosFields& fields);
+// Of two host entries that show under the same DOS name, true when a is the
+// one DOS sees.
+bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB);
 // CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$, with or without an extension,
 // in any case.
 bool IsDeviceName(std::string_view name);
@@ -43,6 +55,20 @@ bool IsDeviceName(std::string_view name);
 // (the mode bits, whoever runs the program); otherwise it is visible in its
 // parent but a search inside it finds nothing, and nothing below it is seen.
 bool SearchableDirectoryMode(unsigned mode);
+// What DOS sees of an entry whose name it can see, from the type the host's
+// directory listing gave: symlinks are followed only when their target stays
+// inside the drive (realRoot) and does not lead up to the directory they are
+// in; FIFOs, sockets and devices are invisible. hostDirectory is the directory
+// that directoryFd holds open; realDirectory, its real path, is found on the
+// first link that needs it and kept there for the next.
+enum class EntryKind { Invisible, File, Directory };
+EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
+                            const std::string& realRoot, std::string& realDirectory);
+// A name pattern a search of the current directory takes: one well-formed
+// component, wildcards allowed ("*.dwg").
+bool IsBarePattern(std::string_view pattern);
+DosFields PatternFields(std::string_view pattern);
+bool DosFieldsMatch(const DosFields& pattern, const DosFields& name);
 // The wildcard rule of a DOS search, on the padded 8 + 3 fields: "?" matches
 // any character (the padding too), "*" fills the rest of its field with "?",
 // a pattern without a dot has an empty extension. Case does not count.
@@ -160,6 +186,8 @@ class DriveMap {
   bool HasDrive(char letter) const;
   // The host directory of a mapped drive; empty when not mapped.
   std::string HostRoot(char letter) const;
+  // The same with its symlinks resolved, against which links are tested.
+  std::string RealHostRoot(char letter) const;
   // The mapped letters, in order.
   std::string Letters() const;
 

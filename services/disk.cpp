@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/drive_map.h"
+#include "platform/drive_walker.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
 
@@ -24,6 +28,10 @@ std::string NameField(const std::string& name) {
   field.resize(12, ' ');
   return field;
 }
+
+// Threads that walk a large tree at once: past this many the kernel's own
+// locking eats what more threads would gain, in processor time above all.
+constexpr int kScanThreads = 8;
 
 int Clamp16(std::size_t n) { return n > 32767 ? 32767 : static_cast<int>(n); }
 
@@ -169,6 +177,14 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
     }
   }
   record.year = 0;
+}
+
+std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
+                                                                 const std::function<void(long)>& progress) {
+  auto* drives = Drives();
+  if (!drives || !platform::IsBarePattern(pattern)) return std::nullopt;
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kScanThreads);
+  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, threads, progress);
 }
 
 bool ValidFileName(std::string_view name) {

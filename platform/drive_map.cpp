@@ -405,9 +405,11 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& host
       const std::string_view hostName(entry->d_name);
       DosFields fields;
       if (!DosFieldsOf(hostName, fields)) continue;
-      const EntryKind kind = KindOfListedEntry(fd, entry->d_type, hostDirectory, entry->d_name, realRoot, realDirectory);
+      const EntryKind kind =
+          KindOfListedEntry(fd, entry->d_type, hostDirectory, entry->d_name, realRoot, realDirectory);
       if (kind == EntryKind::Invisible) continue;
-      snapshot->entries.push_back(DirEntry{DosNameOfFields(fields), std::string(hostName), kind == EntryKind::Directory});
+      snapshot->entries.push_back(
+          DirEntry{DosNameOfFields(fields), std::string(hostName), kind == EntryKind::Directory});
     }
   }
   auto& entries = snapshot->entries;

@@ -2,16 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -19,7 +15,9 @@
 #include <thread>
 
 #include "platform/drive_map.h"
+#include "platform/file_systems.h"
 #include "platform/linux_dirent.h"
+#include "platform/shared_walk.h"
 
 namespace platform {
 
@@ -35,21 +33,10 @@ constexpr long kProgressEvery = 64;
 constexpr long kCountEvery = 64;
 // A tree that has taken this many directories goes on with helpers.
 constexpr long kHelpersAfter = 512;
-constexpr auto kProgressWait = std::chrono::milliseconds(100);
-
-// File systems whose read of a directory fills the buffer whenever more entries
-// are left. Elsewhere a directory is read until a read gives nothing.
-bool FillsEachRead(long type) {
-  switch (type) {
-    case EXT4_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
+// Directories done with are closed together, a run of neighbouring
+// descriptors with one system call.
+constexpr std::size_t kClosedTogether = 32;
+constexpr int kMostThreads = 8;
 
 // A byte order of DOS directory texts in which a directory comes right before
 // what lies below it and subdirectories in search order: the backslash counts
@@ -61,98 +48,21 @@ bool WalkOrder(const std::string& a, const std::string& b) {
   });
 }
 
-void AppendName(std::string& text, const DosFields& fields) {
-  for (std::size_t i = 0; i < 8 && fields[i] != ' '; ++i) text += fields[i];
-  if (fields[8] != ' ') text += '.';
-  for (std::size_t i = 8; i < 11 && fields[i] != ' '; ++i) text += fields[i];
-}
-
-// A subtree handed from one walker to another: opened by its path.
-struct Task {
-  std::string hostPath;
-  std::string dosPath;
-};
-
-// What the walkers of one search share.
-struct Walk {
-  DosFields pattern{};
-  std::string realRoot;
-  int threads = 1;
-  const std::function<void(long)>* progress = nullptr;
-
-  std::atomic<long> searched{0};
-  // A walker waits for work and none is queued: the next walker to look
-  // hands over part of its own.
-  std::atomic<bool> hungry{false};
-
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<Task> tasks;
-  int workers = 1;
-  int idle = 0;
-  bool done = false;
-  std::vector<std::string> found;
-
-  void Give(std::vector<Task>& given) {
-    if (given.empty()) return;
-    std::lock_guard lock(mutex);
-    for (auto& task : given) tasks.push_back(std::move(task));
-    hungry = false;
-    wake.notify_all();
-  }
-
-  // The next task, waiting for one while other walkers may still hand some
-  // over; false when every walker is out of work. The caller's walker reports
-  // progress while it waits.
-  bool Take(Task& task, bool caller) {
-    std::unique_lock lock(mutex);
-    ++idle;
-    for (;;) {
-      if (!tasks.empty()) {
-        task = std::move(tasks.front());
-        tasks.pop_front();
-        --idle;
-        hungry = tasks.empty() && idle > 0;
-        return true;
-      }
-      if (done || idle == workers) {
-        done = true;
-        wake.notify_all();
-        return false;
-      }
-      hungry = true;
-      if (!caller) {
-        wake.wait(lock);
-      } else if (wake.wait_for(lock, kProgressWait) == std::cv_status::timeout) {
-        lock.unlock();
-        (*progress)(searched.load());
-        lock.lock();
-      }
-    }
-  }
-
-  void Stop() {
-    std::lock_guard lock(mutex);
-    done = true;
-    tasks.clear();
-    wake.notify_all();
-  }
-};
-
 // One thread's walk: depth first, each directory opened from the one above it,
 // which stays open while its subdirectories are visited.
 class Walker {
  public:
-  Walker(Walk& walk, bool caller) : walk_(walk), caller_(caller), buffer_(kBufferBytes / sizeof(std::uint64_t)) {}
+  Walker(SharedWalk& walk, bool caller) : walk_(walk), caller_(caller), buffer_(kBufferBytes / sizeof(std::uint64_t)) {}
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
   ~Walker() {
     for (auto& level : levels_)
       if (level.fd >= 0) close(level.fd);
+    CloseReleased();
     for (auto& helper : helpers_) helper.join();
   }
 
-  void Run(const Task& task) {
+  void Run(const WalkTask& task) {
     taskHost_ = task.hostPath;
     dos_ = task.dosPath;
     Level& top = LevelAt(0);
@@ -163,20 +73,19 @@ class Walker {
       Searched();
       return;
     }
-    List(0);
+    List(0, true);
     int depth = 0;
     while (depth >= 0) {
       Level& level = LevelAt(depth);
       if (level.next >= level.children.size()) {
-        close(level.fd);
-        level.fd = -1;
+        Release(level.fd);
         --depth;
         continue;
       }
       const Child child = level.children[level.next++];
       dos_.resize(level.dosLength == 1 ? 0 : level.dosLength);
       dos_ += '\\';
-      AppendName(dos_, child.fields);
+      dos_ += DosNameOfFields(child.fields);
       // As on DOS, a directory whose path would pass 64 characters cannot be
       // entered.
       if (dos_.size() > kMaxDirectoryLength) continue;
@@ -190,15 +99,15 @@ class Walker {
         Searched();
         continue;
       }
-      List(depth + 1);
+      List(depth + 1, child.throughLink || MayBeMountPoint(name));
       if (below.children.empty()) {
-        close(below.fd);
-        below.fd = -1;
+        Release(below.fd);
       } else {
         ++depth;
       }
       if (walk_.hungry.load(std::memory_order_relaxed)) HandOver(depth);
     }
+    CloseReleased();
   }
 
   // Hands what this walker found to the search and waits for its helpers.
@@ -220,10 +129,10 @@ class Walker {
       walk_.workers = walk_.threads;
     }
     for (int i = 1; i < walk_.threads; ++i) {
-      helpers_.emplace_back([this] {
-        Walker helper(walk_, false);
-        Task task;
-        while (walk_.Take(task, false)) helper.Run(task);
+      helpers_.emplace_back([&walk = walk_] {
+        Walker helper(walk, false);
+        WalkTask task;
+        while (walk.Take(task, false)) helper.Run(task);
         helper.Finish();
       });
     }
@@ -234,6 +143,7 @@ class Walker {
     DosFields fields;
     bool throughLink = false;  // reached through a symlink: opened following it
     std::uint32_t name = 0;    // where its host name starts in the level's names
+    std::uint64_t inode = 0;   // as its directory listed it
   };
   // A directory on the way down.
   struct Level {
@@ -243,6 +153,8 @@ class Walker {
     std::string names;          // host names of the subdirectories, each ended by a NUL
     std::vector<Child> children;
     std::size_t next = 0;       // the next subdirectory to visit
+    dev_t device = 0;           // its file system, as found or as its parent's
+    bool oneRead = false;       // one read of its entries takes them all
   };
   // An entry DOS sees, while its directory is read.
   struct Seen {
@@ -250,6 +162,7 @@ class Walker {
     EntryKind kind = EntryKind::Invisible;
     bool throughLink = false;
     std::uint32_t name = 0;  // in names_
+    std::uint64_t inode = 0;
   };
 
   Level& LevelAt(int depth) {
@@ -277,36 +190,35 @@ class Walker {
     if (searchedHere_ % kProgressEvery == 0) (*walk_.progress)(walk_.searched.load() + unreported_);
   }
 
-  bool OneReadDoes(int fd, dev_t device) {
-    if (device != device_ || !deviceKnown_) {
-      struct statfs fs {};
-      oneRead_ = fstatfs(fd, &fs) == 0 && FillsEachRead(static_cast<long>(fs.f_type));
-      device_ = device;
-      deviceKnown_ = true;
-    }
-    return oneRead_;
+  bool MayBeMountPoint(std::string_view name) const {
+    if (!walk_.mountsKnown) return true;
+    return std::find(walk_.mountNames.begin(), walk_.mountNames.end(), name) != walk_.mountNames.end();
   }
 
-  // Reads the directory open at depth: whether it holds a matching file, and
-  // its subdirectories into the level.
-  void List(int depth) {
-    Searched();
-    Level& level = LevelAt(depth);
-    level.children.clear();
-    level.names.clear();
-    level.next = 0;
+  // The directory's mode bits and file system; false when it may not be
+  // searched, and then lists as empty.
+  bool Stat(Level& level) {
     struct stat st {};
-    if (fstat(level.fd, &st) != 0 || !SearchableDirectoryMode(st.st_mode)) return;
-    seen_.clear();
-    names_.clear();
-    hostDirectory_.clear();
-    realDirectory_.clear();
-    bool directories = false;
-    const bool oneRead = OneReadDoes(level.fd, st.st_dev);
+    if (fstat(level.fd, &st) != 0 || !SearchableDirectoryMode(st.st_mode)) return false;
+    if (st.st_dev != device_ || !deviceKnown_) {
+      struct statfs fs {};
+      oneRead_ = fstatfs(level.fd, &fs) == 0 && FillsEachDirectoryRead(static_cast<long>(fs.f_type));
+      device_ = st.st_dev;
+      deviceKnown_ = true;
+    }
+    level.device = st.st_dev;
+    level.oneRead = oneRead_;
+    return true;
+  }
+
+  // Reads entries of the directory open at depth into seen_; true when it
+  // stopped after one read that, on its file system, took them all.
+  bool ReadEntries(int depth, bool oneRead) {
+    Level& level = LevelAt(depth);
     char* buffer = reinterpret_cast<char*>(buffer_.data());
     for (;;) {
       const long got = syscall(SYS_getdents64, level.fd, buffer, kBufferBytes);
-      if (got <= 0) break;
+      if (got <= 0) return false;
       for (long offset = 0; offset < got;) {
         const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
         offset += record->d_reclen;
@@ -324,23 +236,54 @@ class Walker {
           entry.throughLink = true;
         }
         if (entry.kind == EntryKind::Invisible) continue;
-        directories = directories || entry.kind == EntryKind::Directory;
+        if (entry.kind == EntryKind::Directory) {
+          directories_ = true;
+        } else if (DosFieldsMatch(walk_.pattern, entry.fields)) {
+          matched_ = true;
+        }
         entry.name = static_cast<std::uint32_t>(names_.size());
+        entry.inode = record->d_ino;
         names_.append(name).push_back('\0');
         seen_.push_back(entry);
       }
-      if (oneRead && got <= static_cast<long>(kBufferBytes) - kLongestRecord) break;
+      if (oneRead && got <= static_cast<long>(kBufferBytes) - kLongestRecord) return true;
+    }
+  }
+
+  // Reads the directory open at depth: whether it holds a matching file, and
+  // its subdirectories into the level. Its mode bits and its file system are
+  // looked at only where they can change the result: when it holds anything,
+  // and before reading one that may lie on a file system of its own.
+  void List(int depth, bool mayBeElsewhere) {
+    Searched();
+    Level& level = LevelAt(depth);
+    level.children.clear();
+    level.names.clear();
+    level.next = 0;
+    seen_.clear();
+    names_.clear();
+    hostDirectory_.clear();
+    realDirectory_.clear();
+    directories_ = matched_ = false;
+    const bool known = mayBeElsewhere || depth == 0;
+    if (known) {
+      if (!Stat(level)) return;
+    } else {
+      level.device = LevelAt(depth - 1).device;
+      level.oneRead = LevelAt(depth - 1).oneRead;
+    }
+    const bool stoppedEarly = ReadEntries(depth, level.oneRead);
+    if (!directories_ && !matched_) return;
+    if (!known) {
+      const dev_t assumed = level.device;
+      if (!Stat(level)) return;
+      if (stoppedEarly && level.device != assumed && !level.oneRead) ReadEntries(depth, false);
     }
     bool holds = false;
-    if (!directories) {
+    if (!directories_) {
       // Case twins among files alone cannot hide a match: the twin shown
       // matches as well.
-      for (const auto& entry : seen_) {
-        if (DosFieldsMatch(walk_.pattern, entry.fields)) {
-          holds = true;
-          break;
-        }
-      }
+      holds = matched_;
     } else {
       // Of each set of case twins only the one DOS sees counts.
       std::sort(seen_.begin(), seen_.end(), [this](const Seen& a, const Seen& b) {
@@ -355,11 +298,42 @@ class Walker {
           holds = holds || DosFieldsMatch(walk_.pattern, entry.fields);
           continue;
         }
-        level.children.push_back({entry.fields, entry.throughLink, static_cast<std::uint32_t>(level.names.size())});
+        const auto at = static_cast<std::uint32_t>(level.names.size());
+        level.children.push_back({entry.fields, entry.throughLink, at, entry.inode});
         level.names.append(names_.data() + entry.name).push_back('\0');
       }
     }
+    // Visited in the order of their inodes, which lie together on the disk
+    // and in memory in that order; what is found is put in walk order at the
+    // end.
+    std::sort(level.children.begin(), level.children.end(),
+              [](const Child& a, const Child& b) { return a.inode < b.inode; });
     if (holds) found_.emplace_back(dos_, 0, level.dosLength);
+  }
+
+  // A directory done with, closed with the next ones.
+  void Release(int& fd) {
+    released_.push_back(fd);
+    fd = -1;
+    if (released_.size() >= kClosedTogether) CloseReleased();
+  }
+
+  void CloseReleased() {
+    std::sort(released_.begin(), released_.end());
+    for (std::size_t i = 0; i < released_.size();) {
+      std::size_t j = i + 1;
+      while (j < released_.size() && released_[j] == released_[j - 1] + 1) ++j;
+      // Every descriptor of the run is one of ours, so no other is touched.
+      bool closed = false;
+      if (j - i > 1 && closeRange_) {
+        closed = syscall(SYS_close_range, released_[i], released_[j - 1], 0) == 0;
+        closeRange_ = closed;
+      }
+      if (!closed)
+        for (std::size_t k = i; k < j; ++k) close(released_[k]);
+      i = j;
+    }
+    released_.clear();
   }
 
   // Gives the subdirectories still to visit at the shallowest level that has
@@ -370,12 +344,12 @@ class Walker {
       if (level.next >= level.children.size()) continue;
       const std::string host = HostPath(d);
       const std::string base = dos_.substr(0, level.dosLength == 1 ? 0 : level.dosLength);
-      std::vector<Task> given;
+      std::vector<WalkTask> given;
       for (std::size_t k = level.next; k < level.children.size(); ++k) {
         const Child& child = level.children[k];
-        Task task;
+        WalkTask task;
         task.dosPath = base + '\\';
-        AppendName(task.dosPath, child.fields);
+        task.dosPath += DosNameOfFields(child.fields);
         if (task.dosPath.size() > kMaxDirectoryLength) continue;
         task.hostPath = host + (host.back() == '/' ? "" : "/") + (level.names.data() + child.name);
         given.push_back(std::move(task));
@@ -386,7 +360,7 @@ class Walker {
     }
   }
 
-  Walk& walk_;
+  SharedWalk& walk_;
   const bool caller_;
   std::vector<std::uint64_t> buffer_;
   std::deque<Level> levels_;
@@ -397,6 +371,10 @@ class Walker {
   std::string hostDirectory_;
   std::string realDirectory_;
   std::vector<std::string> found_;
+  std::vector<int> released_;
+  bool closeRange_ = true;  // the kernel has close_range
+  bool directories_ = false;
+  bool matched_ = false;
   long searchedHere_ = 0;
   long unreported_ = 0;
   dev_t device_ = 0;
@@ -408,20 +386,23 @@ class Walker {
 
 }  // namespace
 
+int WalkThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads); }
+
 std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char letter, std::string_view pattern,
                                                   int threads, const std::function<void(long)>& progress) {
   const auto current = drives.CurrentDirectory(letter);
   if (!current || !IsBarePattern(pattern)) return {};
-  Walk walk;
+  SharedWalk walk;
   walk.pattern = PatternFields(pattern);
   walk.realRoot = drives.RealHostRoot(letter);
+  walk.mountsKnown = MountNamesInside(walk.realRoot, walk.mountNames);
   walk.threads = std::max(threads, 1);
   walk.progress = &progress;
   {
     Walker caller(walk, true);
     try {
-      caller.Run(Task{drives.CurrentHostDirectory(letter), *current});
-      Task task;
+      caller.Run(WalkTask{drives.CurrentHostDirectory(letter), *current});
+      WalkTask task;
       while (walk.Take(task, true)) caller.Run(task);
     } catch (...) {
       walk.Stop();

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <thread>
-
 #include "platform/drive_map.h"
 #include "platform/drive_walker.h"
 #include "platform/printer_port.h"
@@ -28,10 +25,6 @@ std::string NameField(const std::string& name) {
   field.resize(12, ' ');
   return field;
 }
-
-// Threads that walk a large tree at once: past this many the kernel's own
-// locking eats what more threads would gain, in processor time above all.
-constexpr int kScanThreads = 8;
 
 int Clamp16(std::size_t n) { return n > 32767 ? 32767 : static_cast<int>(n); }
 
@@ -183,8 +176,8 @@ std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_vie
                                                                  const std::function<void(long)>& progress) {
   auto* drives = Drives();
   if (!drives || !platform::IsBarePattern(pattern)) return std::nullopt;
-  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kScanThreads);
-  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, threads, progress);
+  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
+                                            progress);
 }
 
 bool ValidFileName(std::string_view name) {

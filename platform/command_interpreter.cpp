@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <csignal>
 #include <cerrno>
 
+#include "platform/ascii.h"
 #include "platform/batch_reader.h"
 #include "platform/dir_listing.h"
 #include "platform/dos_view.h"
@@ -153,7 +153,7 @@ void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
   const std::string path = command.Argument();
   if (path.empty() || (path.size() == 2 && path[1] == ':')) {
     // CD alone (or "CD X:") says where that drive stands.
-    const char drive = path.empty() ? dos.CurrentDrive() : static_cast<char>(std::toupper(path[0]));
+    const char drive = path.empty() ? dos.CurrentDrive() : AsciiUpper(path[0]);
     if (!dos.DriveExists(drive)) {
       Write(out, "Invalid drive specification\r\n");
       return;
@@ -172,7 +172,7 @@ bool CommandInterpreter::Confirm(int out) {
   Write(out, "All files in directory will be deleted!\r\nAre you sure (Y/N)?");
   char answer[128];
   const bool yes = options_.input != nullptr && std::fgets(answer, sizeof answer, options_.input) != nullptr &&
-                   std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+                   AsciiUpper(answer[0]) == 'Y';
   Write(out, "\r\n");
   return yes;
 }

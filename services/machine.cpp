@@ -4,6 +4,7 @@
 
 #include "services/keyboard.h"
 #include "services/machine_state.h"
+#include "services/mouse.h"
 
 namespace {
 MachineState state;
@@ -54,8 +55,8 @@ void PumpInput() {
 void PresentPage() {
   auto& page = state.page;
   page.pointerVisible = state.mousePresent && state.mouse.pointerFlag == 0;
-  page.pointerColumn = state.mouse.x / 8 + 1;
-  page.pointerRow = state.mouse.y / 8 + 1;
+  page.pointerColumn = CellOfPixel(state.mouse.x);
+  page.pointerRow = CellOfPixel(state.mouse.y);
   TheConsole().Present(page);
 }
 

@@ -79,43 +79,35 @@ class NumberField {
 
   // False when the key ends the edit.
   bool HandleKey(const std::string& key) {
-    if (key.size() >= 2 && key[0] == '\0') {
-      switch (static_cast<unsigned char>(key[1])) {
-        case 15:  // Shift+Tab
-        case 72:  // Up
-          exitCode_ = 1;
-          return false;
-        case 80:  // Down
-          exitCode_ = 0;
-          return false;
-        case 46:  // Alt+C
-          value_ = 0.0;
-          Start();
-          return true;
-        case 75:  // Left
-          Left();
-          return true;
-        case 77:  // Right
-          fresh_ = false;
-          ++p_;
-          return true;
-        case 83:  // Delete
-          Blank();
-          return true;
-        default:
-          return true;
-      }
-    }
-    const auto c = static_cast<unsigned char>(key[0]);
-    switch (c) {
-      case 8:
-        Left();
-        return true;
-      case 9:
-      case 13:
+    const int code = KeyCodeOf(key);
+    switch (code) {
+      case kKeyShiftTab:
+      case kKeyUp:
+        exitCode_ = 1;
+        return false;
+      case kKeyDown:
         exitCode_ = 0;
         return false;
-      case 27:
+      case kKeyAltC:  // clear
+        value_ = 0.0;
+        Start();
+        return true;
+      case kKeyLeft:
+      case kKeyBackspace:
+        Left();
+        return true;
+      case kKeyRight:
+        fresh_ = false;
+        ++p_;
+        return true;
+      case kKeyDelete:
+        Blank();
+        return true;
+      case kKeyTab:
+      case kKeyEnter:
+        exitCode_ = 0;
+        return false;
+      case kKeyEscape:
         exitCode_ = 2;
         return false;
       case ' ':
@@ -132,7 +124,7 @@ class NumberField {
         if (p_ == 1 || (field_.find('-') == std::string::npos && At(p_ - 1) == ' ')) Accept('-');
         return true;
       default:
-        if (c >= '0' && c <= '9') Accept(static_cast<char>(c));
+        if (code >= '0' && code <= '9') Accept(static_cast<char>(code));
         return true;
     }
   }

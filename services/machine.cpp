@@ -29,6 +29,14 @@ void AttachPlatform(const platform::Platform& host) {
   ResetMouseDriver(state.mouse);
 }
 
+void DetachPlatform(const platform::Platform& host) {
+  const platform::Platform& now = state.host;
+  if (now.console == host.console && now.clock == host.clock && now.drives == host.drives &&
+      now.printer == host.printer) {
+    state.host = {};
+  }
+}
+
 void PumpInput() {
   auto& console = TheConsole();
   for (;;) {

@@ -219,9 +219,9 @@ void Draw(Call& call, int width, int& bottomLimit) {
 // True once on the press of an arrow, then whenever the repeat time has come.
 bool RepeatDue(bool newPress) {
   const std::int32_t now = TickCount();
-  // Just after midnight the tick count starts again from 0.
-  const bool wrapped = now < menu.nextRepeat - kFirstRepeatDelay;
-  if (!newPress && !wrapped && now <= menu.nextRepeat + 1) return false;
+  // Counted over midnight too; a clock set back starts the count afresh.
+  const std::int32_t since = TicksBetween(menu.nextRepeat, now);
+  if (!newPress && since <= 1 && since >= -kFirstRepeatDelay) return false;
   menu.nextRepeat = now + (newPress ? kFirstRepeatDelay : 0);
   return true;
 }
@@ -289,7 +289,7 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
       menu.clicked = false;
     } else if (row >= first && row <= last && column > menu.left && column < menu.right) {
       const std::int32_t now = TickCount();
-      const std::int32_t since = now - menu.clickTick;
+      const std::int32_t since = TicksBetween(menu.clickTick, now);
       if (menu.clicked && since >= 0 && since < kDoubleClickTicks) {
         call.key = KeyTextOf(kKeyEnter);
         call.choice = menu.clickItem;

@@ -9,6 +9,7 @@
 #include "services/screen.h"
 #include "services/strings.h"
 #include "ui/capnum.h"
+#include "ui/field_keys.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class NumberField {
     // A value below 1 shows no 0 before its point.
     const std::size_t first = field_.find_first_not_of(' ');
     if (first != std::string::npos && field_[first] == '0') field_[first] = ' ';
-    exitCode_ = 0;
+    exitCode_ = kFieldForward;
     if (std::fabs(value_) >= 1.0) {
       fresh_ = false;
       // On the first digit of the integer part; a value too wide for the
@@ -80,14 +81,11 @@ class NumberField {
   // False when the key ends the edit.
   bool HandleKey(const std::string& key) {
     const int code = KeyCodeOf(key);
+    if (const auto exit = FieldExitCode(code)) {
+      exitCode_ = *exit;
+      return false;
+    }
     switch (code) {
-      case kKeyShiftTab:
-      case kKeyUp:
-        exitCode_ = 1;
-        return false;
-      case kKeyDown:
-        exitCode_ = 0;
-        return false;
       case kKeyAltC:  // clear
         value_ = 0.0;
         Start();
@@ -103,13 +101,6 @@ class NumberField {
       case kKeyDelete:
         Blank();
         return true;
-      case kKeyTab:
-      case kKeyEnter:
-        exitCode_ = 0;
-        return false;
-      case kKeyEscape:
-        exitCode_ = 2;
-        return false;
       case ' ':
         fresh_ = false;
         Blank();

@@ -5,6 +5,7 @@
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "ui/field_keys.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class TextField {
   // Shows the text from the field's first cell on; false when it does not fit.
   bool Start(const std::string& shown) {
     mono_ = PeekByte(0, kVideoPortOffset) == kMonochromePort;
-    exitCode_ = 0;
+    exitCode_ = kFieldForward;
     insert_ = false;
     p_ = 1;
     if (static_cast<int>(shown.size()) > maximumLength_) return false;
@@ -69,23 +70,17 @@ class TextField {
   // False when the key ends the edit.
   bool HandleKey(const std::string& key) {
     const int code = KeyCodeOf(key);
+    if (const auto exit = FieldExitCode(code)) {
+      exitCode_ = *exit;
+      return false;
+    }
     if (code < 0) return HandleSpecialKey(code);
-    switch (code) {
-      case kKeyBackspace:
-        if (p_ > 1) {
-          --p_;
-          DeleteAtCursor();
-        }
-        return true;
-      case kKeyTab:
-      case kKeyEnter:
-        exitCode_ = 0;
-        return false;
-      case kKeyEscape:
-        exitCode_ = 2;
-        return false;
-      default:
-        break;
+    if (code == kKeyBackspace) {
+      if (p_ > 1) {
+        --p_;
+        DeleteAtCursor();
+      }
+      return true;
     }
     if (code < ' ') return true;
     const char c = capitals_ ? AsciiUpper(key[0]) : key[0];
@@ -118,13 +113,6 @@ class TextField {
   // A key without a character, by its code.
   bool HandleSpecialKey(int code) {
     switch (code) {
-      case kKeyShiftTab:
-      case kKeyUp:
-        exitCode_ = 1;
-        return false;
-      case kKeyDown:
-        exitCode_ = 0;
-        return false;
       case kKeyAltC:  // clear
         Start(std::string());
         return true;
@@ -136,7 +124,7 @@ class TextField {
         return true;
       case kKeyLeft:
         if (p_ == 1) {
-          exitCode_ = 1;
+          exitCode_ = kFieldBackward;
           return false;
         }
         --p_;

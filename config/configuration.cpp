@@ -29,13 +29,15 @@ PlotConfiguration& CurrentConfiguration() { return configuration; }
 void SetDefaultConfiguration() {
   static constexpr std::string_view kValues[] = {"13.59", "-w ", "90.00", "180.00", "-d2 ",
                                                  "0.375", "21.625", "1", "W"};
-  static constexpr std::string_view kTexts[] = {"None Selected", "", "14  in. wide", "90  * 180", "", "Imperial"};
+  static constexpr std::string_view kTexts[] = {kNoneSelected, "", "14  in. wide", "90  * 180", "", "Imperial"};
   auto& c = configuration;
   for (int slot = 1; slot <= 9; ++slot) c.values[slot] = std::string(kValues[slot - 1]);
   for (int slot = 0; slot <= 5; ++slot) c.texts[slot] = std::string(kTexts[slot]);
-  std::string area = "Window - ";
-  area.append(c.windowLeft()).append(" / ").append(c.windowRight());
-  c.drawingAreaText() = std::move(area);
+  c.drawingAreaText() = WindowDrawingAreaText(c);
+}
+
+std::string WindowDrawingAreaText(const PlotConfiguration& configuration) {
+  return "Window - " + configuration.windowLeft() + " / " + configuration.windowRight();
 }
 
 void ShowStatusPanel() {

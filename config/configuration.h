@@ -53,11 +53,17 @@ struct PlotConfiguration {
   bool operator==(const PlotConfiguration&) const = default;
 };
 
+// The fileName of a configuration that is not selected: changed since it was
+// saved, or never loaded from a file.
+inline constexpr std::string_view kNoneSelected = "None Selected";
+
 // The one configuration of the program.
 PlotConfiguration& CurrentConfiguration();
 
 // Every default: values 1 to 9 and texts 0 to 5 (name and spare stay).
 void SetDefaultConfiguration();
+// The drawing area text of a window: "Window - " left " / " right.
+std::string WindowDrawingAreaText(const PlotConfiguration& configuration);
 // The framed panel at rows 16 to 23, columns 13 to 67, in yellow on blue; each
 // line is cut or padded to 50 characters. The cursor row is kept.
 void ShowStatusPanel();

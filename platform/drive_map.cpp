@@ -288,6 +288,8 @@ void SortListing(std::vector<DirEntry>& entries) {
                 entries.end());
 }
 
+bool SearchableDirectoryMode(unsigned mode) { return (mode & (S_IRUSR | S_IXUSR)) == (S_IRUSR | S_IXUSR); }
+
 bool MatchesPattern(std::string_view pattern, std::string_view dosName) {
   return FcbMatches(FcbOfPattern(pattern), FcbOfName(dosName));
 }
@@ -348,8 +350,7 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int fd, const std::string& host
   if (fstat(fd, &snapshot->state) != 0) return nullptr;
   snapshot->trusted = Ns(snapshot->state.st_ctim) < listedAt - settledNs &&
                       Ns(snapshot->state.st_mtim) < listedAt - settledNs;
-  // Without the owner's read bit the directory lists as empty, for root too.
-  if (!(snapshot->state.st_mode & S_IRUSR)) return snapshot;
+  if (!SearchableDirectoryMode(snapshot->state.st_mode)) return snapshot;
   std::string realDirectory;  // found when the first symlink needs it
   alignas(LinuxDirent64) static thread_local char buffer[32768];
   for (;;) {

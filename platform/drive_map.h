@@ -39,6 +39,10 @@ std::string DosNameOf(std::string_view hostName);
 // CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$, with or without an extension,
 // in any case.
 bool IsDeviceName(std::string_view name);
+// A directory lists its entries only when its owner may read and search it
+// (the mode bits, whoever runs the program); otherwise it is visible in its
+// parent but a search inside it finds nothing, and nothing below it is seen.
+bool SearchableDirectoryMode(unsigned mode);
 // The wildcard rule of a DOS search, on the padded 8 + 3 fields: "?" matches
 // any character (the padding too), "*" fills the rest of its field with "?",
 // a pattern without a dot has an empty extension. Case does not count.

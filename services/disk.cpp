@@ -202,6 +202,8 @@ bool ValidFileName(std::string_view name) {
   return last != ':' && last != '\\';
 }
 
+bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
+
 bool PrinterReady(int printer) {
   auto* port = Machine().host.printer;
   if (!port || printer != 1) return false;

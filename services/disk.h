@@ -80,6 +80,10 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record);
 // neither first nor right after a backslash or colon, and once per component;
 // no two backslashes in a row; not ending in a colon or a backslash.
 bool ValidFileName(std::string_view name);
+// True when the name, without drive or path, stands for a device (CON, PRN,
+// AUX, NUL, COM1-COM4, LPT1-LPT3, CLOCK$), with or without an extension:
+// opening it reaches the device, never a file.
+bool IsDeviceName(std::string_view name);
 
 // Printer.
 

@@ -2,10 +2,10 @@
 // FILE.DAT in the current DOS directory and prints the stamp on LPT1; started
 // by hand it says what it is for.
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,14 +47,10 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
-    }
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += argv[i];
+  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
+  if (!commandLine) {
+    PrintUsage();
+    return 0;
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMSEL.EXE");
@@ -79,7 +75,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    status = Tamsel(commandLine, host);
+    status = Tamsel(*commandLine, host);
     PresentScreen();
   } catch (const ProgramExit& exit) {
     status = exit.status;

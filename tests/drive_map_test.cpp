@@ -371,17 +371,21 @@ TEST(DosListings, ASearchIsASnapshot) {
 }
 
 TEST(DosListings, AnUnreadableDirectoryIsVisibleButFindsNothing) {
-  TestDrives t;
-  t.Write('C', "SECRET/plan.dwg", "");
-  chmod(t.Host('C', "SECRET").c_str(), 0333);
-  auto root = t.drives.Find("C:\\*.*", platform::kAttributeDirectory);
-  ASSERT_TRUE(root);
-  EXPECT_EQ(Names(*root), (std::vector<std::string>{"SECRET", "TAMLIN"}));
-  EXPECT_TRUE(t.drives.ChangeDirectory("C:\\SECRET"));
-  auto inside = t.drives.Find("*.DWG", 0);
-  ASSERT_TRUE(inside);
-  EXPECT_TRUE(inside->Empty());
-  chmod(t.Host('C', "SECRET").c_str(), 0755);
+  // Without the owner's read or search bit: the mode bits decide, for root too.
+  for (const mode_t mode : {0333, 0666, 0000}) {
+    TestDrives t;
+    t.Write('C', "SECRET/plan.dwg", "");
+    t.MakeFolder('C', "SECRET/INNER");
+    chmod(t.Host('C', "SECRET").c_str(), mode);
+    auto root = t.drives.Find("C:\\*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"SECRET", "TAMLIN"})) << std::oct << mode;
+    EXPECT_TRUE(t.drives.ChangeDirectory("C:\\SECRET"));
+    auto inside = t.drives.Find("*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(inside->Empty()) << std::oct << mode;
+    EXPECT_FALSE(t.drives.ChangeDirectory("C:\\SECRET\\INNER")) << std::oct << mode;
+  }
 }
 
 TEST(DosListings, ConsecutiveSearchesShareOneReadUntilTheDirectoryChanges) {

@@ -141,7 +141,7 @@ void SelectConfiguration(int& row, int& column, ColourSet& colours) {
   SetCursorPosition(row, column);
   int choice = 1;
   int bottom = kLowestMenuRow;
-  int action = 0;
+  int action = kVertMenuModal;
   std::string key;
   VertMenu(names, choice, kListWidth, bottom, key, action, colours);
   SetCursorVisible(false);

@@ -81,7 +81,7 @@ const Item& ChooseItem(int row, int column, const ColourSet& colours, const std:
   for (const Item& item : table) items.emplace_back(item.text);
   int choice = first;
   int bottom = kLowestMenuRow;
-  int action = 0;
+  int action = kVertMenuModal;
   std::string key;
   VertMenu(items, choice, width, bottom, key, action, colours);
   return table[static_cast<std::size_t>(choice) - 1];

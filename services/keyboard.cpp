@@ -10,9 +10,12 @@ namespace {
 constexpr std::int64_t kMsPerDay = 24 * 3600 * 1000LL;
 constexpr std::int64_t kHeldButtonWaitMs = 55;  // about one tick
 
-int KeyCode(platform::KeyEvent key) { return key.character != 0 ? key.character : -key.scan; }
+std::string KeyText(platform::KeyEvent key) {
+  if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+  return std::string{'\0', static_cast<char>(key.scan)};
+}
 
-std::string KeyText(platform::KeyEvent key) { return KeyTextOf(KeyCode(key)); }
+int KeyCode(platform::KeyEvent key) { return key.character != 0 ? key.character : -key.scan; }
 
 platform::KeyEvent TakeKey() {
   auto& typeAhead = Machine().typeAhead;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/key_tables.h"
 
 namespace platform {
@@ -109,7 +110,7 @@ void InputDecoder::CharacterKey(int code, int mods, bool capsLock) {
     if (code == '6') return Key(30);
     if (code == '-') return Key(31);
   }
-  if (code >= 'a' && code <= 'z' && (((mods & kShift) != 0) != capsLock)) code -= 'a' - 'A';
+  if (code < 0x80 && (((mods & kShift) != 0) != capsLock)) code = DosUpper(static_cast<char>(code));
   if (code >= 0x20 && code < 0x7F) return Key(static_cast<std::uint8_t>(code));
   if (code >= 0x80) {
     if (auto byte = Cp437FromCodePoint(static_cast<char32_t>(code))) Key(*byte);

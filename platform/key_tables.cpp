@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/dos_names.h"
+
 namespace platform::keys {
 namespace {
 
@@ -54,13 +56,15 @@ std::uint8_t ScanOf(int which, int mods) {
   return s.plain;
 }
 
-std::uint8_t AltScanOf(unsigned c) {
-  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+std::uint8_t AltScanOf(unsigned character) {
+  // The letter rows of the keyboard and the scan code of each row's first key.
+  static constexpr char kRows[3][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr std::uint8_t kFirst[3] = {0x10, 0x1E, 0x2C};
-  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (character >= 0x80) return 0;
+  const char c = DosUpper(static_cast<char>(character));
   for (int r = 0; r < 3; ++r) {
     for (int i = 0; kRows[r][i]; ++i) {
-      if (static_cast<unsigned>(kRows[r][i]) == c) return static_cast<std::uint8_t>(kFirst[r] + i);
+      if (kRows[r][i] == c) return static_cast<std::uint8_t>(kFirst[r] + i);
     }
   }
   if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));

@@ -96,7 +96,7 @@ void AskYesNo(std::string& answer, std::string_view prompt, int& key, int prompt
   PrintAt(answer.substr(0, 1), answerRow, answerColumn, answerAttribute);
   const platform::KeyEvent pressed = ReadKey();
   int code = KeyCode(pressed);
-  if (code > 0) code = static_cast<unsigned char>(AsciiUpper(static_cast<char>(code)));
+  if (code > 0) code = static_cast<unsigned char>(DosUpper(static_cast<char>(code)));
   if (code == 'Y' || code == 'N') answer[0] = static_cast<char>(code);
   key = code;
   PrintAt(answer.substr(0, 1), answerRow, answerColumn, promptAttribute);

@@ -24,7 +24,7 @@ int Length(std::string_view text) {
 bool MatchesAt(std::string_view text, std::size_t index, std::string_view pattern) {
   for (std::size_t k = 0; k < pattern.size(); ++k) {
     if (pattern[k] == '?') continue;
-    if (AsciiUpper(pattern[k]) != AsciiUpper(text[index + k])) return false;
+    if (DosUpper(pattern[k]) != DosUpper(text[index + k])) return false;
   }
   return true;
 }
@@ -88,7 +88,7 @@ std::string_view TrimBoth(std::string_view text) {
 }
 
 void UpperCaseInPlace(std::string& text) {
-  for (char& c : text) c = AsciiUpper(c);
+  for (char& c : text) c = DosUpper(c);
 }
 
 int FindText(int start, std::string_view text, std::string_view pattern) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "platform/dos_names.h"
 
 int StringLength(std::string_view text);
 
@@ -30,8 +30,9 @@ std::string_view TrimRight(std::string_view text);
 std::string_view TrimBoth(std::string_view text);
 
 // The one upper-case rule of the program and of DOS below it: a-z become A-Z,
-// every other byte stays (those of 128 and above too).
-using platform::AsciiUpper;
+// every other byte stays (those of 128 and above too, where the C library's
+// rule would follow the locale, or be undefined for a plain char).
+using platform::DosUpper;
 void UpperCaseInPlace(std::string& text);
 
 // Searches ignore the case of a-z, and "?" in the pattern matches any byte.

@@ -11,10 +11,11 @@
 
 #include "drawings/program_state.h"
 #include "platform/clock.h"
-#include "platform/command_interpreter.h"
 #include "platform/drive_map.h"
 #include "platform/printer_port.h"
+#include "platform/settings_help.h"
 #include "platform/terminal_console.h"
+#include "prompt/command_interpreter.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/program.h"
@@ -84,9 +85,9 @@ int main(int argc, char** argv) {
   if (!handOff) return status;
 
   // The prompt that DOS would show now: it runs the typed line, the batch.
-  platform::CommandInterpreter::Options options;
+  prompt::CommandInterpreter::Options options;
   options.environment = printer.Environment();
-  platform::RunTypedLines(drives, typeAhead, options);
+  prompt::RunTypedLines(drives, typeAhead, options);
   std::cout << "\nThe printer output (LPT1) went to " << PrinterDestination(printer) << ".\n" << std::flush;
   return status;
 }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/drive_map.h"
+#include "platform/settings_help.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
 #include "services/machine.h"

@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <utmp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -92,8 +93,13 @@ class PtyChild {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    // The slave side stays open here, for the terminal's modes as the test
+    // sees them; those it had are taken before the child can change them.
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0) tcgetattr(slave_, &initial_);
+    pid_ = fork();
     if (pid_ == 0) {
+      close(master_);
+      login_tty(slave_);  // the pty becomes the child's terminal and standard streams
       rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
       setenv("TERM", term, 1);
@@ -106,8 +112,6 @@ class PtyChild {
       _exit(status);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // The slave side as the test sees it, for its modes.
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
   }
   ~PtyChild() {
     if (pid_ > 0 && !reaped_) {
@@ -127,6 +131,7 @@ class PtyChild {
   }
   pid_t Pid() const { return pid_; }
   int Slave() const { return slave_; }
+  const termios& InitialModes() const { return initial_; }
 
   // Reads output until it contains the text after position from (returns
   // where it was found, npos after a generous limit).
@@ -182,6 +187,7 @@ class PtyChild {
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;
+  termios initial_{};
   bool reaped_ = false;
   std::string output_;
 };
@@ -248,8 +254,7 @@ TEST(TerminalConsole, TestProgramWithoutTerminalExitsWithStatusTwo) {
 
 TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
   PtyChild child(RunEcho);
-  termios before{};
-  ASSERT_EQ(tcgetattr(child.Slave(), &before), 0);
+  const termios& before = child.InitialModes();
   ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
   const std::size_t entered = child.Output().find(kEnter);
   EXPECT_NE(entered, std::string::npos);
@@ -487,8 +492,7 @@ TEST(TerminalConsole, EndingSignalsAndCrashesRestoreTheTerminal) {
   };
   for (const auto& c : cases) {
     PtyChild child(RunEcho);
-    termios before{};
-    tcgetattr(child.Slave(), &before);
+    const termios& before = child.InitialModes();
     ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos) << c.name;
     child.Send("e");  // something on stderr while the screen is up
     ASSERT_NE(child.ReadUntil("KEY 101"), std::string::npos) << c.name;

@@ -228,12 +228,12 @@ int FirstItemFrom(const Menus& m, int menu, int item, int step) {
 }
 
 int HotLetterItem(const Menus& m, int menu, int choice, char key) {
-  const char upper = AsciiUpper(key);
+  const char upper = DosUpper(key);
   auto matches = [&](int item) {
     if (!m.Choosable(item, menu)) return false;
     const int hot = HotColumn(m, item, menu);
     if (hot == 0) return false;
-    return AsciiUpper(m.Text(item, menu)[static_cast<std::size_t>(m.HotPosition(item, menu))]) == upper;
+    return DosUpper(m.Text(item, menu)[static_cast<std::size_t>(m.HotPosition(item, menu))]) == upper;
   };
   for (int item = choice + 1; item <= bar.items; ++item) {
     if (matches(item)) return item;

@@ -83,7 +83,7 @@ class TextField {
       return true;
     }
     if (code < ' ') return true;
-    const char c = capitals_ ? AsciiUpper(key[0]) : key[0];
+    const char c = capitals_ ? DosUpper(key[0]) : key[0];
     if (digitsOnly_ && (c < '0' || c > '9')) {
       Beep();
       return true;

@@ -310,7 +310,7 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
 int SearchLetter(const Call& call, char upper, int from) {
   for (int i = from; i <= menu.count; ++i) {
     const std::string& item = call.Item(i);
-    if (!item.empty() && AsciiUpper(item[0]) == upper) return i;
+    if (!item.empty() && DosUpper(item[0]) == upper) return i;
   }
   return 0;
 }
@@ -330,7 +330,7 @@ bool KeyHandling(Call& call) {
   const int n = menu.count;
   if (code > 0) {
     if (code < kFirstSearchCharacter || code > kLastSearchCharacter) return false;
-    key[0] = AsciiUpper(key[0]);
+    key[0] = DosUpper(key[0]);
     int found = SearchLetter(call, key[0], choice >= n ? 1 : choice + 1);
     if (found == 0 && choice > 1) found = SearchLetter(call, key[0], 1);
     if (found != 0) {

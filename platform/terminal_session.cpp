@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/console.h"
 #include "platform/file_descriptor.h"
 
 namespace platform {
@@ -422,7 +423,7 @@ void TerminalSession::Size(int& rows, int& columns) const {
 bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
   char leds = 0;
   if (ioctl(fd_.Get(), KDGKBLED, &leds) != 0) return false;
-  bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
+  bits = ((leds & K_CAPSLOCK) ? kCapsLockBit : 0u) | ((leds & K_NUMLOCK) ? kNumLockBit : 0u);
   return true;
 }
 

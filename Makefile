@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all packages configure check bench clean
+.PHONY: all packages configure run check bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -13,6 +13,10 @@ packages:
 
 configure: packages
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+# Tamlin on the demo drives under $(BUILD)/demo, laid out when missing.
+run: all
+	@sh tools/demo.sh run $(BUILD)
 
 check: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

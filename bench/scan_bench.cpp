@@ -25,14 +25,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/tree_generator.h"
 #include "drawings/drive_scan.h"
 #include "platform/drive_map.h"
 #include "platform/drive_walker.h"
+#include "platform/program_runner.h"
 #include "services/machine.h"
 
 extern char** environ;
@@ -42,41 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Counts {
-  long directories = 0;
-  long files = 0;
-  long drawings = 0;
-};
-
-// The tree of fan-out, depth, files per leaf and one drawing leaf in oneIn:
-// d00..d09 on each level, f0.txt.. in each leaf, and plan.dwg, PLAN.DWG or
-// Site.Dwg in about one leaf in oneIn.
-void Generate(const std::string& path, int level, int fanout, int depth, int perLeaf, int oneIn, std::mt19937& rng,
-              Counts& counts) {
-  mkdir(path.c_str(), 0755);
-  ++counts.directories;
-  auto touch = [&](const std::string& name) {
-    close(open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    ++counts.files;
-  };
-  if (level == depth) {
-    for (int k = 0; k < perLeaf; ++k) touch("f" + std::to_string(k) + ".txt");
-    if (rng() % oneIn == 0) {
-      static const char* const kDrawings[] = {"plan.dwg", "PLAN.DWG", "Site.Dwg"};
-      touch(kDrawings[rng() % 3]);
-      ++counts.drawings;
-    }
-    return;
-  }
-  for (int i = 0; i < fanout; ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "/d%02d", i);
-    Generate(path + name, level + 1, fanout, depth, perLeaf, oneIn, rng, counts);
-  }
-}
-
-Counts Count(const std::string& tree) {
-  Counts counts{1, 0, 0};
+// The counts of a tree made elsewhere.
+TreeCounts Count(const std::string& tree) {
+  TreeCounts counts{1, 0, 0};
   for (const auto& entry : fs::recursive_directory_iterator(tree)) {
     if (entry.is_directory()) {
       ++counts.directories;
@@ -98,19 +67,6 @@ struct Sample {
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::string Which(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (std::size_t i = 0; i <= dirs.size();) {
-    std::size_t j = dirs.find(':', i);
-    if (j == std::string::npos) j = dirs.size();
-    const std::string candidate = dirs.substr(i, j - i) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    i = j + 1;
-  }
-  return {};
-}
 
 // A program with its output thrown away; its processor time from wait4.
 Sample RunProgram(std::vector<std::string> args) {
@@ -188,15 +144,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   fs::path work;
-  Counts counts;
+  TreeCounts counts;
   if (tree.empty()) {
     work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
     tree = (work / "tree").string();
     std::printf("generating the tree (10 5 2 50) ...\n");
     std::fflush(stdout);
-    std::mt19937 rng(42);
-    Generate(tree, 0, 10, 5, 2, 50, rng, counts);
+    const auto made = GenerateTree(tree, 10, 5, 2, 50);
+    if (!made) {
+      std::printf("the tree could not be made in %s\n", tree.c_str());
+      return 1;
+    }
+    counts = *made;
     // The walk through the services keeps listings only of directories that
     // have stood still a moment, as a user's have.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
@@ -216,16 +176,21 @@ int main(int argc, char** argv) {
   auto add = [&contenders](std::string name, std::function<Sample()> run) {
     contenders.push_back(Contender{std::move(name), std::move(run), {}, {}});
   };
-  add("find", [&] { return RunProgram({Which("find"), tree, "-type", "f", "-iname", "*.dwg"}); });
-  if (const auto bfs = Which("bfs"); !bfs.empty())
-    add("bfs", [=] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
+  const auto find = platform::FindHostProgram("find");
+  if (!find) {
+    std::printf("find is not installed\n");
+    return 1;
+  }
+  add("find", [&] { return RunProgram({*find, tree, "-type", "f", "-iname", "*.dwg"}); });
+  if (const auto bfs = platform::FindHostProgram("bfs"))
+    add("bfs", [&tree, bfs = *bfs] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
   else
     std::printf("bfs is not installed (make bench installs it when run as root)\n");
-  std::string fd = Which("fdfind");
-  if (fd.empty()) fd = Which("fd");
-  if (!fd.empty())
+  auto fd = platform::FindHostProgram("fdfind");
+  if (!fd) fd = platform::FindHostProgram("fd");
+  if (fd)
     add("fd (" + std::to_string(std::thread::hardware_concurrency()) + " threads)",
-        [=] { return RunProgram({fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
+        [&] { return RunProgram({*fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
   add("walk through the services", [&] {
                           return RunHere([&] {
                             platform::DriveMap fresh;  // nothing kept from the round before

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/directory_reader.h"
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/file_systems.h"
 #include "platform/linux_dirent.h"
@@ -140,7 +142,7 @@ class Walker {
 
  private:
   struct Child {
-    DosFields fields;
+    NameFields fields;
     bool throughLink = false;  // reached through a symlink: opened following it
     std::uint32_t name = 0;    // where its host name starts in the level's names
     std::uint64_t inode = 0;   // as its directory listed it
@@ -158,7 +160,7 @@ class Walker {
   };
   // An entry DOS sees, while its directory is read.
   struct Seen {
-    DosFields fields;
+    NameFields fields;
     EntryKind kind = EntryKind::Invisible;
     bool throughLink = false;
     std::uint32_t name = 0;  // in names_
@@ -238,7 +240,7 @@ class Walker {
         if (entry.kind == EntryKind::Invisible) continue;
         if (entry.kind == EntryKind::Directory) {
           directories_ = true;
-        } else if (DosFieldsMatch(walk_.pattern, entry.fields)) {
+        } else if (FieldsMatch(walk_.pattern, entry.fields)) {
           matched_ = true;
         }
         entry.name = static_cast<std::uint32_t>(names_.size());
@@ -295,7 +297,7 @@ class Walker {
         const Seen& entry = seen_[i];
         if (i > 0 && seen_[i - 1].fields == entry.fields) continue;
         if (entry.kind == EntryKind::File) {
-          holds = holds || DosFieldsMatch(walk_.pattern, entry.fields);
+          holds = holds || FieldsMatch(walk_.pattern, entry.fields);
           continue;
         }
         const auto at = static_cast<std::uint32_t>(level.names.size());
@@ -391,9 +393,9 @@ int WalkThreads() { return std::clamp(static_cast<int>(std::thread::hardware_con
 std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char letter, std::string_view pattern,
                                                   int threads, const std::function<void(long)>& progress) {
   const auto current = drives.CurrentDirectory(letter);
-  if (!current || !IsBarePattern(pattern)) return {};
+  if (!current || !ValidPattern(pattern)) return {};
   SharedWalk walk;
-  walk.pattern = PatternFields(pattern);
+  walk.pattern = FieldsOfPattern(pattern);
   walk.realRoot = drives.RealHostRoot(letter);
   walk.mountsKnown = MountNamesInside(walk.realRoot, walk.mountNames);
   walk.threads = std::max(threads, 1);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_map.h"
+#include "platform/dos_names.h"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ struct WalkTask {
 
 // What the threads of one walk share.
 struct SharedWalk {
-  DosFields pattern{};
+  NameFields pattern{};
   std::string realRoot;
   // The last names of the mount points inside the drive: a directory of such a
   // name may lie on another file system. Unknown: any may.

@@ -4,7 +4,6 @@
 #include <linux/kd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include "platform/console.h"
+#include "platform/file_descriptor.h"
 
 namespace platform {
 namespace {
@@ -27,10 +29,10 @@ struct Shared {
   std::size_t enterLength = 0;
   char leave[256] = {};
   std::size_t leaveLength = 0;
-  int signalPipe[2] = {-1, -1};
+  FileDescriptor signalPipe[2];
   // Held stderr: the pipe fd 2 points at, the real stderr, and what came in.
-  int stderrPipe = -1;
-  int stderrReal = -1;
+  FileDescriptor stderrPipe;
+  FileDescriptor stderrReal;
   char held[64 * 1024] = {};
   volatile std::size_t heldLength = 0;
   volatile sig_atomic_t heldDropped = 0;
@@ -44,24 +46,8 @@ struct sigaction previousActions[NSIG];
 std::terminate_handler previousTerminate = nullptr;
 bool atExitRegistered = false;
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{1, 0};
-        if (select(fd + 1, nullptr, &set, nullptr, &tv) > 0) continue;
-      }
-      return;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
+// How long a write from a handler waits for a terminal that takes nothing.
+constexpr int kHandlerStallMs = 1000;
 
 void HoldStderr(const char* bytes, std::size_t length) {
   const std::size_t have = shared.heldLength;
@@ -73,10 +59,10 @@ void HoldStderr(const char* bytes, std::size_t length) {
 }
 
 void ReadStderrPipe() {
-  if (shared.stderrPipe < 0) return;
+  if (!shared.stderrPipe.IsOpen()) return;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = read(shared.stderrPipe, buffer, sizeof buffer);
+    const ssize_t n = read(shared.stderrPipe.Get(), buffer, sizeof buffer);
     if (n > 0) {
       HoldStderr(buffer, static_cast<std::size_t>(n));
       continue;
@@ -88,17 +74,15 @@ void ReadStderrPipe() {
 
 // fd 2 back to the real stderr and what was held written to it.
 void ReleaseStderr() {
-  if (shared.stderrReal < 0) return;
+  if (!shared.stderrReal.IsOpen()) return;
   ReadStderrPipe();
-  dup2(shared.stderrReal, STDERR_FILENO);
-  close(shared.stderrReal);
-  shared.stderrReal = -1;
-  close(shared.stderrPipe);
-  shared.stderrPipe = -1;
-  WriteAll(STDERR_FILENO, shared.held, shared.heldLength);
+  dup2(shared.stderrReal.Get(), STDERR_FILENO);
+  shared.stderrReal.Close();
+  shared.stderrPipe.Close();
+  WriteAll(STDERR_FILENO, std::string_view(shared.held, shared.heldLength), kHandlerStallMs);
   if (shared.heldDropped) {
     static const char kNote[] = "\n(more error output was dropped)\n";
-    WriteAll(STDERR_FILENO, kNote, sizeof kNote - 1);
+    WriteAll(STDERR_FILENO, std::string_view(kNote, sizeof kNote - 1), kHandlerStallMs);
   }
   shared.heldLength = 0;
   shared.heldDropped = 0;
@@ -108,27 +92,72 @@ void ReleaseStderr() {
 void Restore() {
   if (!shared.active) return;
   shared.active = 0;
-  WriteAll(shared.fd, shared.leave, shared.leaveLength);
+  WriteAll(shared.fd, std::string_view(shared.leave, shared.leaveLength), kHandlerStallMs);
   tcsetattr(shared.fd, TCSANOW, &shared.saved);
 }
 
 void TakeAgain() {
   tcsetattr(shared.fd, TCSANOW, &shared.raw);
-  WriteAll(shared.fd, shared.enter, shared.enterLength);
+  WriteAll(shared.fd, std::string_view(shared.enter, shared.enterLength), kHandlerStallMs);
   shared.active = 1;
 }
 
 void Notify(char what) {
   const int saved = errno;
-  if (shared.signalPipe[1] >= 0) (void)!write(shared.signalPipe[1], &what, 1);
+  if (shared.signalPipe[1].IsOpen()) (void)!write(shared.signalPipe[1].Get(), &what, 1);
   errno = saved;
 }
 
-void OnSignal(int sig) {
+bool IsCrashSignal(int sig) {
+  for (int crash : kCrashSignals) {
+    if (crash == sig) return true;
+  }
+  return false;
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context);
+
+bool IsOurs(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == OnSignal;
+}
+
+// Resize and continue are only noted here; a handler that was there before
+// ours is told as well.
+void TellPrevious(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& previous = previousActions[sig];
+  if (IsOurs(previous)) return;
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+  }
+}
+
+// Gives an ending signal to the action that was there before ours: a
+// sanitizer's crash report, a program's own handler, or the default end. A
+// fault comes back by itself when this handler returns, with its own address
+// for the next handler to report; any other signal is raised again and waits,
+// blocked, until then.
+void PassOn(int sig, const siginfo_t* info) {
+  struct sigaction previous = previousActions[sig];
+  // Never back to ours, which would go round again, nor to ignoring a fault,
+  // which would strike again for ever: the default end instead.
+  if (IsOurs(previous) || (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)) {
+    previous = {};
+    previous.sa_handler = SIG_DFL;
+  }
+  sigaction(sig, &previous, nullptr);
+  const bool faultRecurs = sig != SIGABRT && IsCrashSignal(sig) && info != nullptr && info->si_code > 0 &&
+                           info->si_code != SI_KERNEL;
+  if (!faultRecurs) raise(sig);
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   switch (sig) {
     case SIGWINCH:
       Notify('W');
+      TellPrevious(sig, info, context);
       break;
     case SIGCONT:
       // Also after a stop that could not be caught (SIGSTOP): the shell had
@@ -141,39 +170,30 @@ void OnSignal(int sig) {
         }
       }
       Notify('C');
+      TellPrevious(sig, info, context);
       break;
     case SIGTSTP: {
       Restore();
       struct sigaction dfl {};
       dfl.sa_handler = SIG_DFL;
-      sigaction(SIGTSTP, &dfl, nullptr);
+      struct sigaction ours {};
+      sigaction(SIGTSTP, &dfl, &ours);
       sigset_t set;
       sigemptyset(&set);
       sigaddset(&set, SIGTSTP);
       sigprocmask(SIG_UNBLOCK, &set, nullptr);
       raise(SIGTSTP);  // stops here until SIGCONT (not at all in an orphaned group)
-      struct sigaction again {};
-      again.sa_handler = OnSignal;
-      sigemptyset(&again.sa_mask);
-      again.sa_flags = SA_RESTART;
-      sigaction(SIGTSTP, &again, nullptr);
+      sigaction(SIGTSTP, &ours, nullptr);
       if (shared.fd >= 0 && !shared.active) TakeAgain();
       Notify('C');
       break;
     }
     default:
-      // The end of the process: the terminal back, the held errors shown, and
-      // the signal's own action (it is blocked here and strikes on return).
+      // The end of the process: the terminal back and the held errors shown
+      // before anything else is written.
       Restore();
       ReleaseStderr();
-      sigaction(sig, &previousActions[sig], nullptr);
-      if (previousActions[sig].sa_handler == SIG_IGN || previousActions[sig].sa_handler == SIG_DFL ||
-          (previousActions[sig].sa_flags & SA_SIGINFO)) {
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigaction(sig, &dfl, nullptr);
-      }
-      raise(sig);
+      PassOn(sig, info);
       break;
   }
   errno = savedErrno;
@@ -193,16 +213,16 @@ void AtExit() {
 
 void InstallHandlers(bool all) {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_sigaction = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &action, &previousActions[sig]);
   if (!all) return;
   sigaction(SIGTSTP, &action, &previousActions[SIGTSTP]);
   for (int sig : kEndSignals) {
     sigaction(sig, nullptr, &previousActions[sig]);
     // A signal the shell told us to ignore (nohup) stays ignored.
-    if (previousActions[sig].sa_handler == SIG_IGN) continue;
+    if (!(previousActions[sig].sa_flags & SA_SIGINFO) && previousActions[sig].sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
   // A stack that overflowed has no room for the handler: it runs on its own.
@@ -220,13 +240,20 @@ void InstallHandlers(bool all) {
   shared.handlers = true;
 }
 
+// The action before ours goes back only where ours is still installed: one
+// installed after ours stays.
+void PutBack(int sig) {
+  struct sigaction current {};
+  if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current)) sigaction(sig, &previousActions[sig], nullptr);
+}
+
 void RemoveHandlers() {
-  for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &previousActions[sig], nullptr);
+  for (int sig : {SIGWINCH, SIGCONT}) PutBack(sig);
   if (!shared.handlers) return;
-  sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
-  for (int sig : kEndSignals) sigaction(sig, &previousActions[sig], nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &previousActions[sig], nullptr);
-  std::set_terminate(previousTerminate);
+  PutBack(SIGTSTP);
+  for (int sig : kEndSignals) PutBack(sig);
+  for (int sig : kCrashSignals) PutBack(sig);
+  if (std::get_terminate() == OnTerminate) std::set_terminate(previousTerminate);
   shared.handlers = false;
 }
 
@@ -235,6 +262,20 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 void Copy(char* into, std::size_t capacity, std::size_t& length, const std::string& from) {
   length = from.size() < capacity ? from.size() : capacity;
   std::memcpy(into, from.data(), length);
+}
+
+// Rewrites the prepared bytes with every signal held off, so that no handler
+// writes half of the old bytes and half of the new.
+void Reprepare(const TerminalSession::Options& options) {
+  const std::string enter = TerminalSession::EnterSequence(options);
+  const std::string leave = TerminalSession::LeaveSequence(options);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  Copy(shared.enter, sizeof shared.enter, shared.enterLength, enter);
+  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, leave);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -275,25 +316,24 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
     whyNot = "the terminal is already in use by this program";
     return nullptr;
   }
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor terminal(open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.IsOpen()) {
     whyNot = "cannot open the terminal " + device + ": " + std::strerror(errno);
     return nullptr;
   }
+  const int fd = terminal.Get();
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
     whyNot = device + " is not a terminal";
-    close(fd);
     return nullptr;
   }
-  if (pipe2(shared.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!MakePipe(shared.signalPipe[0], shared.signalPipe[1], true)) {
     whyNot = std::string("cannot create a pipe: ") + std::strerror(errno);
-    close(fd);
     return nullptr;
   }
   SetNonBlocking(fd);
   std::unique_ptr<TerminalSession> session(new TerminalSession);
-  session->fd_ = fd;
+  session->fd_ = std::move(terminal);
   session->options_ = options;
 
   termios raw = saved;
@@ -313,14 +353,12 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
   Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options));
 
   if (options.holdStderr && isatty(STDERR_FILENO)) {
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) == 0) {
-      SetNonBlocking(p[0]);
-      SetNonBlocking(p[1]);
-      shared.stderrReal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-      dup2(p[1], STDERR_FILENO);
-      close(p[1]);
-      shared.stderrPipe = p[0];
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+    if (MakePipe(readEnd, writeEnd, true)) {
+      shared.stderrReal = FileDescriptor(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+      dup2(writeEnd.Get(), STDERR_FILENO);
+      shared.stderrPipe = std::move(readEnd);
       shared.heldLength = 0;
     }
   }
@@ -340,21 +378,19 @@ void TerminalSession::End() {
   Restore();
   ReleaseStderr();
   RemoveHandlers();
-  close(shared.signalPipe[0]);
-  close(shared.signalPipe[1]);
-  shared.signalPipe[0] = shared.signalPipe[1] = -1;
-  close(fd_);
+  shared.signalPipe[0].Close();
+  shared.signalPipe[1].Close();
+  fd_.Close();
   shared.fd = -1;
-  fd_ = -1;
 }
 
-int TerminalSession::SignalFd() const { return shared.signalPipe[0]; }
+int TerminalSession::SignalFd() const { return shared.signalPipe[0].Get(); }
 
 TerminalSession::Signals TerminalSession::ReadSignals() {
   Signals s;
   char buffer[64];
   for (;;) {
-    const ssize_t n = read(shared.signalPipe[0], buffer, sizeof buffer);
+    const ssize_t n = read(shared.signalPipe[0].Get(), buffer, sizeof buffer);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       break;
@@ -367,37 +403,16 @@ TerminalSession::Signals TerminalSession::ReadSignals() {
   return s;
 }
 
-int TerminalSession::StderrFd() const { return shared.stderrPipe; }
+int TerminalSession::StderrFd() const { return shared.stderrPipe.Get(); }
 
 void TerminalSession::PumpStderr() { ReadStderrPipe(); }
 
-bool TerminalSession::Write(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd_, p, left);
-    if (n >= 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return false;
-    // A slow terminal: wait until it takes more, but not for ever.
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd_, &set);
-    timeval tv{2, 0};
-    const int r = select(fd_ + 1, nullptr, &set, nullptr, &tv);
-    if (r == 0) return false;
-    if (r < 0 && errno != EINTR) return false;
-  }
-  return true;
-}
+// A slow terminal is waited for, but not for ever.
+bool TerminalSession::Write(std::string_view bytes) { return WriteAll(fd_.Get(), bytes, 2000); }
 
 void TerminalSession::Size(int& rows, int& columns) const {
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+  if (ioctl(fd_.Get(), TIOCGWINSZ, &ws) == 0) {
     rows = ws.ws_row;
     columns = ws.ws_col;
   } else {
@@ -407,8 +422,8 @@ void TerminalSession::Size(int& rows, int& columns) const {
 
 bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
   char leds = 0;
-  if (ioctl(fd_, KDGKBLED, &leds) != 0) return false;
-  bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
+  if (ioctl(fd_.Get(), KDGKBLED, &leds) != 0) return false;
+  bits = ((leds & K_CAPSLOCK) ? kCapsLockBit : 0u) | ((leds & K_NUMLOCK) ? kNumLockBit : 0u);
   return true;
 }
 
@@ -416,15 +431,14 @@ void TerminalSession::KittyKeysOn() {
   if (options_.linuxConsole || options_.kittyKeys) return;
   options_.kittyKeys = true;
   Write("\x1b[>1u");
-  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
-  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options_));
+  Reprepare(options_);
 }
 
 void TerminalSession::MouseOff() {
   if (options_.linuxConsole || !options_.mouse) return;
   options_.mouse = false;
   Write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
-  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
+  Reprepare(options_);
 }
 
 }  // namespace platform

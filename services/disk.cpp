@@ -1,7 +1,6 @@
 #include "services/disk.h"
 
-#include <unistd.h>
-
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/drive_walker.h"
 #include "platform/printer_port.h"
@@ -12,9 +11,7 @@ namespace {
 platform::DriveMap* Drives() { return Machine().host.drives; }
 
 char DriveLetter(std::string_view drive) {
-  char c = drive.empty() ? '\0' : drive[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
+  return drive.empty() ? '\0' : platform::DosUpper(drive[0]);
 }
 
 bool SpecUsable(std::string_view spec) { return !spec.empty() && spec.size() <= 64; }
@@ -76,9 +73,9 @@ bool DriveWritable(std::string_view drive) {
   if (!drive.empty() && !drives->HasDrive(DriveLetter(drive))) return false;
   std::string path = drive.empty() ? std::string() : std::string(1, drive[0]) + ":";
   path += "LIKE-WOW.MAN";
-  const int fd = drives->Open(path, platform::DriveMap::OpenMode::CreateNew);
-  if (fd < 0) return false;
-  close(fd);
+  platform::HostFile test = drives->Open(path, platform::DriveMap::OpenMode::CreateNew);
+  if (!test.IsOpen()) return false;
+  test.Close();
   drives->Delete(path);
   return true;
 }
@@ -156,13 +153,13 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
     for (std::size_t i = 0; i < search->Count(); ++i) {
       auto details = search->Details(i);
       if (!details) continue;
-      const auto date = details->stamp.date, time = details->stamp.time;
-      record.year = static_cast<std::int16_t>(1980 + (date >> 9));
-      record.month = static_cast<std::int16_t>((date >> 5) & 0x0F);
-      record.day = static_cast<std::int16_t>(date & 0x1F);
-      record.hour = static_cast<std::int16_t>(time >> 11);
-      record.minute = static_cast<std::int16_t>((time >> 5) & 0x3F);
-      record.second = static_cast<std::int16_t>((time & 0x1F) * 2);
+      const platform::FatStamp& stamp = details->stamp;
+      record.year = static_cast<std::int16_t>(stamp.Year());
+      record.month = static_cast<std::int16_t>(stamp.Month());
+      record.day = static_cast<std::int16_t>(stamp.Day());
+      record.hour = static_cast<std::int16_t>(stamp.Hour());
+      record.minute = static_cast<std::int16_t>(stamp.Minute());
+      record.second = static_cast<std::int16_t>(stamp.Second());
       record.sizeLow = static_cast<std::int16_t>(details->size & 0xFFFF);
       record.sizeHigh = static_cast<std::int16_t>(details->size >> 16);
       record.attribute = details->attribute;
@@ -175,7 +172,7 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
 std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
                                                                  const std::function<void(long)>& progress) {
   auto* drives = Drives();
-  if (!drives || !platform::IsBarePattern(pattern)) return std::nullopt;
+  if (!drives || !platform::ValidPattern(pattern)) return std::nullopt;
   return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
                                             progress);
 }

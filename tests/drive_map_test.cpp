@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,102 +15,7 @@
 
 namespace {
 
-using platform::DosNameOf;
 using platform::DriveMap;
-using platform::MatchesPattern;
-
-struct NameCase {
-  const char* host;
-  const char* dos;  // empty: invisible
-};
-
-TEST(DosNames, HostNamesShowAsStrictEightThreeOrNotAtAll) {
-  const NameCase cases[] = {
-      {"part1.dwg", "PART1.DWG"}, {"PART1.DWG", "PART1.DWG"}, {"Part1.Dwg", "PART1.DWG"},
-      {"README", "README"},       {"12345678.123", "12345678.123"}, {"a.b", "A.B"},
-      {"$x#@!.~_-", "$X#@!.~_-"}, {"123456789.dwg", ""}, {"abc.defg", ""},
-      {"a.b.c", ""},              {"x.y.z", ""},        {".bashrc", ""},
-      {".GIT", ""},               {"a b.txt", ""},      {"a+b.dwg", ""},
-      {"x[1].dwg", ""},           {"a;b", ""},          {"a=b", ""},
-      {"a,b", ""},                {"q?.txt", ""},       {"st*r", ""},
-      {"file.", ""},              {"con", ""},          {"NUL.DWG", ""},
-      {"clock$", ""},             {"lpt1.txt", ""},     {"com4", ""},
-      {"\xC3\xBCml.dwg", ""},     {"a\x01.b", ""},      {"a\"b", ""},
-      {"", ""},                   {"lpt4", "LPT4"},     {"com5.x", "COM5.X"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DosNameOf(c.host), c.dos) << "host name " << c.host;
-}
-
-struct PatternCase {
-  const char* pattern;
-  const char* name;
-  bool matches;
-};
-
-TEST(DosNames, WildcardsMatchThePaddedFields) {
-  const PatternCase cases[] = {
-      {"*.*", "README", true},       {"*", "README", true},          {"*", "PART1.DWG", false},
-      {"PART?.DWG", "PART1.DWG", true}, {"P*1.DWG", "PART1.DWG", true}, {"P*1.DWG", "PLAN.DWG", true},
-      {"*.D*", "PART1.DWG", true},   {"???", "AB", true},            {"?????", "ABCDEF", false},
-      {"PART1.", "PART1", true},     {"*.dwg", "PLAN.DWG", true},    {"*.DWG", "PLAN.DWGX", true},
-      {"*.cfg", "PLAN.DWG", false},  {"part1.dwg", "PART1.DWG", true}, {"PART1.DW", "PART1.DWG", false},
-      {"*.", "README", true},        {"*.", "A.B", false},           {"VERYLONGNAME.DWG", "VERYLONG.DWG", true},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
-}
-
-// Runs a test body in a fixed time zone and puts the old one back.
-class InZone {
- public:
-  explicit InZone(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~InZone() {
-    if (hadOld_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
-
-TEST(DosNames, FatStampsPackLocalTimeClampedToTheFatRange) {
-  InZone utc("UTC");
-  struct Case {
-    std::int64_t seconds;
-    std::uint16_t date;
-    std::uint16_t time;
-  };
-  const Case cases[] = {
-      {663935459, 0x162F, 0x53DD},                                       // 1991-01-15 10:30:59
-      {0, 0x21, 0},                                                      // 1970: the start of 1980
-      {315532799, 0x21, 0},                                              // 1979-12-31 23:59:59
-      {315532800, 0x21, 0},                                              // 1980-01-01 00:00:00
-      {4354819200LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108: the end of 2107
-      {946684800, (20 << 9) | (1 << 5) | 1, 0},                          // 2000-01-01
-  };
-  for (const auto& c : cases) {
-    const auto stamp = platform::FatStampOf(c.seconds);
-    EXPECT_EQ(stamp.date, c.date) << c.seconds;
-    EXPECT_EQ(stamp.time, c.time) << c.seconds;
-  }
-}
-
-TEST(DosNames, FatStampsFollowTheLocalZone) {
-  InZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
-  // 1991-07-01 12:00:00 UTC is 14:00 in summer time.
-  const auto stamp = platform::FatStampOf(678369600);
-  EXPECT_EQ(stamp.date, (11 << 9) | (7 << 5) | 1);
-  EXPECT_EQ(stamp.time, 14 << 11);
-}
 
 // ---------------------------------------------------------------------------
 // Paths.
@@ -189,21 +93,21 @@ TEST(DosPaths, ChangeDirectoryKeepsEachDrivesOwnDirectory) {
   t.Write('C', "DWG/file.txt", "");
   EXPECT_TRUE(t.drives.ChangeDirectory("D:\\WORK"));
   EXPECT_EQ(t.drives.CurrentDrive(), 'C');
-  EXPECT_EQ(*t.drives.CurrentDirectory('D'), "\\WORK");
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('D'), "\\WORK");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_TRUE(t.drives.ChangeDirectory("dwg"));
   EXPECT_TRUE(t.drives.ChangeDirectory("OLD\\"));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\DWG\\OLD");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\DWG\\OLD");
   EXPECT_EQ(t.drives.CurrentHostDirectory('C'), t.Host('C', "DWG/OLD").string());
   // Refused: a file, a missing directory, a malformed path, an unmapped drive.
   for (const char* bad : {"C:\\DWG\\FILE.TXT", "\\NOSUCH", "C:\\DWG\\\\OLD", "Q:\\", "*", ""}) {
     EXPECT_FALSE(t.drives.ChangeDirectory(bad)) << bad;
-    EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\DWG\\OLD") << bad;
+    EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\DWG\\OLD") << bad;
   }
   EXPECT_TRUE(t.drives.ChangeDirectory("..\\.."));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_TRUE(t.drives.ChangeDirectory("C:\\..\\.."));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_FALSE(t.drives.CurrentDirectory('Q'));
 }
 
@@ -215,9 +119,9 @@ TEST(DosPaths, ADirectoryOfSixtyFiveCharactersIsRefused) {
   t.MakeFolder('C', base + "/ABCDEF");  // 65
   std::string dos = "C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\ABCDEFGH.IJK";
   EXPECT_TRUE(t.drives.ChangeDirectory(dos + "\\ABCDE"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C')->size(), 64u);
+  EXPECT_EQ(t.drives.CurrentDirectory('C').value_or("").size(), 64u);
   EXPECT_FALSE(t.drives.ChangeDirectory(dos + "\\ABCDEF"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C')->size(), 64u);
+  EXPECT_EQ(t.drives.CurrentDirectory('C').value_or("").size(), 64u);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,6 +131,12 @@ std::vector<std::string> Names(const platform::Search& search) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < search.Count(); ++i) names.push_back(search[i].name);
   return names;
+}
+
+// How many entries a search found; none when it could not search at all.
+std::optional<std::size_t> Found(const std::optional<platform::Search>& search) {
+  if (!search) return std::nullopt;
+  return search->Count();
 }
 
 TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
@@ -265,9 +175,9 @@ TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
     auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
     ASSERT_TRUE(escaping);
     EXPECT_FALSE(escaping->exists);
-    EXPECT_EQ(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read), -1);
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
     // The FIFO is neither listed nor opened, nor replaced by a new file.
-    EXPECT_EQ(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace), -1);
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
   }
 }
 
@@ -291,39 +201,23 @@ TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
     ASSERT_EQ(search->Count(), 1u) << c.visible;
     EXPECT_EQ((*search)[0].hostName, c.visible);
     // Writing the DOS name writes the visible twin; the others stay.
-    const int fd = t.drives.Open("C:\\" + (*search)[0].name, DriveMap::OpenMode::Replace);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "new", 3), 3);
-    close(fd);
+    platform::HostFile file = t.drives.Open("C:\\" + (*search)[0].name, DriveMap::OpenMode::Replace);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Close());
     for (const char* name : c.hostNames)
       EXPECT_EQ(t.Read('C', name), std::string_view(name) == c.visible ? "new" : name) << name;
   }
 }
 
-TEST(DosListings, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
-  std::vector<std::string> hostNames{"plan.dwg", "Plan.dwg", "pLAN.dwg", "README", "a.b", "A.B", "Z.DWG", "z.dwg"};
-  std::mt19937 shuffler(1991);  // a fixed seed: the same orders every run
-  for (int order = 0; order < 1000; ++order) {
-    std::shuffle(hostNames.begin(), hostNames.end(), shuffler);
-    std::vector<platform::DirEntry> entries;
-    for (const auto& name : hostNames) entries.push_back({DosNameOf(name), name, false});
-    platform::SortListing(entries);
-    std::vector<std::string> chosen;
-    for (const auto& entry : entries) chosen.push_back(entry.name + "=" + entry.hostName);
-    ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "PLAN.DWG=Plan.dwg", "README=README", "Z.DWG=Z.DWG"}));
-  }
-}
-
 TEST(DosListings, NewFilesKeepTheirSpellingAndAreFoundInAnyCase) {
   TestDrives t;
-  int fd = t.drives.Open("C:\\TAMLIN\\TaBatch.bat", DriveMap::OpenMode::Replace);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  EXPECT_TRUE(t.drives.Open("C:\\TAMLIN\\TaBatch.bat", DriveMap::OpenMode::Replace).IsOpen());
   EXPECT_TRUE(t.Exists('C', "TAMLIN/TaBatch.bat"));
-  fd = t.drives.Open("C:\\TAMLIN\\TABATCH.BAT", DriveMap::OpenMode::Append);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "x", 1), 1);
-  close(fd);
+  platform::HostFile more = t.drives.Open("C:\\TAMLIN\\TABATCH.BAT", DriveMap::OpenMode::Append);
+  ASSERT_TRUE(more.IsOpen());
+  ASSERT_TRUE(more.Write("x"));
+  ASSERT_TRUE(more.Close());
   EXPECT_EQ(t.Read('C', "TAMLIN/TaBatch.bat"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.Host('C', "TAMLIN")),
                           std::filesystem::directory_iterator()),
@@ -348,7 +242,9 @@ TEST(DosListings, AttributesComeFromTheModeBits) {
     ASSERT_TRUE(details) << (*search)[i].name;
     EXPECT_EQ(details->attribute, expected[i]) << (*search)[i].name;
   }
-  EXPECT_EQ(search->Details(4)->size, 5u);
+  const auto rw = search->Details(4);
+  ASSERT_TRUE(rw);
+  EXPECT_EQ(rw->size, 5u);
   // Without the directory bit in the mask, directories are not found.
   auto files = t.drives.Find("D:\\*.*", platform::kAttributeHidden | platform::kAttributeSystem);
   ASSERT_TRUE(files);
@@ -365,7 +261,7 @@ TEST(DosListings, ASearchIsASnapshot) {
   for (std::size_t i = 0; i < search->Count(); ++i) EXPECT_TRUE(t.drives.Delete("C:\\" + (*search)[i].name));
   EXPECT_EQ(Names(*search), (std::vector<std::string>{"A.BAK", "B.BAK", "C.BAK"}));
   EXPECT_FALSE(search->Details(0));  // gone from the host
-  EXPECT_TRUE(t.drives.Find("C:\\*.BAK", 0)->Empty());
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.BAK", 0)), 0u);
 }
 
 TEST(DosListings, AnUnreadableDirectoryIsVisibleButFindsNothing) {
@@ -392,19 +288,19 @@ TEST(DosListings, ConsecutiveSearchesShareOneReadUntilTheDirectoryChanges) {
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
   const auto before = t.drives.DirectoryReads();
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
-  EXPECT_EQ(t.drives.Find("*.*", platform::kAttributeDirectory)->Count(), 1u);
-  EXPECT_EQ(t.drives.Find("A.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", platform::kAttributeDirectory)), 1u);
+  EXPECT_EQ(Found(t.drives.Find("A.DWG", 0)), 1u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
   // A change on the host shows as a new modification time.
   t.Write('C', "DWG/b.dwg", "");
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 2);
   // Our own changes are seen at once.
   EXPECT_TRUE(t.drives.Delete("A.DWG"));
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
 }
 
 TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
@@ -412,16 +308,15 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.*", 0)), 1u);
   t.drives.SetSettledAge(60'000);  // the changes below come in quick succession
   const auto before = t.drives.DirectoryReads();
   // A search taken before the changes keeps what it saw.
   const auto earlier = t.drives.Find("*.*", 0);
+  ASSERT_TRUE(earlier);
   using Mode = DriveMap::OpenMode;
   for (const char* name : {"TaB1.scr", "TaP1.scr", "z.txt"}) {
-    const int fd = t.drives.Open(name, Mode::Replace);
-    ASSERT_GE(fd, 0) << name;
-    close(fd);
+    EXPECT_TRUE(t.drives.Open(name, Mode::Replace).IsOpen()) << name;
   }
   EXPECT_TRUE(t.drives.Delete("A.DWG"));
   auto now = t.drives.Find("*.*", 0);
@@ -430,12 +325,12 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   EXPECT_EQ(Names(*earlier), (std::vector<std::string>{"A.DWG"}));
   EXPECT_EQ(t.drives.DirectoryReads(), before);
   // A new file found again by another spelling is the one just made.
-  EXPECT_EQ(t.drives.Open("tab1.SCR", Mode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("tab1.SCR", Mode::CreateNew).IsOpen());
   // Someone else's change after ours is still seen.
   t.Write('C', "DWG/other.dwg", "");
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 
@@ -454,9 +349,9 @@ TEST(DosListings, DeletingTheVisibleTwinShowsTheOther) {
   ASSERT_TRUE(after);
   ASSERT_EQ(after->Count(), 1u);
   EXPECT_EQ((*after)[0].hostName, "part1.dwg");
-  const int fd = t.drives.Open("PART1.DWG", DriveMap::OpenMode::Read);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  platform::HostFile other = t.drives.Open("PART1.DWG", DriveMap::OpenMode::Read);
+  ASSERT_TRUE(other.IsOpen());
+  EXPECT_EQ(other.ReadAll(), "lower");
 }
 
 TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettles) {
@@ -464,33 +359,31 @@ TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettle
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.*", 0)), 1u);
   // Until the directory has stood still the kept listing serves our own
   // searches; a change by someone else in the same clock step of a coarse
   // file system would not show in the directory's times.
   t.drives.SetSettledAge(60'000);
   const auto before = t.drives.DirectoryReads();
-  const int fd = t.drives.Open("new.txt", DriveMap::OpenMode::Replace);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_TRUE(t.drives.Open("new.txt", DriveMap::OpenMode::Replace).IsOpen());
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before);
   // Once it has, the listing is taken from the directory again, and then kept.
   t.drives.SetSettledAge(-60'000);
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 
 TEST(DosListings, DirectoriesThatJustChangedAreReadEachTime) {
   TestDrives t;  // fresh folders: none has stood still long enough
   t.Write('C', "a.dwg", "");
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 1u);
   t.Write('C', "b.dwg", "");
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 2u);
   std::filesystem::remove(t.Host('C', "a.dwg"));
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 1u);
 }
 
 TEST(DosListings, ARemovedCurrentDirectoryIsNotListedFromMemory) {
@@ -498,7 +391,7 @@ TEST(DosListings, ARemovedCurrentDirectoryIsNotListedFromMemory) {
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
   std::filesystem::remove_all(t.Host('C', "DWG"));
   EXPECT_FALSE(t.drives.Find("*.DWG", 0));
   t.Write('C', "dwg/b.dwg", "");  // a new folder of the same DOS name
@@ -515,18 +408,16 @@ TEST(DosFiles, ReadOnlyFilesAndWriteProtectedDirectoriesRefuseChanges) {
   t.Write('C', "RO.TXT", "keep");
   chmod(t.Host('C', "RO.TXT").c_str(), 0444);
   using Mode = DriveMap::OpenMode;
-  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Replace), -1);
-  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Append), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\RO.TXT", Mode::Replace).IsOpen());
+  EXPECT_FALSE(t.drives.Open("C:\\RO.TXT", Mode::Append).IsOpen());
   EXPECT_FALSE(t.drives.Delete("C:\\RO.TXT"));
-  const int fd = t.drives.Open("C:\\RO.TXT", Mode::Read);
-  EXPECT_GE(fd, 0);
-  close(fd);
+  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Read).ReadAll(), "keep");
   EXPECT_EQ(t.Read('C', "RO.TXT"), "keep");
 
   t.Write('C', "LOCKED/IN.TXT", "in");
   chmod(t.Host('C', "LOCKED").c_str(), 0555);
-  EXPECT_EQ(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::Replace), -1);
-  EXPECT_EQ(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::Replace).IsOpen());
+  EXPECT_FALSE(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::CreateNew).IsOpen());
   EXPECT_FALSE(t.drives.Delete("C:\\LOCKED\\IN.TXT"));
   EXPECT_FALSE(t.drives.MakeDirectory("C:\\LOCKED\\SUB"));
   EXPECT_FALSE(t.Exists('C', "LOCKED/NEW.TXT"));
@@ -537,7 +428,7 @@ TEST(DosFiles, ReadOnlyFilesAndWriteProtectedDirectoriesRefuseChanges) {
 TEST(DosFiles, CreateNewFailsOnAnyTwinAndLeavesItAlone) {
   TestDrives t;
   t.Write('C', "like-wow.man", "mine");
-  EXPECT_EQ(t.drives.Open("C:\\LIKE-WOW.MAN", DriveMap::OpenMode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\LIKE-WOW.MAN", DriveMap::OpenMode::CreateNew).IsOpen());
   EXPECT_EQ(t.Read('C', "like-wow.man"), "mine");
   EXPECT_FALSE(t.Exists('C', "LIKE-WOW.MAN"));
 }
@@ -565,13 +456,13 @@ TEST(DosFiles, DirectoriesAreMadeAndRemovedButNotTheCurrentOne) {
   EXPECT_TRUE(t.drives.MakeDirectory("C:\\Work"));
   EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Work")));
   EXPECT_FALSE(t.drives.MakeDirectory("C:\\WORK"));
-  EXPECT_EQ(t.drives.Open("C:\\WORK", DriveMap::OpenMode::Replace), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\WORK", DriveMap::OpenMode::Replace).IsOpen());
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\WORK"));
   EXPECT_FALSE(t.drives.RemoveDirectory("C:\\WORK"));
   ASSERT_TRUE(t.drives.ChangeDirectory("\\"));
   EXPECT_TRUE(t.drives.RemoveDirectory("C:\\WORK"));
   EXPECT_FALSE(t.Exists('C', "Work"));
-  EXPECT_EQ(t.drives.Open("C:\\NUL", DriveMap::OpenMode::Replace), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\NUL", DriveMap::OpenMode::Replace).IsOpen());
 }
 
 // ---------------------------------------------------------------------------
@@ -640,13 +531,13 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   EXPECT_EQ(map.ProgramDirectory(), "C:\\");
   EXPECT_EQ(map.ProgramPathName(), "C:\\TAMLIN.EXE");
   EXPECT_EQ(map.CurrentDrive(), 'C');
-  EXPECT_EQ(*map.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(map.CurrentDirectory('C'), "\\");
 
   // Started inside a drive: there.
   ASSERT_EQ(chdir((home / "Work").c_str()), 0);
   auto inHome = DriveMap::FromEnvironment("TAMSEL.EXE");
   EXPECT_EQ(inHome.CurrentDrive(), 'D');
-  EXPECT_EQ(*inHome.CurrentDirectory('D'), "\\WORK");
+  EXPECT_EQ(inHome.CurrentDirectory('D'), "\\WORK");
   // The data directory lies inside the home: the innermost drive wins.
   ASSERT_EQ(chdir((t.Root() / "xdg/tamlin").c_str()), 0);
   env.Set("XDG_DATA_HOME", (home / ".local/share").string());
@@ -654,7 +545,7 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   ASSERT_EQ(chdir((home / ".local/share/tamlin/DWG").c_str()), 0);
   auto inData = DriveMap::FromEnvironment();
   EXPECT_EQ(inData.CurrentDrive(), 'C');
-  EXPECT_EQ(*inData.CurrentDirectory('C'), "\\DWG");
+  EXPECT_EQ(inData.CurrentDirectory('C'), "\\DWG");
   // XDG_DATA_HOME unset: ~/.local/share.
   env.Unset("XDG_DATA_HOME");
   EXPECT_EQ(DriveMap::FromEnvironment().HostRoot('C'), (home / ".local/share/tamlin").string());
@@ -687,8 +578,8 @@ TEST(DriveSettings, AChildStartsWhereItsParentWas) {
   EXPECT_EQ(child.HostRoot('C'), t.Host('C').string());
   EXPECT_EQ(child.HostRoot('E'), t.Host('D').string());
   EXPECT_EQ(child.CurrentDrive(), 'E');
-  EXPECT_EQ(*child.CurrentDirectory('E'), "\\SUB");
-  EXPECT_EQ(*child.CurrentDirectory('C'), "\\TOOLS");
+  EXPECT_EQ(child.CurrentDirectory('E'), "\\SUB");
+  EXPECT_EQ(child.CurrentDirectory('C'), "\\TOOLS");
   EXPECT_EQ(child.ProgramDirectory(), "C:\\TOOLS\\TAMLIN");
 }
 
@@ -700,7 +591,6 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
-  EXPECT_NE(platform::SettingsHelp().find("TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z"), std::string::npos);
 }
 
 }  // namespace

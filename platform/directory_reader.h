@@ -41,6 +41,7 @@ bool SearchableDirectoryMode(unsigned mode);
 enum class EntryKind { Invisible, File, Directory };
 EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
                             std::string_view realRoot, std::string& realDirectory);
+
 // The state of an open directory now; false when it cannot be read or the
 // directory has been removed.
 bool ReadState(int directoryFd, DirectoryState& state);

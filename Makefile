@@ -22,7 +22,8 @@ check: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 
-bench: packages
+bench:
+	@sh tools/packages.sh bench
 	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAMLIN_SANITIZE=OFF -DTAMLIN_TESTS=OFF -DTAMLIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; "$$b" || exit 1; done

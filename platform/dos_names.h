@@ -34,6 +34,9 @@ struct DirEntry {
   bool twinned = false;  // other host entries show under the same DOS name
 };
 
+// Of two host entries that show under the same DOS name, true when a is the
+// one DOS sees.
+bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB);
 // Puts the entries of a directory in search order (by DOS name, byte order)
 // and keeps one of each set of case twins, whatever order they came in,
 // marked as twinned.
@@ -43,6 +46,11 @@ void SortListing(std::vector<DirEntry>& entries);
 // extension padded with blanks. Searches compare these.
 using NameFields = std::array<char, 11>;
 NameFields FieldsOfName(std::string_view dosName);
+// The visibility rule of DosNameOf on the host name's bytes, giving the name's
+// fields without building a text: false when DOS cannot see the entry.
+bool DosFieldsOf(std::string_view hostName, NameFields& fields);
+// The text of a name kept in fields: "PART1.DWG".
+std::string DosNameOfFields(const NameFields& fields);
 // A search pattern in the same fields: "?" matches any character (the padding
 // too), "*" fills the rest of its field with "?", a pattern without a dot has
 // an empty extension. Case does not count.

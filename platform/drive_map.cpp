@@ -83,6 +83,11 @@ std::string DriveMap::HostRoot(char letter) const {
   return drive ? drive->root : std::string();
 }
 
+std::string DriveMap::RealHostRoot(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive ? drive->realRoot : std::string();
+}
+
 std::string DriveMap::Letters() const {
   std::string letters;
   for (char c = 'A'; c <= 'Z'; ++c)

@@ -103,6 +103,8 @@ class DriveMap {
   bool HasDrive(char letter) const;
   // The host directory of a mapped drive; empty when not mapped.
   std::string HostRoot(char letter) const;
+  // The same with its symlinks resolved, against which links are tested.
+  std::string RealHostRoot(char letter) const;
   // The mapped letters, in order.
   std::string Letters() const;
 

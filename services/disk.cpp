@@ -2,6 +2,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/drive_walker.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
 
@@ -166,6 +167,14 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
     }
   }
   record.year = 0;
+}
+
+std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
+                                                                 const std::function<void(long)>& progress) {
+  auto* drives = Drives();
+  if (!drives || !platform::ValidPattern(pattern)) return std::nullopt;
+  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
+                                            progress);
 }
 
 bool ValidFileName(std::string_view name) {

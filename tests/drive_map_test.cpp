@@ -140,39 +140,45 @@ std::optional<std::size_t> Found(const std::optional<platform::Search>& search) 
 }
 
 TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
-  TestDrives t;
-  t.Write('C', "DWG/part1.dwg", "p");
-  t.Write('C', "ACAD/inside.dwg", "i");
-  t.Write('D', "far.dwg", "f");
-  namespace fs = std::filesystem;
-  const auto dwg = t.Host('C', "DWG");
-  fs::create_directory_symlink("../ACAD", dwg / "INNER");
-  fs::create_symlink(t.Host('C', "DWG/part1.dwg"), dwg / "ABS.DWG");  // absolute, inside
-  fs::create_directory_symlink(t.Host('D'), dwg / "OUT");
-  fs::create_symlink("../../D/far.dwg", dwg / "ESC.DWG");
-  fs::create_symlink("nowhere.dwg", dwg / "BROKEN.DWG");
-  fs::create_symlink("LOOP.DWG", dwg / "LOOP.DWG");
-  fs::create_directory_symlink("..", dwg / "UP");
-  fs::create_directory_symlink(".", dwg / "SELF");
-  ASSERT_EQ(mkfifo((dwg / "PIPE.DWG").c_str(), 0644), 0);
+  // Listings read afresh, and listings kept, so that a link is opened from
+  // its directory's kept descriptor.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    TestDrives t;
+    if (kept) t.drives.SetSettledAge(0);
+    t.Write('C', "DWG/part1.dwg", "p");
+    t.Write('C', "ACAD/inside.dwg", "i");
+    t.Write('D', "far.dwg", "f");
+    namespace fs = std::filesystem;
+    const auto dwg = t.Host('C', "DWG");
+    fs::create_directory_symlink("../ACAD", dwg / "INNER");
+    fs::create_symlink(t.Host('C', "DWG/part1.dwg"), dwg / "ABS.DWG");  // absolute, inside
+    fs::create_directory_symlink(t.Host('D'), dwg / "OUT");
+    fs::create_symlink("../../D/far.dwg", dwg / "ESC.DWG");
+    fs::create_symlink("nowhere.dwg", dwg / "BROKEN.DWG");
+    fs::create_symlink("LOOP.DWG", dwg / "LOOP.DWG");
+    fs::create_directory_symlink("..", dwg / "UP");
+    fs::create_directory_symlink(".", dwg / "SELF");
+    ASSERT_EQ(mkfifo((dwg / "PIPE.DWG").c_str(), 0644), 0);
 
-  auto all = t.drives.Find("C:\\DWG\\*.*", platform::kAttributeDirectory);
-  ASSERT_TRUE(all);
-  EXPECT_EQ(Names(*all), (std::vector<std::string>{"ABS.DWG", "INNER", "PART1.DWG"}));
-  EXPECT_TRUE((*all)[1].directory);
-  EXPECT_TRUE(t.drives.ChangeDirectory("C:\\DWG\\INNER"));
-  auto inner = t.drives.Find("*.DWG", 0);
-  ASSERT_TRUE(inner);
-  EXPECT_EQ(Names(*inner), (std::vector<std::string>{"INSIDE.DWG"}));
-  for (const char* out : {"C:\\DWG\\OUT", "C:\\DWG\\UP", "C:\\DWG\\SELF"})
-    EXPECT_FALSE(t.drives.ChangeDirectory(out)) << out;
-  EXPECT_FALSE(t.drives.Resolve("C:\\DWG\\OUT\\FAR.DWG"));
-  auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
-  ASSERT_TRUE(escaping);
-  EXPECT_FALSE(escaping->exists);
-  EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
-  // The FIFO is neither listed nor opened, nor replaced by a new file.
-  EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
+    auto all = t.drives.Find("C:\\DWG\\*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(Names(*all), (std::vector<std::string>{"ABS.DWG", "INNER", "PART1.DWG"}));
+    EXPECT_TRUE((*all)[1].directory);
+    EXPECT_TRUE(t.drives.ChangeDirectory("C:\\DWG\\INNER"));
+    auto inner = t.drives.Find("*.DWG", 0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(Names(*inner), (std::vector<std::string>{"INSIDE.DWG"}));
+    for (const char* out : {"C:\\DWG\\OUT", "C:\\DWG\\UP", "C:\\DWG\\SELF"})
+      EXPECT_FALSE(t.drives.ChangeDirectory(out)) << out;
+    EXPECT_FALSE(t.drives.Resolve("C:\\DWG\\OUT\\FAR.DWG"));
+    auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
+    ASSERT_TRUE(escaping);
+    EXPECT_FALSE(escaping->exists);
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
+    // The FIFO is neither listed nor opened, nor replaced by a new file.
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
+  }
 }
 
 TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {

@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all packages configure check bench fuzz clean
+.PHONY: all packages configure run check bench fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -15,6 +15,10 @@ packages:
 
 configure: packages
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+# Tamlin on the demo drives under $(BUILD)/demo, laid out when missing.
+run: all
+	@sh tools/demo.sh run $(BUILD)
 
 check: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

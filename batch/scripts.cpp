@@ -58,7 +58,7 @@ std::string ReconfigurationScriptText(const ScriptValues& v) {
   if (v.drawingArea == "W") {
     area = v.windowRight;
   } else {
-    area = v.plotWidth.substr(0, 2) == "13" ? "21.275" : "10.275";
+    area = v.plotWidth.substr(0, 2) == "13" ? kWidePlotLength : kNarrowPlotLength;
   }
   std::string script;
   for (std::string_view line : {std::string_view("5"), std::string_view(""), std::string_view("6"),

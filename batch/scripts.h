@@ -18,6 +18,11 @@ struct ScriptValues {
   std::string_view drawingArea;
 };
 
+// The plotting-area lengths the reconfiguration script gives AutoCAD for wide
+// (14-inch) and narrow paper; the help text of the drawing area quotes them.
+inline constexpr std::string_view kWidePlotLength = "21.275";
+inline constexpr std::string_view kNarrowPlotLength = "10.275";
+
 // The counter's digits, with 0s in front up to three characters: 1 -> "001",
 // 1234 -> "1234".
 std::string ScriptSequenceNumber(int counter);

@@ -5,11 +5,6 @@
 // ReadSubdirectoryNames), against `find DIR -type f -iname '*.dwg'` on the same
 // tree in the same run. Goal: a walk / find ratio under 1.0 (the scan that is
 // built on this must reach 0.5).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/tree_generator.h"
 #include "platform/drive_map.h"
+#include "platform/host_file.h"
+#include "platform/program_runner.h"
 #include "services/disk.h"
 #include "services/machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,18 +27,18 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-int Run(std::vector<std::string> args, bool quiet) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
+// find's own run over the tree, its output thrown away; false when there is no find.
+bool RunFind(const std::string& tree) {
+  const auto find = platform::FindHostProgram("find");
+  if (!find) return false;
+  platform::HostFile discard = platform::HostFile::Discard();
+  platform::ProgramRun run;
+  run.program = *find;
+  run.arguments = {tree, "-type", "f", "-iname", "*.dwg"};
+  run.environment = platform::EnvironmentWith({});
+  run.outputFd = discard.Descriptor();
+  std::string whyNot;
+  return platform::RunProgram(run, whyNot) == 0;
 }
 
 long walkDirectories = 0;
@@ -69,6 +65,17 @@ void Walk() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "make-tree") {
+    // A tree for the walk alone: make-tree ROOT FANOUT DEPTH FILES_PER_LEAF ONE_IN.
+    const auto counts = GenerateTree(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                                     std::atoi(argv[6]));
+    if (!counts) {
+      std::printf("cannot make the tree at %s (it must not exist yet)\n", argv[2]);
+      return 1;
+    }
+    std::printf("dirs=%ld files=%ld dwg=%ld\n", counts->directories, counts->files, counts->drawings);
+    return 0;
+  }
   if (argc == 2) {
     // Only the walk, over a tree made before (for profiling).
     platform::DriveMap drives;
@@ -90,13 +97,14 @@ int main(int argc, char** argv) {
     std::ofstream(work / "flat" / name);
   }
   const std::string tree = (work / "tree").string();
-  const std::string gentree = std::string(TAMLIN_SOURCE_DIR) + "/../shared/tools/gentree.py";
-  std::printf("generating the tree with %s\n", gentree.c_str());
-  std::fflush(stdout);
-  if (Run({"python3", gentree, tree, "10", "5", "2", "50"}, false) != 0) {
-    std::printf("gentree.py failed\n");
+  const auto counts = GenerateTree(tree, 10, 5, 2, 50);
+  if (!counts) {
+    std::printf("cannot make the tree at %s\n", tree.c_str());
     return 1;
   }
+  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts->directories, counts->files,
+              counts->drawings);
+  std::fflush(stdout);
   // Listings are kept only for directories that have stood still a moment.
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
 
@@ -140,7 +148,10 @@ int main(int argc, char** argv) {
   double bestFind = 1e9, bestWalk = 1e9;
   for (int round = 0; round < 3; ++round) {
     auto start = Clock::now();
-    Run({"find", tree, "-type", "f", "-iname", "*.dwg"}, true);
+    if (!RunFind(tree)) {
+      std::printf("find did not run\n");
+      return 1;
+    }
     bestFind = std::min(bestFind, Seconds(start));
 
     platform::DriveMap fresh;  // nothing cached from the round before

@@ -3,25 +3,17 @@
 #pragma once
 
 #include <poll.h>
-#include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/file_descriptor.h"
 
 class IdleConsole final : public platform::Console {
  public:
-  IdleConsole() {
-    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-  }
-  ~IdleConsole() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  IdleConsole(const IdleConsole&) = delete;
-  IdleConsole& operator=(const IdleConsole&) = delete;
+  IdleConsole() { platform::MakePipe(idle_, writeEnd_); }
 
   void Present(const platform::Page&) override { ++frames; }
   bool Wait(std::int64_t timeoutMs, int) override {
-    pollfd p{fds_[0], POLLIN, 0};
+    pollfd p{idle_.Get(), POLLIN, 0};
     return poll(&p, 1, static_cast<int>(timeoutMs)) > 0;
   }
   std::optional<platform::InputEvent> NextEvent(int) override { return std::nullopt; }
@@ -33,5 +25,6 @@ class IdleConsole final : public platform::Console {
   long frames = 0;
 
  private:
-  int fds_[2];
+  platform::FileDescriptor idle_;
+  platform::FileDescriptor writeEnd_;  // held open, so the pipe never reads as ended
 };

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_counters.h"
 #include "platform/screen_writer.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_session.h"
@@ -114,40 +115,6 @@ int Program() {
       console->Present(Sample(highlight, box));
     }
   }
-}
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
-
-struct ProcessCounters {
-  long ticks = 0;
-  long switches = 0;
-};
-
-ProcessCounters Read(pid_t pid) {
-  ProcessCounters c;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(content.substr(content.rfind(')') + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) {
-      stime = std::stol(f);
-      break;
-    }
-  }
-  c.ticks = utime + stime;
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) c.switches += std::stol(line.substr(24));
-    if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) c.switches += std::stol(line.substr(27));
-  }
-  return c;
 }
 
 class Pty {
@@ -252,9 +219,9 @@ int main() {
 
   // Idle: let it settle, then 10 seconds without input.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const ProcessCounters before = Read(pty.pid);
+  const ProcessCounters before = ReadProcessCounters(pty.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  const ProcessCounters after = Read(pty.pid);
+  const ProcessCounters after = ReadProcessCounters(pty.pid);
   const double cpu = 100.0 * static_cast<double>(after.ticks - before.ticks) / (10.0 * sysconf(_SC_CLK_TCK));
   const double wakeups = static_cast<double>(after.switches - before.switches) / 10.0;
   std::printf("idle 10 s:              %.2f %% of a core, %.1f wake-ups a second (goals < 0.5 %%, < 5)\n", cpu, wakeups);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "outside/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/settings_help.h"
+#include "prompt/dos_view.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ std::string ReadWhole(const fs::path& path) {
 
 // NAME.scr in the working directory, found without regard to case.
 bool ReadScript(const std::string& name, std::string& bytes, std::string& problem) {
-  const auto path = outside::FindInDirectory(".", name + ".scr");
+  const auto path = prompt::DosView::FileInHostDirectory(".", name + ".scr");
   if (!path) {
     problem = "script " + name + ".scr not found";
     return false;
@@ -167,8 +169,9 @@ int Plot(const std::string& drawing, const std::string& scriptName) {
   const std::string state = ReadWhole(kStateFile);
   if (state.empty()) return Fail("no plotter configured: run ACAD Reconfig first");
 
-  auto dos = outside::DosMachine();
-  const auto dwg = outside::ExistingFile(dos, drawing + ".dwg");
+  auto drives = platform::DriveMap::FromEnvironment();
+  prompt::DosView dos(drives);
+  const auto dwg = dos.ExistingFile(drawing + ".dwg");
   if (!dwg) return Fail("drawing " + drawing + ".dwg not found");
 
   std::string record = "AutoCAD stand-in plot record\r\n";
@@ -179,7 +182,7 @@ int Plot(const std::string& drawing, const std::string& scriptName) {
   record += "scale: " + std::string(window ? lines[9] : "fit") + "\r\n";
   record += "paper width: " + StateValue(state, "width") + "\r\n";
   record += "density: " + StateValue(state, "horizontal") + " x " + StateValue(state, "vertical") + "\r\n";
-  if (!outside::WriteFile(dos, drawing + ".prp", record)) return Fail("cannot write " + drawing + ".prp");
+  if (!dos.WriteFile(drawing + ".prp", record)) return Fail("cannot write " + drawing + ".prp");
   std::cout << "ACAD: plotted " << drawing << ".dwg into " << drawing << ".prp\n";
   return 0;
 }
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string first = args[0];
-  for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : first) c = platform::DosUpper(c);
   if (first == "RECONFIG") return Reconfigure(args[1]);
   return Plot(args[0], args[1]);
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "outside/dos_files.h"
 #include "platform/drive_map.h"
+#include "platform/printer_port.h"
+#include "platform/settings_help.h"
+#include "prompt/dos_view.h"
 
 namespace {
 
@@ -68,13 +70,14 @@ int main(int argc, char** argv) {
   if (!print) return Fail("no -p switch");
   if (density.empty()) return Fail("no density switch (-d1 to -d6)");
 
-  auto dos = outside::DosMachine();
-  std::string plot;
-  if (!outside::ReadFile(dos, file, plot)) return Fail("plot file " + file + " not found");
+  auto drives = platform::DriveMap::FromEnvironment();
+  const auto plot = prompt::DosView(drives).ReadFile(file);
+  if (!plot) return Fail("plot file " + file + " not found");
   const std::string header = "EP plot file " + file + ", " + (wide ? "14" : "8.5") + "-inch paper, density " +
                              density + "\r\n";
-  std::string whyNot;
-  if (!outside::Print(header + plot, whyNot)) return Fail("printer: " + whyNot);
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  const bool written = printer.Write(header + *plot);
+  if (!printer.Close() || !written) return Fail("printer: cannot write to " + printer.Setting());
   std::cout << "EP: printed " << file << "\n";
   return 0;
 }

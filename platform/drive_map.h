@@ -3,14 +3,11 @@
 // current directory of every drive). The services and the command interpreter
 // share one DriveMap, so the state exists once.
 //
-// Names are strict 8.3: a host entry is visible only when its name, upper-cased,
-// is a valid DOS name that is not a device; of case twins (part1.dwg and
-// PART1.DWG) the all-upper-case one, else the byte-wise smallest, is visible.
-// Files show attribute 20h (21h without the owner write bit), directories
-// exactly 10h; hidden and system never occur. Symlinks are followed only when
-// their target stays inside the drive's root; FIFOs, sockets and devices are
-// invisible. Mode bits decide read-only and write-protected, never access(), so
-// the rules hold for root as well.
+// What DOS sees of a host directory follows the name rules (dos_names.h), the
+// entry rules (dos_entry.h) and confinement (confinement.h). This file holds
+// the map itself and its searches (drive_map.cpp), path resolution
+// (drive_paths.cpp), file operations (drive_files.cpp) and the settings
+// (drive_settings.cpp).
 #pragma once
 
 #include <cstdint>
@@ -20,63 +17,17 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/directory_cache.h"
+#include "platform/dos_entry.h"
+#include "platform/dos_names.h"
+#include "platform/host_file.h"
 
-inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
-inline constexpr std::uint8_t kAttributeHidden = 0x02;
-inline constexpr std::uint8_t kAttributeSystem = 0x04;
-inline constexpr std::uint8_t kAttributeVolume = 0x08;
-inline constexpr std::uint8_t kAttributeDirectory = 0x10;
-inline constexpr std::uint8_t kAttributeArchive = 0x20;
+namespace platform {
 
 // The longest current directory DOS keeps, its leading backslash included.
 inline constexpr std::size_t kMaxDirectoryLength = 64;
 
-// The DOS name a host entry shows as ("part1.dwg" -> "PART1.DWG"), or an empty
-// text when DOS cannot see it (long names, several dots, dot-files, blanks,
-// characters DOS forbids, non-ASCII bytes, device names).
-std::string DosNameOf(std::string_view hostName);
-// CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$, with or without an extension,
-// in any case.
-bool IsDeviceName(std::string_view name);
-// The wildcard rule of a DOS search, on the padded 8 + 3 fields: "?" matches
-// any character (the padding too), "*" fills the rest of its field with "?",
-// a pattern without a dot has an empty extension. Case does not count.
-bool MatchesPattern(std::string_view pattern, std::string_view dosName);
-
-// A time stamp in the FAT encoding: date = (year - 1980) << 9 | month << 5 |
-// day, time = hour << 11 | minute << 5 | second / 2.
-struct FatStamp {
-  std::uint16_t date = 0x21;  // 1980-01-01
-  std::uint16_t time = 0;
-};
-// Host seconds since the epoch in local time, clamped to 1980-01-01 00:00:00 ..
-// 2107-12-31 23:59:58.
-FatStamp FatStampOf(std::int64_t secondsSinceEpoch);
-
-// One visible entry of a directory.
-struct DirEntry {
-  std::string name;      // the DOS name: "PART1.DWG", "README"
-  std::string hostName;  // the host entry it stands for: "part1.dwg"
-  bool directory = false;
-  bool twinned = false;  // other host entries show under the same DOS name
-};
-
-// Puts the entries of a directory in search order (by DOS name, byte order)
-// and keeps one of each set of case twins, whatever order they came in,
-// marked as twinned.
-void SortListing(std::vector<DirEntry>& entries);
-
-// What a search reports of an entry beyond its name, read from the host when
-// asked for.
-struct EntryDetails {
-  std::uint8_t attribute = kAttributeArchive;
-  FatStamp stamp;
-  std::uint32_t size = 0;  // larger files show as 4 GiB - 1
-  std::int64_t modified = 0;  // host seconds since the epoch
-};
-
-struct DirectorySnapshot;
+struct DriveSettings;
 
 // The entries of one directory that matched a search, in search order (by DOS
 // name), as a snapshot taken when the search started: deleting or creating
@@ -135,11 +86,6 @@ class DriveMap {
     CreateNew,  // created; fails when a file of that name (in any case) exists
   };
 
-  DriveMap();
-  ~DriveMap();
-  DriveMap(DriveMap&&) noexcept;
-  DriveMap& operator=(DriveMap&&) noexcept;
-
   // From the settings TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z (an empty value unmaps
   // the letter), TAMLIN_PROGRAM_DIR, and the state a parent left in
   // TAMLIN_CURRENT_DRIVE and TAMLIN_CURRENT_DIRS. Defaults: C: is
@@ -149,6 +95,7 @@ class DriveMap {
   // inside a mapped drive, else C:\. programFileName is the running program's
   // DOS file name, for ProgramPathName().
   static DriveMap FromEnvironment(std::string_view programFileName = "TAMLIN.EXE");
+  static DriveMap FromSettings(const DriveSettings& settings, std::string_view programFileName = "TAMLIN.EXE");
 
   // Maps a letter (either case) to a host directory; its current directory
   // becomes the root. An empty hostRoot unmaps it.
@@ -182,6 +129,8 @@ class DriveMap {
   std::string CurrentHostDirectory(char letter) const;
   // True when the drive's root is a host directory.
   bool DriveReady(char letter) const;
+  // The bytes free for us on the drive; 0 when that cannot be told.
+  std::uint64_t FreeBytes(char letter) const;
 
   // Takes a DOS path apart (drive, backslashes or slashes, "." and "..",
   // relative to the drive's current directory) and looks it up. Nothing when
@@ -199,11 +148,11 @@ class DriveMap {
   // matches or the directory cannot be read.
   std::optional<Search> Find(std::string_view spec, std::uint8_t attributeMask) const;
 
-  // Opens a file by DOS name: a host descriptor (close-on-exec) or -1. A new
-  // file is created with the name as the caller spelled it; an existing one is
+  // Opens a file by DOS name; the file is not open when that fails. A new file
+  // is created with the name as the caller spelled it; an existing one is
   // found in any case. Read-only files (no owner write bit) are not opened for
   // writing, and nothing is created in a directory without write bits.
-  int Open(std::string_view dosPath, OpenMode mode);
+  HostFile Open(std::string_view dosPath, OpenMode mode);
   // Deletes a file that is not read-only.
   bool Delete(std::string_view dosPath);
   // Renames a file within its drive; the new name must not exist, unless
@@ -220,11 +169,11 @@ class DriveMap {
   // A listing is kept for the next search only when its directory had not
   // changed for this long before it was read, so that any later change shows
   // as a new change time however coarse the file system's clock (3 s).
-  void SetSettledAge(std::int64_t milliseconds);
+  void SetSettledAge(std::int64_t milliseconds) { cache_.SetSettledAge(milliseconds); }
   // How many times a directory was read from the host.
-  std::uint64_t DirectoryReads() const;
+  std::uint64_t DirectoryReads() const { return cache_.Reads(); }
   // Forgets every kept listing.
-  void Forget() const;
+  void Forget() const { cache_.Clear(); }
 
  private:
   struct Drive {
@@ -235,7 +184,6 @@ class DriveMap {
     std::string host;                // host path of the current directory
     std::vector<std::size_t> cuts;   // length of host's prefix for each depth, the root's first
   };
-  struct Cache;
   struct ParsedPath;
 
   const Drive* DriveOf(char letter) const;
@@ -250,7 +198,7 @@ class DriveMap {
                                            std::vector<std::size_t>* cuts) const;
   std::shared_ptr<const DirectorySnapshot> ListingOf(char drive, const std::vector<std::string>& directories,
                                                      std::string* hostDirectory) const;
-  // The listing of a host directory: the cached one while the directory has
+  // The listing of a host directory: the kept one while the directory has
   // not changed, else read afresh.
   std::shared_ptr<const DirectorySnapshot> Listing(char drive, const std::string& hostDirectory) const;
 
@@ -258,14 +206,8 @@ class DriveMap {
   char currentDrive_ = 'C';
   std::string programDirectory_ = "C:\\";
   std::string programFileName_ = "TAMLIN.EXE";
-  std::unique_ptr<Cache> cache_;
+  // Filled by searches, which are const: what is kept changes nothing DOS sees.
+  mutable DirectoryCache cache_;
 };
-
-// The user's data directory: $XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin
-// when XDG_DATA_HOME is unset (or not an absolute path).
-std::string DataDirectory();
-
-// The settings of the platform with their defaults, for --help.
-std::string SettingsHelp();
 
 }  // namespace platform

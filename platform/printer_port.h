@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+#include "platform/program_runner.h"
+
 namespace platform {
 
 // The status byte of the PC's printer service.
@@ -37,16 +40,19 @@ class PrinterPort {
   // setting: a host path (a character device, or a file to append to), or
   // "|" followed by a command and its arguments, split on blanks.
   explicit PrinterPort(std::string setting);
-  ~PrinterPort();
-  PrinterPort(PrinterPort&&) noexcept;
-  PrinterPort& operator=(PrinterPort&&) noexcept;
-  PrinterPort(const PrinterPort&) = delete;
-  PrinterPort& operator=(const PrinterPort&) = delete;
+  // Ends the output as Close() does.
+  ~PrinterPort() { Close(); }
+  // A port given a new value ends its own output first: the old command's
+  // input is closed (output_ comes before command_) before it is waited for.
+  PrinterPort(PrinterPort&&) noexcept = default;
+  PrinterPort& operator=(PrinterPort&&) noexcept = default;
 
   // TAMLIN_LPT1, by default the file LPT1.PRN in the data directory
   // ($XDG_DATA_HOME/tamlin, ~/.local/share/tamlin).
   static PrinterPort FromEnvironment();
   static std::string DefaultSetting();
+  // The setting's help line for --help.
+  static std::string SettingHelp();
 
   Kind kind() const { return kind_; }
   const std::string& Setting() const { return setting_; }
@@ -68,7 +74,7 @@ class PrinterPort {
   // Ends the output: closes the device or file, or closes the command's input
   // and waits for it. False when the command failed or bytes were lost.
   bool Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return output_.IsOpen(); }
 
   // "TAMLIN_LPT1=..." for a child process.
   std::vector<std::string> Environment() const;
@@ -78,10 +84,10 @@ class PrinterPort {
 
   std::string setting_;
   Kind kind_ = Kind::File;
-  std::string path_;                  // device or file
-  std::vector<std::string> command_;  // program and arguments
-  int fd_ = -1;
-  int child_ = -1;
+  std::string path_;                // device or file
+  std::vector<std::string> words_;  // the command's program and arguments
+  FileDescriptor output_;           // the device, the file or the command's input
+  ChildProcess command_;
   bool failed_ = false;
 };
 

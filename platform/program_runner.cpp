@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
+
+#include "platform/dos_names.h"
 
 extern char** environ;
 
@@ -24,8 +26,7 @@ namespace {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
   return true;
 }
 
@@ -35,17 +36,37 @@ bool ExecutableFile(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<std::string> SplitColons(std::string_view text) {
+// The parts of a ":"-separated list of directories; keepEmpty gives an empty
+// part as "." (ours), as a shell takes it in PATH.
+std::vector<std::string> SplitColons(std::string_view text, bool keepEmpty = false) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = text.find(':', start);
     const std::string_view part = text.substr(start, colon == std::string_view::npos ? text.npos : colon - start);
-    if (!part.empty()) parts.emplace_back(part);
+    if (!part.empty()) {
+      parts.emplace_back(part);
+    } else if (keepEmpty) {
+      parts.emplace_back(".");
+    }
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
   return parts;
+}
+
+// The child starts with the usual signal handling whatever ours is (the
+// terminal console blocks and ignores some).
+void SetDefaultSignals(posix_spawnattr_t& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+    sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 }  // namespace
@@ -67,6 +88,12 @@ std::string ExecutableDirectory() {
   path.resize(static_cast<std::size_t>(got));
   const std::size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ProgramSearchPathHelp() {
+  return "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
+         "                                    names, separated by ':' (default the directory of these\n"
+         "                                    programs, then PATH)\n";
 }
 
 std::vector<std::string> ProgramSearchPath() {
@@ -107,6 +134,32 @@ std::optional<std::string> FindProgram(std::string_view name, const std::vector<
   return std::nullopt;
 }
 
+std::optional<std::string> FindHostProgram(std::string_view command) {
+  if (command.empty()) return std::nullopt;
+  if (command.find('/') != std::string_view::npos) {
+    const std::string path(command);
+    return ExecutableFile(path) ? std::optional<std::string>(path) : std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  for (const std::string& directory : SplitColons(path ? path : "/usr/local/bin:/usr/bin:/bin", true)) {
+    std::string candidate = directory + "/" + std::string(command);
+    if (ExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> SplitOnBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides) {
   std::set<std::string> names;
   for (const std::string& entry : overrides) names.insert(entry.substr(0, entry.find('=')));
@@ -119,8 +172,46 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
   return out;
 }
 
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
+ChildProcess::~ChildProcess() {
+  std::string ignored;
+  if (Running()) Wait(ignored);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    std::string ignored;
+    if (Running()) Wait(ignored);
+    pid_ = std::exchange(other.pid_, -1);
+  }
+  return *this;
+}
+
+std::optional<int> ChildProcess::Wait(std::string& whyNot, int* endedBySignal) {
   if (endedBySignal != nullptr) *endedBySignal = 0;
+  if (!Running()) {
+    whyNot = "no program is running";
+    return std::nullopt;
+  }
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      pid_ = -1;
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) {
+    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
+    return 128 + WTERMSIG(status);
+  }
+  return status;
+}
+
+std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot) {
   std::vector<char*> argv;
   std::string argv0 = run.program;
   argv.push_back(argv0.data());
@@ -141,20 +232,24 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* e
     posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
   if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)
     posix_spawn_file_actions_adddup2(&actions, run.errorFd, STDERR_FILENO);
-  // The child starts with the usual signal handling whatever ours is (the
-  // terminal console blocks and ignores some), and while it runs a Ctrl+C or
-  // Ctrl+\ from the terminal is the child's to handle, not ours.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SetDefaultSignals(attributes);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    whyNot = std::strerror(failed);
+    return std::nullopt;
+  }
+  return ChildProcess(pid);
+}
+
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
+  if (endedBySignal != nullptr) *endedBySignal = 0;
+  // Ignored from before the start, so a Ctrl+C that comes at once does not
+  // end us instead of the program.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -162,32 +257,10 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* e
   struct sigaction oldQuit {};
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
-
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  int status = 0;
-  int waitError = 0;
-  if (failed == 0) {
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) {
-        waitError = errno;
-        break;
-      }
-    }
-  }
+  std::optional<int> status;
+  if (auto child = StartProgram(run, whyNot)) status = child->Wait(whyNot, endedBySignal);
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (failed != 0 || waitError != 0) {
-    whyNot = std::strerror(failed != 0 ? failed : waitError);
-    return std::nullopt;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
-    return 128 + WTERMSIG(status);
-  }
   return status;
 }
 

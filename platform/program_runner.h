@@ -1,6 +1,8 @@
-// Finding and starting the programs a batch line names: looked up by name in a
-// list of host directories, started with posix_spawn (never through a shell),
-// and waited for.
+// Finding and starting host programs: the one way the system starts one. The
+// programs a batch line names are looked up by name in a list of host
+// directories; the printer's command is looked up as a shell would. Each is
+// started with posix_spawn, never through a shell, with the usual signal
+// handling whatever ours is.
 #pragma once
 
 #include <optional>
@@ -21,12 +23,22 @@ std::string ExecutableDirectory();
 // The directories searched for programs: TAMLIN_PATH (":"-separated) when set,
 // else the directory of the running executable followed by the host PATH.
 std::vector<std::string> ProgramSearchPath();
+// Its help line for --help.
+std::string ProgramSearchPathHelp();
 
 // The host path of the executable regular file, in the first directory that has
 // one, whose name matches name without regard to case. With several in one
 // directory, the one spelled exactly as name wins, else the byte-wise smallest.
 // Always an absolute path, a relative directory taken from our working directory.
 std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories);
+
+// A command's program as a shell would find it: a name with a slash as it
+// stands, any other in the directories of PATH (an empty one is ours).
+std::optional<std::string> FindHostProgram(std::string_view command);
+
+// Words of text separated by blanks (space or tab): how a command line is
+// split into a program and its arguments.
+std::vector<std::string> SplitOnBlanks(std::string_view text);
 
 struct ProgramRun {
   std::string program;                 // host path of the executable
@@ -38,10 +50,36 @@ struct ProgramRun {
   int errorFd = -1;                    // when >= 0, the child's standard error
 };
 
-// Starts the program and waits for it. The exit status (128 + the signal for a
-// program a signal ended), or nothing when it could not be started, with the
-// reason in whyNot. endedBySignal, when given, receives the signal that ended
-// it, or 0.
+// A started program, waited for before its owner goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  // Waits for the end: the exit status (128 + the signal for a program a
+  // signal ended), or nothing, with the reason in whyNot, when it cannot be
+  // waited for. endedBySignal, when given, receives the signal that ended it,
+  // or 0.
+  std::optional<int> Wait(std::string& whyNot, int* endedBySignal = nullptr);
+
+ private:
+  friend std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
+  explicit ChildProcess(int pid) : pid_(pid) {}
+  int pid_ = -1;
+};
+
+// Starts the program without waiting for it; nothing, with the reason in
+// whyNot, when it could not be started.
+std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
+
+// Starts the program and waits for it, as the prompt runs a line: while it
+// runs a Ctrl+C or Ctrl+\ from the terminal is the program's to handle, not
+// ours. The exit status, or nothing as for StartProgram.
 std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr);
 
 // Our own environment with these NAME=value entries put in place of any of the

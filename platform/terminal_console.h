@@ -23,6 +23,12 @@ struct TerminalSettings {
   std::string colorTerm;  // COLORTERM
   // How long a lone Esc byte waits for the rest of a sequence (TAMLIN_ESCDELAY).
   int escDelayMs = 25;
+  // Its help line for --help, here beside the field that FromEnvironment()
+  // reads the setting into.
+  static std::string EscDelayHelp() {
+    return "  TAMLIN_ESCDELAY                   milliseconds to tell the Esc key from a key sequence\n"
+           "                                    (default 25)\n";
+  }
   // Catch SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH and the crash
   // signals so the terminal is always put back.
   bool handleSignals = true;

@@ -4,7 +4,6 @@
 #include <linux/kd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 namespace {
@@ -27,10 +28,10 @@ struct Shared {
   std::size_t enterLength = 0;
   char leave[256] = {};
   std::size_t leaveLength = 0;
-  int signalPipe[2] = {-1, -1};
+  FileDescriptor signalPipe[2];
   // Held stderr: the pipe fd 2 points at, the real stderr, and what came in.
-  int stderrPipe = -1;
-  int stderrReal = -1;
+  FileDescriptor stderrPipe;
+  FileDescriptor stderrReal;
   char held[64 * 1024] = {};
   volatile std::size_t heldLength = 0;
   volatile sig_atomic_t heldDropped = 0;
@@ -44,24 +45,8 @@ struct sigaction previousActions[NSIG];
 std::terminate_handler previousTerminate = nullptr;
 bool atExitRegistered = false;
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{1, 0};
-        if (select(fd + 1, nullptr, &set, nullptr, &tv) > 0) continue;
-      }
-      return;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
+// How long a write from a handler waits for a terminal that takes nothing.
+constexpr int kHandlerStallMs = 1000;
 
 void HoldStderr(const char* bytes, std::size_t length) {
   const std::size_t have = shared.heldLength;
@@ -73,10 +58,10 @@ void HoldStderr(const char* bytes, std::size_t length) {
 }
 
 void ReadStderrPipe() {
-  if (shared.stderrPipe < 0) return;
+  if (!shared.stderrPipe.IsOpen()) return;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = read(shared.stderrPipe, buffer, sizeof buffer);
+    const ssize_t n = read(shared.stderrPipe.Get(), buffer, sizeof buffer);
     if (n > 0) {
       HoldStderr(buffer, static_cast<std::size_t>(n));
       continue;
@@ -88,17 +73,15 @@ void ReadStderrPipe() {
 
 // fd 2 back to the real stderr and what was held written to it.
 void ReleaseStderr() {
-  if (shared.stderrReal < 0) return;
+  if (!shared.stderrReal.IsOpen()) return;
   ReadStderrPipe();
-  dup2(shared.stderrReal, STDERR_FILENO);
-  close(shared.stderrReal);
-  shared.stderrReal = -1;
-  close(shared.stderrPipe);
-  shared.stderrPipe = -1;
-  WriteAll(STDERR_FILENO, shared.held, shared.heldLength);
+  dup2(shared.stderrReal.Get(), STDERR_FILENO);
+  shared.stderrReal.Close();
+  shared.stderrPipe.Close();
+  WriteAll(STDERR_FILENO, std::string_view(shared.held, shared.heldLength), kHandlerStallMs);
   if (shared.heldDropped) {
     static const char kNote[] = "\n(more error output was dropped)\n";
-    WriteAll(STDERR_FILENO, kNote, sizeof kNote - 1);
+    WriteAll(STDERR_FILENO, std::string_view(kNote, sizeof kNote - 1), kHandlerStallMs);
   }
   shared.heldLength = 0;
   shared.heldDropped = 0;
@@ -108,19 +91,19 @@ void ReleaseStderr() {
 void Restore() {
   if (!shared.active) return;
   shared.active = 0;
-  WriteAll(shared.fd, shared.leave, shared.leaveLength);
+  WriteAll(shared.fd, std::string_view(shared.leave, shared.leaveLength), kHandlerStallMs);
   tcsetattr(shared.fd, TCSANOW, &shared.saved);
 }
 
 void TakeAgain() {
   tcsetattr(shared.fd, TCSANOW, &shared.raw);
-  WriteAll(shared.fd, shared.enter, shared.enterLength);
+  WriteAll(shared.fd, std::string_view(shared.enter, shared.enterLength), kHandlerStallMs);
   shared.active = 1;
 }
 
 void Notify(char what) {
   const int saved = errno;
-  if (shared.signalPipe[1] >= 0) (void)!write(shared.signalPipe[1], &what, 1);
+  if (shared.signalPipe[1].IsOpen()) (void)!write(shared.signalPipe[1].Get(), &what, 1);
   errno = saved;
 }
 
@@ -275,25 +258,24 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
     whyNot = "the terminal is already in use by this program";
     return nullptr;
   }
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor terminal(open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.IsOpen()) {
     whyNot = "cannot open the terminal " + device + ": " + std::strerror(errno);
     return nullptr;
   }
+  const int fd = terminal.Get();
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
     whyNot = device + " is not a terminal";
-    close(fd);
     return nullptr;
   }
-  if (pipe2(shared.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!MakePipe(shared.signalPipe[0], shared.signalPipe[1], true)) {
     whyNot = std::string("cannot create a pipe: ") + std::strerror(errno);
-    close(fd);
     return nullptr;
   }
   SetNonBlocking(fd);
   std::unique_ptr<TerminalSession> session(new TerminalSession);
-  session->fd_ = fd;
+  session->fd_ = std::move(terminal);
   session->options_ = options;
 
   termios raw = saved;
@@ -313,14 +295,12 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
   Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options));
 
   if (options.holdStderr && isatty(STDERR_FILENO)) {
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) == 0) {
-      SetNonBlocking(p[0]);
-      SetNonBlocking(p[1]);
-      shared.stderrReal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-      dup2(p[1], STDERR_FILENO);
-      close(p[1]);
-      shared.stderrPipe = p[0];
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+    if (MakePipe(readEnd, writeEnd, true)) {
+      shared.stderrReal = FileDescriptor(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+      dup2(writeEnd.Get(), STDERR_FILENO);
+      shared.stderrPipe = std::move(readEnd);
       shared.heldLength = 0;
     }
   }
@@ -340,21 +320,19 @@ void TerminalSession::End() {
   Restore();
   ReleaseStderr();
   RemoveHandlers();
-  close(shared.signalPipe[0]);
-  close(shared.signalPipe[1]);
-  shared.signalPipe[0] = shared.signalPipe[1] = -1;
-  close(fd_);
+  shared.signalPipe[0].Close();
+  shared.signalPipe[1].Close();
+  fd_.Close();
   shared.fd = -1;
-  fd_ = -1;
 }
 
-int TerminalSession::SignalFd() const { return shared.signalPipe[0]; }
+int TerminalSession::SignalFd() const { return shared.signalPipe[0].Get(); }
 
 TerminalSession::Signals TerminalSession::ReadSignals() {
   Signals s;
   char buffer[64];
   for (;;) {
-    const ssize_t n = read(shared.signalPipe[0], buffer, sizeof buffer);
+    const ssize_t n = read(shared.signalPipe[0].Get(), buffer, sizeof buffer);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       break;
@@ -367,37 +345,16 @@ TerminalSession::Signals TerminalSession::ReadSignals() {
   return s;
 }
 
-int TerminalSession::StderrFd() const { return shared.stderrPipe; }
+int TerminalSession::StderrFd() const { return shared.stderrPipe.Get(); }
 
 void TerminalSession::PumpStderr() { ReadStderrPipe(); }
 
-bool TerminalSession::Write(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd_, p, left);
-    if (n >= 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return false;
-    // A slow terminal: wait until it takes more, but not for ever.
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd_, &set);
-    timeval tv{2, 0};
-    const int r = select(fd_ + 1, nullptr, &set, nullptr, &tv);
-    if (r == 0) return false;
-    if (r < 0 && errno != EINTR) return false;
-  }
-  return true;
-}
+// A slow terminal is waited for, but not for ever.
+bool TerminalSession::Write(std::string_view bytes) { return WriteAll(fd_.Get(), bytes, 2000); }
 
 void TerminalSession::Size(int& rows, int& columns) const {
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+  if (ioctl(fd_.Get(), TIOCGWINSZ, &ws) == 0) {
     rows = ws.ws_row;
     columns = ws.ws_col;
   } else {
@@ -407,7 +364,7 @@ void TerminalSession::Size(int& rows, int& columns) const {
 
 bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
   char leds = 0;
-  if (ioctl(fd_, KDGKBLED, &leds) != 0) return false;
+  if (ioctl(fd_.Get(), KDGKBLED, &leds) != 0) return false;
   bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
   return true;
 }

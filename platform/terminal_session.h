@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 class TerminalSession {
@@ -32,7 +34,7 @@ class TerminalSession {
   // stderr written out.
   void End();
 
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
   // Readable when a signal wants attention; ReadSignals() then tells which.
   int SignalFd() const;
   struct Signals {
@@ -67,7 +69,7 @@ class TerminalSession {
 
  private:
   TerminalSession() = default;
-  int fd_ = -1;
+  FileDescriptor fd_;
   Options options_;
   bool ended_ = false;
 };

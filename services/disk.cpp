@@ -1,7 +1,5 @@
 #include "services/disk.h"
 
-#include <unistd.h>
-
 #include "platform/drive_map.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
@@ -75,9 +73,9 @@ bool DriveWritable(std::string_view drive) {
   if (!drive.empty() && !drives->HasDrive(DriveLetter(drive))) return false;
   std::string path = drive.empty() ? std::string() : std::string(1, drive[0]) + ":";
   path += "LIKE-WOW.MAN";
-  const int fd = drives->Open(path, platform::DriveMap::OpenMode::CreateNew);
-  if (fd < 0) return false;
-  close(fd);
+  platform::HostFile test = drives->Open(path, platform::DriveMap::OpenMode::CreateNew);
+  if (!test.IsOpen()) return false;
+  test.Close();
   drives->Delete(path);
   return true;
 }
@@ -155,13 +153,13 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
     for (std::size_t i = 0; i < search->Count(); ++i) {
       auto details = search->Details(i);
       if (!details) continue;
-      const auto date = details->stamp.date, time = details->stamp.time;
-      record.year = static_cast<std::int16_t>(1980 + (date >> 9));
-      record.month = static_cast<std::int16_t>((date >> 5) & 0x0F);
-      record.day = static_cast<std::int16_t>(date & 0x1F);
-      record.hour = static_cast<std::int16_t>(time >> 11);
-      record.minute = static_cast<std::int16_t>((time >> 5) & 0x3F);
-      record.second = static_cast<std::int16_t>((time & 0x1F) * 2);
+      const platform::FatStamp& stamp = details->stamp;
+      record.year = static_cast<std::int16_t>(stamp.Year());
+      record.month = static_cast<std::int16_t>(stamp.Month());
+      record.day = static_cast<std::int16_t>(stamp.Day());
+      record.hour = static_cast<std::int16_t>(stamp.Hour());
+      record.minute = static_cast<std::int16_t>(stamp.Minute());
+      record.second = static_cast<std::int16_t>(stamp.Second());
       record.sizeLow = static_cast<std::int16_t>(details->size & 0xFFFF);
       record.sizeHigh = static_cast<std::int16_t>(details->size >> 16);
       record.attribute = details->attribute;

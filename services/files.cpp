@@ -1,10 +1,7 @@
 #include "services/files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/drive_map.h"
+#include "platform/host_file.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
 
@@ -29,46 +26,65 @@ std::string DeviceOf(std::string_view name) {
 
 }  // namespace
 
-DosFile::~DosFile() { Close(); }
+struct DosFile::Open {
+  enum class Kind { Disk, Printer, Null };
+  Kind kind = Kind::Disk;
+  FileMode mode = FileMode::Input;
+  platform::HostFile file;
+  std::string buffer;
+  std::size_t position = 0;  // next unread byte of buffer when reading
+  bool ended = false;        // end of file (or ^Z) reached when reading
+  bool failed = false;       // a write was lost
 
-DosFile::DosFile(DosFile&& other) noexcept
-    : kind_(other.kind_),
-      mode_(other.mode_),
-      fd_(other.fd_),
-      buffer_(std::move(other.buffer_)),
-      position_(other.position_),
-      ended_(other.ended_),
-      failed_(other.failed_) {
-  other.kind_ = Kind::None;
-  other.fd_ = -1;
-}
+  bool Fill() {
+    buffer.resize(kChunk);
+    position = 0;
+    const std::ptrdiff_t got = file.Read(buffer.data(), buffer.size());
+    if (got <= 0) {
+      buffer.clear();
+      ended = true;
+      return false;
+    }
+    buffer.resize(static_cast<std::size_t>(got));
+    return true;
+  }
+
+  bool Flush() {
+    if (!buffer.empty()) {
+      const bool written = kind == Kind::Printer ? Machine().host.printer->Write(buffer) : file.Write(buffer);
+      if (!written) failed = true;
+    }
+    buffer.clear();
+    return !failed;
+  }
+};
+
+DosFile::DosFile() = default;
+DosFile::~DosFile() { Close(); }
+DosFile::DosFile(DosFile&& other) noexcept = default;
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     Close();
-    kind_ = other.kind_;
-    mode_ = other.mode_;
-    fd_ = other.fd_;
-    buffer_ = std::move(other.buffer_);
-    position_ = other.position_;
-    ended_ = other.ended_;
-    failed_ = other.failed_;
-    other.kind_ = Kind::None;
-    other.fd_ = -1;
+    open_ = std::move(other.open_);
   }
   return *this;
 }
 
 DosFile OpenFile(std::string_view dosName, FileMode mode) {
+  using Kind = DosFile::Open::Kind;
+  auto open = std::make_unique<DosFile::Open>();
+  open->mode = mode;
   DosFile file;
-  file.mode_ = mode;
   const auto device = DeviceOf(dosName);
   if (!device.empty()) {
     if (device == "NUL") {
-      file.kind_ = DosFile::Kind::Null;
-      file.ended_ = true;
+      open->kind = Kind::Null;
+      open->ended = true;
+      file.open_ = std::move(open);
     } else if ((device == "LPT1" || device == "PRN") && mode != FileMode::Input && Machine().host.printer) {
-      file.kind_ = DosFile::Kind::Printer;
+      open->kind = Kind::Printer;
+      file.open_ = std::move(open);
     }
     return file;
   }
@@ -76,54 +92,39 @@ DosFile OpenFile(std::string_view dosName, FileMode mode) {
   if (!drives) return file;
   using Mode = platform::DriveMap::OpenMode;
   const Mode how = mode == FileMode::Input ? Mode::Read : mode == FileMode::Output ? Mode::Replace : Mode::Append;
-  file.fd_ = drives->Open(dosName, how);
-  if (file.fd_ >= 0) file.kind_ = DosFile::Kind::Disk;
+  open->file = drives->Open(dosName, how);
+  if (open->file.IsOpen()) file.open_ = std::move(open);
   return file;
 }
 
-bool DosFile::Fill() {
-  buffer_.resize(kChunk);
-  position_ = 0;
-  for (;;) {
-    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      buffer_.clear();
-      ended_ = true;
-      return false;
-    }
-    buffer_.resize(static_cast<std::size_t>(got));
-    return true;
-  }
-}
-
 bool DosFile::AtEnd() {
-  if (kind_ == Kind::Null) return true;
-  if (kind_ != Kind::Disk || mode_ != FileMode::Input) return true;
-  if (position_ >= buffer_.size() && (ended_ || !Fill())) return true;
-  return buffer_[position_] == '\x1A';
+  if (!open_ || open_->kind != Open::Kind::Disk || open_->mode != FileMode::Input) return true;
+  Open& f = *open_;
+  if (f.position >= f.buffer.size() && (f.ended || !f.Fill())) return true;
+  return f.buffer[f.position] == '\x1A';
 }
 
 bool DosFile::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) {
-    ended_ = true;
+    if (open_) open_->ended = true;
     return false;
   }
+  Open& f = *open_;
   for (;;) {
-    if (position_ >= buffer_.size() && (ended_ || !Fill())) return true;
-    const char c = buffer_[position_];
+    if (f.position >= f.buffer.size() && (f.ended || !f.Fill())) return true;
+    const char c = f.buffer[f.position];
     if (c == '\x1A') {
-      ended_ = true;
-      buffer_.clear();
-      position_ = 0;
+      f.ended = true;
+      f.buffer.clear();
+      f.position = 0;
       return true;
     }
-    ++position_;
+    ++f.position;
     if (c == '\n') return true;
     if (c == '\r') {
-      if (position_ < buffer_.size() || (!ended_ && Fill())) {
-        if (buffer_[position_] == '\n') ++position_;
+      if (f.position < f.buffer.size() || (!f.ended && f.Fill())) {
+        if (f.buffer[f.position] == '\n') ++f.position;
       }
       return true;
     }
@@ -131,52 +132,23 @@ bool DosFile::ReadLine(std::string& line) {
   }
 }
 
-bool DosFile::Flush() {
-  if (kind_ == Kind::Printer) {
-    if (!buffer_.empty() && !Machine().host.printer->Write(buffer_)) failed_ = true;
-    buffer_.clear();
-    return !failed_;
-  }
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    const ssize_t written = write(fd_, rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  buffer_.clear();
-  return !failed_;
-}
-
 bool DosFile::Write(std::string_view bytes) {
-  if (kind_ == Kind::None || mode_ == FileMode::Input) return false;
-  if (kind_ == Kind::Null) return true;
-  if (failed_) return false;
-  buffer_ += bytes;
-  if (buffer_.size() >= kChunk) Flush();
-  return !failed_;
+  if (!open_ || open_->mode == FileMode::Input) return false;
+  Open& f = *open_;
+  if (f.kind == Open::Kind::Null) return true;
+  if (f.failed) return false;
+  f.buffer += bytes;
+  if (f.buffer.size() >= kChunk) f.Flush();
+  return !f.failed;
 }
 
 bool DosFile::Close() {
-  if (kind_ == Kind::None) return true;
-  if (mode_ != FileMode::Input && kind_ != Kind::Null) Flush();
-  if (kind_ == Kind::Printer) {
-    if (!Machine().host.printer->Close()) failed_ = true;
-  }
-  if (fd_ >= 0) {
-    if (close(fd_) != 0 && errno != EINTR && mode_ != FileMode::Input) failed_ = true;
-    fd_ = -1;
-  }
-  const bool ok = !failed_;
-  kind_ = Kind::None;
-  buffer_.clear();
-  position_ = 0;
-  ended_ = false;
-  failed_ = false;
-  return ok;
+  if (!open_) return true;
+  const std::unique_ptr<Open> f = std::move(open_);
+  if (f->mode != FileMode::Input && f->kind != Open::Kind::Null) f->Flush();
+  if (f->kind == Open::Kind::Printer && !Machine().host.printer->Close()) f->failed = true;
+  if (!f->file.Close() && f->mode != FileMode::Input) f->failed = true;
+  return !f->failed;
 }
 
 bool DeleteFile(std::string_view dosName) {

@@ -5,6 +5,7 @@
 // Failures are results the caller sees, never a crash or an ended program.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,14 +19,14 @@ enum class FileMode {
 // everything written reached the file.
 class DosFile {
  public:
-  DosFile() = default;
+  DosFile();
   ~DosFile();
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
-  bool IsOpen() const { return kind_ != Kind::None; }
+  bool IsOpen() const { return open_ != nullptr; }
 
   // The next line without its end (CR LF, a lone CR or a lone LF); a ^Z ends
   // the file. A line longer than 32767 bytes is cut there, the rest of it
@@ -43,18 +44,9 @@ class DosFile {
 
  private:
   friend DosFile OpenFile(std::string_view dosName, FileMode mode);
-  enum class Kind { None, Disk, Printer, Null };
-
-  bool Flush();
-  bool Fill();
-
-  Kind kind_ = Kind::None;
-  FileMode mode_ = FileMode::Input;
-  int fd_ = -1;
-  std::string buffer_;
-  std::size_t position_ = 0;  // next unread byte of buffer_ when reading
-  bool ended_ = false;        // end of file (or ^Z) reached when reading
-  bool failed_ = false;       // a write was lost
+  // What an open file holds: where it goes, its buffer, its host file.
+  struct Open;
+  std::unique_ptr<Open> open_;
 };
 
 // A file that is not open when the name is malformed, the file is missing (for

@@ -202,6 +202,8 @@ ScreenCell ReadScreenCell(int row, int column) {
   return OnScreen(index) ? Cells()[index] : 0;
 }
 
+void ShowScreenNow() { PresentPage(); }
+
 void SetCursorPosition(int row, int column) {
   auto& page = Machine().page;
   page.cursorRow = std::clamp(row, 1, kScreenRows);

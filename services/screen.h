@@ -63,6 +63,10 @@ void RestoreScreenPart(int top, int left, int bottom, int right, int sourceRowLe
 
 // One cell of the page as it stands.
 ScreenCell ReadScreenCell(int row, int column);
+// Puts the page on the display now. The page otherwise reaches the display
+// when the program next looks at the keyboard; work that runs for a while
+// without doing so (the start-up scan) calls this after each change it shows.
+void ShowScreenNow();
 
 // The program's own statements.
 void SetCursorPosition(int row, int column);

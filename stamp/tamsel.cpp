@@ -92,13 +92,7 @@ void ShowMessage(std::string_view text, int width, const ColourSet& colours, con
 }  // namespace
 
 ColourSet StampColours(int displayType, std::string_view commandLine) {
-  std::string upper(commandLine);
-  UpperCaseInPlace(upper);
-  bool colour = false;
-  for (int kind : {3, 5, 6, 7, 8, 9, 11}) colour = colour || displayType == kind;
-  if (upper.find("/B") != std::string::npos) colour = false;
-  return colour ? ColourColours(static_cast<std::int16_t>(displayType))
-                : MonochromeColours(static_cast<std::int16_t>(displayType));
+  return ColoursFor(displayType, ColourDisplay(displayType, commandLine));
 }
 
 std::string StampTimeText(double secondsSinceMidnight) {

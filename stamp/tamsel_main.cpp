@@ -2,16 +2,17 @@
 // FILE.DAT in the current DOS directory and prints the stamp on LPT1; started
 // by hand it says what it is for.
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/drive_map.h"
+#include "platform/settings_help.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
 #include "services/machine.h"
@@ -47,14 +48,10 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
-    }
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += argv[i];
+  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
+  if (!commandLine) {
+    PrintUsage();
+    return 0;
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMSEL.EXE");
@@ -79,7 +76,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    status = Tamsel(commandLine, host);
+    status = Tamsel(*commandLine, host);
     PresentScreen();
   } catch (const ProgramExit& exit) {
     status = exit.status;

@@ -13,7 +13,8 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
-#include "platform/command_interpreter.h"
+#include "platform/file_descriptor.h"
+#include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
@@ -68,13 +69,13 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
   }
   EXPECT_TRUE(ended);
   const fs::path screenPath = t.Root() / "screen.txt";
-  const int screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  platform::CommandInterpreter::Options options;
+  platform::FileDescriptor screen(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  prompt::CommandInterpreter::Options options;
   options.searchPath = {TAMLIN_BIN_DIR};
-  options.outputFd = screen;
+  options.outputFd = screen.Get();
   options.environment = t.printer.Environment();
-  platform::RunTypedLines(t.drives, TypeAheadText(), options);
-  ::close(screen);
+  prompt::RunTypedLines(t.drives, TypeAheadText(), options);
+  screen.Close();
   MsgBox("", 0, colours);
   return TestDrives::ReadHost(screenPath);
 }
@@ -108,11 +109,12 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   const std::set<std::string> before = Tree(t.Root());
 
   // What the listing of the drawings' directory shows is what can be picked.
-  platform::CommandInterpreter::Options quiet;
+  prompt::CommandInterpreter::Options quiet;
   const fs::path listingPath = t.Root() / "listing.txt";
-  quiet.outputFd = ::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  platform::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
-  ::close(quiet.outputFd);
+  platform::FileDescriptor listingFile(::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  quiet.outputFd = listingFile.Get();
+  prompt::CommandInterpreter(t.drives, quiet).RunLine("DIR C:\\A&B");
+  listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
   EXPECT_NE(listing.find("        1 File(s)"), std::string::npos) << listing;

@@ -1,4 +1,4 @@
-#include "platform/batch_reader.h"
+#include "prompt/batch_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace {
 
-using platform::BatchFileReader;
-using platform::BatchLineScan;
-using platform::ScanBatchLine;
+using prompt::BatchFileReader;
+using prompt::BatchLineScan;
+using prompt::ScanBatchLine;
 
 std::vector<std::string> AllLines(std::string_view data) {
   std::vector<std::string> lines;
@@ -70,17 +72,12 @@ TEST(BatchReader, SkippedLines) {
     bool skipped;
   } cases[] = {{"", true}, {"   ", true}, {":LABEL", true}, {"  :loop", true}, {"DIR", false}, {"@DIR", false},
                {"A:", false}};
-  for (const Case& c : cases) EXPECT_EQ(platform::SkippedBatchLine(c.line), c.skipped) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(prompt::SkippedBatchLine(c.line), c.skipped) << c.line;
 }
 
-class BatchFileReaderTest : public ::testing::Test {
+class BatchFileReaderTest : public ScratchFolderTest {
  protected:
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                              ("batch_reader_" + std::to_string(::getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path file = dir / "TABATCH.BAT";
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "prompt/command_interpreter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,13 @@
 
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
 #include "tests/drives.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CommandInterpreter;
+using prompt::CommandInterpreter;
 
 // The drives of TestDrives, a folder of programs the lines may name (copies of
 // host tools under DOS-like names), and the prompt's screen in a file.
@@ -22,7 +23,7 @@ class Interpreter : public ::testing::Test {
   TestDrives t;
   fs::path programs = t.Root() / "programs";
   fs::path screenPath = t.Root() / "screen.txt";
-  int screen = -1;
+  platform::FileDescriptor screen;
   std::FILE* answers = nullptr;
 
   void SetUp() override {
@@ -31,11 +32,10 @@ class Interpreter : public ::testing::Test {
     Install("showenv", "/usr/bin/env");
     Install("where", "/bin/pwd");
     Install("fails", "/bin/false");
-    screen = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(screen, 0);
+    screen = platform::FileDescriptor(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(screen.IsOpen());
   }
   void TearDown() override {
-    if (screen >= 0) ::close(screen);
     if (answers != nullptr) std::fclose(answers);
   }
   void Install(const std::string& name, const char* from) {
@@ -45,7 +45,7 @@ class Interpreter : public ::testing::Test {
   CommandInterpreter::Options Options() {
     CommandInterpreter::Options options;
     options.searchPath = {programs.string()};
-    options.outputFd = screen;
+    options.outputFd = screen.Get();
     options.input = answers;
     return options;
   }
@@ -59,8 +59,8 @@ class Interpreter : public ::testing::Test {
   // What the prompt showed since the last call.
   std::string Screen() {
     const std::string text = TestDrives::ReadHost(screenPath);
-    ::ftruncate(screen, 0);
-    ::lseek(screen, 0, SEEK_SET);
+    ::ftruncate(screen.Get(), 0);
+    ::lseek(screen.Get(), 0, SEEK_SET);
     return text;
   }
   void Run(std::string_view line) {
@@ -336,7 +336,7 @@ TEST_F(Interpreter, ProgramLinesStartOnlyTheNamedProgram) {
   EXPECT_EQ(Screen(), "Bad command or file name\n");
   EXPECT_FALSE(t.Exists('C', "TAMLIN/MARK"));
   // The hand-off takes the same road.
-  platform::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
+  prompt::RunTypedLines(t.drives, "EVIL x\r$(probe)\r", Options());
   EXPECT_EQ(Screen(), "\nC:\\TAMLIN>EVIL x\nBad command or file name\n\nC:\\TAMLIN>$(probe)\nBad command or file name\n");
 }
 
@@ -403,14 +403,14 @@ TEST(TypedLines, WhatWasEntered) {
       {std::string("T\0\x48" "a\r", 5), {"Ta"}},
       {"\b\bX\r\r", {"X", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::TypedLines(c.keys), c.lines) << c.keys;
+  for (const Case& c : cases) EXPECT_EQ(prompt::TypedLines(c.keys), c.lines) << c.keys;
 }
 
 TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  platform::RunTypedLines(t.drives, "TaBatch\r", Options());
+  prompt::RunTypedLines(t.drives, "TaBatch\r", Options());
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

@@ -1,11 +1,11 @@
-#include "platform/command_parser.h"
+#include "prompt/command_parser.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::Command;
-using platform::ParseCommand;
+using prompt::Command;
+using prompt::ParseCommand;
 using Kind = Command::Kind;
 
 TEST(CommandParser, KindsNamesAndArguments) {

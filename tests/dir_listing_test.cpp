@@ -1,24 +1,25 @@
-#include "platform/dir_listing.h"
+#include "prompt/dir_listing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::DirEntryLine;
-using platform::DirListingEntry;
-using platform::FormatDirListing;
+using prompt::DirEntryLine;
+using prompt::DirListingEntry;
+using prompt::FormatDirListing;
+using platform::FatStamp;
 
 TEST(DirListing, EntryLines) {
   struct Case {
     DirListingEntry entry;
     const char* line;
   } cases[] = {
-      {{"PART1.DWG", false, 12345, 1991, 1, 15, 10, 30}, "PART1    DWG    12345   1-15-91  10:30a"},
-      {{"AUTOEXEC.BAT", false, 190, 2023, 7, 26, 10, 36}, "AUTOEXEC BAT      190   7-26-23  10:36a"},
-      {{"DOS", true, 0, 2023, 7, 26, 10, 5}, "DOS          <DIR>      7-26-23  10:05a"},
-      {{"IBMBIO.COM", false, 8964, 1984, 7, 5, 15, 0}, "IBMBIO   COM     8964   7-05-84   3:00p"},
-      {{"A.B", false, 0, 2000, 12, 1, 0, 7}, "A        B          0  12-01-00  12:07a"},
-      {{"NOON", false, 999999999, 2107, 12, 31, 12, 59}, "NOON        999999999  12-31-07  12:59p"},
+      {{"PART1.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30)}, "PART1    DWG    12345   1-15-91  10:30a"},
+      {{"AUTOEXEC.BAT", false, 190, FatStamp::Of(2023, 7, 26, 10, 36)}, "AUTOEXEC BAT      190   7-26-23  10:36a"},
+      {{"DOS", true, 0, FatStamp::Of(2023, 7, 26, 10, 5)}, "DOS          <DIR>      7-26-23  10:05a"},
+      {{"IBMBIO.COM", false, 8964, FatStamp::Of(1984, 7, 5, 15, 0)}, "IBMBIO   COM     8964   7-05-84   3:00p"},
+      {{"A.B", false, 0, FatStamp::Of(2000, 12, 1, 0, 7)}, "A        B          0  12-01-00  12:07a"},
+      {{"NOON", false, 999999999, FatStamp::Of(2107, 12, 31, 12, 59)}, "NOON        999999999  12-31-07  12:59p"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DirEntryLine(c.entry), c.line) << c.entry.name;
@@ -28,7 +29,7 @@ TEST(DirListing, EntryLines) {
 
 TEST(DirListing, WholeListingForOneDrawing) {
   const std::string listing =
-      FormatDirListing('C', "C:\\DWG", "", {{"PART1.DWG", false, 12345, 1991, 1, 15, 10, 30}}, 1234567);
+      FormatDirListing('C', "C:\\DWG", "", {{"PART1.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30)}}, 1234567);
   EXPECT_EQ(listing,
             "\r\n"
             " Volume in drive C has no label\r\n"
@@ -44,7 +45,7 @@ TEST(DirListing, WholeListingForOneDrawing) {
 TEST(DirListing, LabelNotFoundAndHugeDisks) {
   EXPECT_EQ(FormatDirListing('D', "D:\\", "DRAWINGS", {}, 0),
             "\r\n Volume in drive D is DRAWINGS   \r\n Directory of  D:\\\r\n\r\nFile not found\r\n");
-  const std::string big = FormatDirListing('C', "C:\\", "", {{"X", false, 1, 1991, 1, 1, 0, 0}, {"Y", true}},
+  const std::string big = FormatDirListing('C', "C:\\", "", {{"X", false, 1, FatStamp::Of(1991, 1, 1, 0, 0)}, {"Y", true, 0, {}}},
                                            5'000'000'000'000ull);
   EXPECT_NE(big.find("\r\n        2 File(s) 999999999 bytes free\r\n"), std::string::npos) << big;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,102 +15,7 @@
 
 namespace {
 
-using platform::DosNameOf;
 using platform::DriveMap;
-using platform::MatchesPattern;
-
-struct NameCase {
-  const char* host;
-  const char* dos;  // empty: invisible
-};
-
-TEST(DosNames, HostNamesShowAsStrictEightThreeOrNotAtAll) {
-  const NameCase cases[] = {
-      {"part1.dwg", "PART1.DWG"}, {"PART1.DWG", "PART1.DWG"}, {"Part1.Dwg", "PART1.DWG"},
-      {"README", "README"},       {"12345678.123", "12345678.123"}, {"a.b", "A.B"},
-      {"$x#@!.~_-", "$X#@!.~_-"}, {"123456789.dwg", ""}, {"abc.defg", ""},
-      {"a.b.c", ""},              {"x.y.z", ""},        {".bashrc", ""},
-      {".GIT", ""},               {"a b.txt", ""},      {"a+b.dwg", ""},
-      {"x[1].dwg", ""},           {"a;b", ""},          {"a=b", ""},
-      {"a,b", ""},                {"q?.txt", ""},       {"st*r", ""},
-      {"file.", ""},              {"con", ""},          {"NUL.DWG", ""},
-      {"clock$", ""},             {"lpt1.txt", ""},     {"com4", ""},
-      {"\xC3\xBCml.dwg", ""},     {"a\x01.b", ""},      {"a\"b", ""},
-      {"", ""},                   {"lpt4", "LPT4"},     {"com5.x", "COM5.X"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DosNameOf(c.host), c.dos) << "host name " << c.host;
-}
-
-struct PatternCase {
-  const char* pattern;
-  const char* name;
-  bool matches;
-};
-
-TEST(DosNames, WildcardsMatchThePaddedFields) {
-  const PatternCase cases[] = {
-      {"*.*", "README", true},       {"*", "README", true},          {"*", "PART1.DWG", false},
-      {"PART?.DWG", "PART1.DWG", true}, {"P*1.DWG", "PART1.DWG", true}, {"P*1.DWG", "PLAN.DWG", true},
-      {"*.D*", "PART1.DWG", true},   {"???", "AB", true},            {"?????", "ABCDEF", false},
-      {"PART1.", "PART1", true},     {"*.dwg", "PLAN.DWG", true},    {"*.DWG", "PLAN.DWGX", true},
-      {"*.cfg", "PLAN.DWG", false},  {"part1.dwg", "PART1.DWG", true}, {"PART1.DW", "PART1.DWG", false},
-      {"*.", "README", true},        {"*.", "A.B", false},           {"VERYLONGNAME.DWG", "VERYLONG.DWG", true},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
-}
-
-// Runs a test body in a fixed time zone and puts the old one back.
-class InZone {
- public:
-  explicit InZone(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~InZone() {
-    if (hadOld_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
-
-TEST(DosNames, FatStampsPackLocalTimeClampedToTheFatRange) {
-  InZone utc("UTC");
-  struct Case {
-    std::int64_t seconds;
-    std::uint16_t date;
-    std::uint16_t time;
-  };
-  const Case cases[] = {
-      {663935459, 0x162F, 0x53DD},                                       // 1991-01-15 10:30:59
-      {0, 0x21, 0},                                                      // 1970: the start of 1980
-      {315532799, 0x21, 0},                                              // 1979-12-31 23:59:59
-      {315532800, 0x21, 0},                                              // 1980-01-01 00:00:00
-      {4354819200LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108: the end of 2107
-      {946684800, (20 << 9) | (1 << 5) | 1, 0},                          // 2000-01-01
-  };
-  for (const auto& c : cases) {
-    const auto stamp = platform::FatStampOf(c.seconds);
-    EXPECT_EQ(stamp.date, c.date) << c.seconds;
-    EXPECT_EQ(stamp.time, c.time) << c.seconds;
-  }
-}
-
-TEST(DosNames, FatStampsFollowTheLocalZone) {
-  InZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
-  // 1991-07-01 12:00:00 UTC is 14:00 in summer time.
-  const auto stamp = platform::FatStampOf(678369600);
-  EXPECT_EQ(stamp.date, (11 << 9) | (7 << 5) | 1);
-  EXPECT_EQ(stamp.time, 14 << 11);
-}
 
 // ---------------------------------------------------------------------------
 // Paths.
@@ -260,9 +164,9 @@ TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
   auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
   ASSERT_TRUE(escaping);
   EXPECT_FALSE(escaping->exists);
-  EXPECT_EQ(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
   // The FIFO is neither listed nor opened, nor replaced by a new file.
-  EXPECT_EQ(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
 }
 
 TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
@@ -285,39 +189,23 @@ TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
     ASSERT_EQ(search->Count(), 1u) << c.visible;
     EXPECT_EQ((*search)[0].hostName, c.visible);
     // Writing the DOS name writes the visible twin; the others stay.
-    const int fd = t.drives.Open("C:\\" + (*search)[0].name, DriveMap::OpenMode::Replace);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "new", 3), 3);
-    close(fd);
+    platform::HostFile file = t.drives.Open("C:\\" + (*search)[0].name, DriveMap::OpenMode::Replace);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Close());
     for (const char* name : c.hostNames)
       EXPECT_EQ(t.Read('C', name), std::string_view(name) == c.visible ? "new" : name) << name;
   }
 }
 
-TEST(DosListings, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
-  std::vector<std::string> hostNames{"plan.dwg", "Plan.dwg", "pLAN.dwg", "README", "a.b", "A.B", "Z.DWG", "z.dwg"};
-  std::mt19937 shuffler(1991);  // a fixed seed: the same orders every run
-  for (int order = 0; order < 1000; ++order) {
-    std::shuffle(hostNames.begin(), hostNames.end(), shuffler);
-    std::vector<platform::DirEntry> entries;
-    for (const auto& name : hostNames) entries.push_back({DosNameOf(name), name, false});
-    platform::SortListing(entries);
-    std::vector<std::string> chosen;
-    for (const auto& entry : entries) chosen.push_back(entry.name + "=" + entry.hostName);
-    ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "PLAN.DWG=Plan.dwg", "README=README", "Z.DWG=Z.DWG"}));
-  }
-}
-
 TEST(DosListings, NewFilesKeepTheirSpellingAndAreFoundInAnyCase) {
   TestDrives t;
-  int fd = t.drives.Open("C:\\TAMLIN\\TaBatch.bat", DriveMap::OpenMode::Replace);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  EXPECT_TRUE(t.drives.Open("C:\\TAMLIN\\TaBatch.bat", DriveMap::OpenMode::Replace).IsOpen());
   EXPECT_TRUE(t.Exists('C', "TAMLIN/TaBatch.bat"));
-  fd = t.drives.Open("C:\\TAMLIN\\TABATCH.BAT", DriveMap::OpenMode::Append);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "x", 1), 1);
-  close(fd);
+  platform::HostFile more = t.drives.Open("C:\\TAMLIN\\TABATCH.BAT", DriveMap::OpenMode::Append);
+  ASSERT_TRUE(more.IsOpen());
+  ASSERT_TRUE(more.Write("x"));
+  ASSERT_TRUE(more.Close());
   EXPECT_EQ(t.Read('C', "TAMLIN/TaBatch.bat"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.Host('C', "TAMLIN")),
                           std::filesystem::directory_iterator()),
@@ -363,17 +251,21 @@ TEST(DosListings, ASearchIsASnapshot) {
 }
 
 TEST(DosListings, AnUnreadableDirectoryIsVisibleButFindsNothing) {
-  TestDrives t;
-  t.Write('C', "SECRET/plan.dwg", "");
-  chmod(t.Host('C', "SECRET").c_str(), 0333);
-  auto root = t.drives.Find("C:\\*.*", platform::kAttributeDirectory);
-  ASSERT_TRUE(root);
-  EXPECT_EQ(Names(*root), (std::vector<std::string>{"SECRET", "TAMLIN"}));
-  EXPECT_TRUE(t.drives.ChangeDirectory("C:\\SECRET"));
-  auto inside = t.drives.Find("*.DWG", 0);
-  ASSERT_TRUE(inside);
-  EXPECT_TRUE(inside->Empty());
-  chmod(t.Host('C', "SECRET").c_str(), 0755);
+  // Without the owner's read or search bit: the mode bits decide, for root too.
+  for (const mode_t mode : {0333, 0666, 0000}) {
+    TestDrives t;
+    t.Write('C', "SECRET/plan.dwg", "");
+    t.MakeFolder('C', "SECRET/INNER");
+    chmod(t.Host('C', "SECRET").c_str(), mode);
+    auto root = t.drives.Find("C:\\*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"SECRET", "TAMLIN"})) << std::oct << mode;
+    EXPECT_TRUE(t.drives.ChangeDirectory("C:\\SECRET"));
+    auto inside = t.drives.Find("*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(inside->Empty()) << std::oct << mode;
+    EXPECT_FALSE(t.drives.ChangeDirectory("C:\\SECRET\\INNER")) << std::oct << mode;
+  }
 }
 
 TEST(DosListings, ConsecutiveSearchesShareOneReadUntilTheDirectoryChanges) {
@@ -409,9 +301,7 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   const auto earlier = t.drives.Find("*.*", 0);
   using Mode = DriveMap::OpenMode;
   for (const char* name : {"TaB1.scr", "TaP1.scr", "z.txt"}) {
-    const int fd = t.drives.Open(name, Mode::Replace);
-    ASSERT_GE(fd, 0) << name;
-    close(fd);
+    EXPECT_TRUE(t.drives.Open(name, Mode::Replace).IsOpen()) << name;
   }
   EXPECT_TRUE(t.drives.Delete("A.DWG"));
   auto now = t.drives.Find("*.*", 0);
@@ -420,7 +310,7 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   EXPECT_EQ(Names(*earlier), (std::vector<std::string>{"A.DWG"}));
   EXPECT_EQ(t.drives.DirectoryReads(), before);
   // A new file found again by another spelling is the one just made.
-  EXPECT_EQ(t.drives.Open("tab1.SCR", Mode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("tab1.SCR", Mode::CreateNew).IsOpen());
   // Someone else's change after ours is still seen.
   t.Write('C', "DWG/other.dwg", "");
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
@@ -444,9 +334,9 @@ TEST(DosListings, DeletingTheVisibleTwinShowsTheOther) {
   ASSERT_TRUE(after);
   ASSERT_EQ(after->Count(), 1u);
   EXPECT_EQ((*after)[0].hostName, "part1.dwg");
-  const int fd = t.drives.Open("PART1.DWG", DriveMap::OpenMode::Read);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  platform::HostFile other = t.drives.Open("PART1.DWG", DriveMap::OpenMode::Read);
+  ASSERT_TRUE(other.IsOpen());
+  EXPECT_EQ(other.ReadAll(), "lower");
 }
 
 TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettles) {
@@ -460,9 +350,7 @@ TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettle
   // file system would not show in the directory's times.
   t.drives.SetSettledAge(60'000);
   const auto before = t.drives.DirectoryReads();
-  const int fd = t.drives.Open("new.txt", DriveMap::OpenMode::Replace);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  EXPECT_TRUE(t.drives.Open("new.txt", DriveMap::OpenMode::Replace).IsOpen());
   EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before);
   // Once it has, the listing is taken from the directory again, and then kept.
@@ -505,18 +393,16 @@ TEST(DosFiles, ReadOnlyFilesAndWriteProtectedDirectoriesRefuseChanges) {
   t.Write('C', "RO.TXT", "keep");
   chmod(t.Host('C', "RO.TXT").c_str(), 0444);
   using Mode = DriveMap::OpenMode;
-  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Replace), -1);
-  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Append), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\RO.TXT", Mode::Replace).IsOpen());
+  EXPECT_FALSE(t.drives.Open("C:\\RO.TXT", Mode::Append).IsOpen());
   EXPECT_FALSE(t.drives.Delete("C:\\RO.TXT"));
-  const int fd = t.drives.Open("C:\\RO.TXT", Mode::Read);
-  EXPECT_GE(fd, 0);
-  close(fd);
+  EXPECT_EQ(t.drives.Open("C:\\RO.TXT", Mode::Read).ReadAll(), "keep");
   EXPECT_EQ(t.Read('C', "RO.TXT"), "keep");
 
   t.Write('C', "LOCKED/IN.TXT", "in");
   chmod(t.Host('C', "LOCKED").c_str(), 0555);
-  EXPECT_EQ(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::Replace), -1);
-  EXPECT_EQ(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::Replace).IsOpen());
+  EXPECT_FALSE(t.drives.Open("C:\\LOCKED\\NEW.TXT", Mode::CreateNew).IsOpen());
   EXPECT_FALSE(t.drives.Delete("C:\\LOCKED\\IN.TXT"));
   EXPECT_FALSE(t.drives.MakeDirectory("C:\\LOCKED\\SUB"));
   EXPECT_FALSE(t.Exists('C', "LOCKED/NEW.TXT"));
@@ -527,7 +413,7 @@ TEST(DosFiles, ReadOnlyFilesAndWriteProtectedDirectoriesRefuseChanges) {
 TEST(DosFiles, CreateNewFailsOnAnyTwinAndLeavesItAlone) {
   TestDrives t;
   t.Write('C', "like-wow.man", "mine");
-  EXPECT_EQ(t.drives.Open("C:\\LIKE-WOW.MAN", DriveMap::OpenMode::CreateNew), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\LIKE-WOW.MAN", DriveMap::OpenMode::CreateNew).IsOpen());
   EXPECT_EQ(t.Read('C', "like-wow.man"), "mine");
   EXPECT_FALSE(t.Exists('C', "LIKE-WOW.MAN"));
 }
@@ -555,13 +441,13 @@ TEST(DosFiles, DirectoriesAreMadeAndRemovedButNotTheCurrentOne) {
   EXPECT_TRUE(t.drives.MakeDirectory("C:\\Work"));
   EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Work")));
   EXPECT_FALSE(t.drives.MakeDirectory("C:\\WORK"));
-  EXPECT_EQ(t.drives.Open("C:\\WORK", DriveMap::OpenMode::Replace), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\WORK", DriveMap::OpenMode::Replace).IsOpen());
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\WORK"));
   EXPECT_FALSE(t.drives.RemoveDirectory("C:\\WORK"));
   ASSERT_TRUE(t.drives.ChangeDirectory("\\"));
   EXPECT_TRUE(t.drives.RemoveDirectory("C:\\WORK"));
   EXPECT_FALSE(t.Exists('C', "Work"));
-  EXPECT_EQ(t.drives.Open("C:\\NUL", DriveMap::OpenMode::Replace), -1);
+  EXPECT_FALSE(t.drives.Open("C:\\NUL", DriveMap::OpenMode::Replace).IsOpen());
 }
 
 // ---------------------------------------------------------------------------
@@ -690,7 +576,6 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
-  EXPECT_NE(platform::SettingsHelp().find("TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z"), std::string::npos);
 }
 
 }  // namespace

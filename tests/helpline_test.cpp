@@ -49,13 +49,30 @@ TEST_F(HelpLineTest, ClockWritesAtMostOncePerSecond) {
   float last = 0;
   UpdateClock(last);
   ShowKeyLine(3);
-  machine.clock.Advance(900);
+  machine.clock.Advance(500);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25, 70, 77), "        ");
-  machine.clock.Advance(200);
+  machine.clock.Advance(600);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25, 70, 77), "13:45:31");
+  ShowKeyLine(3);
+  machine.clock.Advance(500);
+  UpdateClock(last);
+  EXPECT_EQ(ScreenLine(25, 70, 77), "        ");
   ExpectCursorUnmoved();
+}
+
+// The polling loops wake exactly on the whole second: every one of those
+// wakes shows the new second.
+TEST_F(HelpLineTest, ClockShowsEverySecondWhenWokenOnTheSecond) {
+  machine.clock.Set({1991, 4, 14, ((18 * 60 + 30) * 60 + 0) * 1000LL});
+  float last = 0;
+  UpdateClock(last);
+  for (const char* shown : {"18:30:01", "18:30:02", "18:30:03", "18:30:04", "18:30:05"}) {
+    machine.clock.Advance(1000);
+    UpdateClock(last);
+    EXPECT_EQ(ScreenLine(25, 70, 77), shown);
+  }
 }
 
 TEST_F(HelpLineTest, ClockGoesOnAfterMidnight) {

@@ -1,6 +1,11 @@
-// The program logic and the components see the host only through the services:
-// no file above services/ includes a platform header, a POSIX header or
-// ncurses. Only the programs' main() files choose a platform.
+// Arrows only run down. The program logic and the components see the host
+// only through the services: no file above services/ includes a platform/ or
+// prompt/ header, the services' private state, a POSIX header or ncurses.
+// prompt/ (the command interpreter) stands on platform/ alone, beside the
+// services, and the stand-ins in outside/ on the two of them; platform/
+// includes nothing above it. Only the programs' main()
+// files choose a platform, so the rules for the layers above the services do
+// not hold for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,28 +18,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Layering, NothingAboveTheServicesReachesTheHost) {
-  const std::regex forbidden(
-      R"(#\s*include\s*[<"](platform/|unistd\.h|fcntl\.h|termios\.h|poll\.h|signal\.h|dirent\.h|spawn\.h|)"
-      R"(sys/|curses\.h|ncurses|term\.h|pthread\.h))");
+const std::string kHostHeaders =
+    R"(unistd\.h|fcntl\.h|termios\.h|poll\.h|signal\.h|dirent\.h|spawn\.h|sys/|curses\.h|ncurses|term\.h|pthread\.h)";
+const std::string kLogic = "ui/|config/|drawings/|batch/|shell/|stamp/";
+
+struct Rule {
+  std::vector<const char*> folders;
+  std::string forbidden;  // what follows #include < or "
+  bool mainsExempt;
+};
+
+const Rule kRules[] = {
+    {{"platform"}, "services/|prompt/|outside/|" + kLogic, false},
+    {{"services"}, "prompt/|outside/|" + kLogic, false},
+    {{"prompt"}, "services/|outside/|" + kLogic, false},
+    {{"prompt"}, kHostHeaders, true},
+    {{"outside"}, "services/|" + kLogic, false},
+    {{"ui", "config", "drawings", "batch", "shell", "stamp"},
+     "platform/|prompt/|services/machine_state\\.h|outside/|" + kHostHeaders, true},
+};
+
+// The lines of the folder's files that break the rule: "folder/file:line".
+std::vector<std::string> Offenders(const char* folder, const Rule& rule, int& filesRead) {
+  const std::regex forbidden("#\\s*include\\s*[<\"](" + rule.forbidden + ")");
   std::vector<std::string> offenders;
-  int read = 0;
-  for (const char* layer : {"ui", "config", "drawings", "batch", "shell", "stamp"}) {
-    const fs::path dir = fs::path(TAMLIN_SOURCE_DIR) / layer;
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with("_main.cpp")) continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      ++read;
-      for (int number = 1; std::getline(in, line); ++number) {
-        if (std::regex_search(line, forbidden)) offenders.push_back(std::string(layer) + "/" + name + ":" + std::to_string(number));
-      }
-    }
+  const fs::path dir = fs::path(TAMLIN_SOURCE_DIR) / folder;
+  if (!fs::is_directory(dir)) return offenders;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (rule.mainsExempt && name.ends_with("_main.cpp")) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    ++filesRead;
+    for (int number = 1; std::getline(in, line); ++number)
+      if (std::regex_search(line, forbidden)) offenders.push_back(std::string(folder) + "/" + name + ":" + std::to_string(number));
   }
-  EXPECT_GT(read, 10);
-  EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);
+  return offenders;
+}
+
+TEST(Layering, IncludesOnlyRunDown) {
+  for (const Rule& rule : kRules) {
+    int filesRead = 0;
+    std::vector<std::string> offenders;
+    for (const char* folder : rule.folders) {
+      const auto found = Offenders(folder, rule, filesRead);
+      offenders.insert(offenders.end(), found.begin(), found.end());
+    }
+    EXPECT_GT(filesRead, 0) << rule.folders.front();
+    EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);
+  }
 }
 
 }  // namespace

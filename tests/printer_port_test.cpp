@@ -1,11 +1,13 @@
 #include "platform/printer_port.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/drive_settings.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 
@@ -74,6 +76,23 @@ TEST(PrinterPort, ACommandThatIsMissingOrGoesAwayFailsCleanly) {
   PrinterPort failing("|false");
   failing.Write("x");
   EXPECT_FALSE(failing.Close());
+}
+
+// It is started as every host program is: with the usual signal handling,
+// whatever ours is (here Ctrl+\ ignored).
+TEST(PrinterPort, ACommandStartsWithTheUsualSignalHandling) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGQUIT, &ignore, &old);
+  TestDrives t;
+  const auto script = t.Root() / "quits";
+  t.Write('C', "../quits", "#!/bin/sh\nulimit -c 0\nkill -QUIT $$\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  PrinterPort port("|" + script.string());
+  EXPECT_TRUE(port.Write(""));  // started, given nothing
+  EXPECT_FALSE(port.Close()) << "the signal ended it";
+  sigaction(SIGQUIT, &old, nullptr);
 }
 
 TEST(PrinterPort, ACharacterDeviceReportsWhetherItTakesTheBytes) {

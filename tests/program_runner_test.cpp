@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/file_descriptor.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -18,14 +25,16 @@ using platform::FindProgram;
 using platform::RunProgram;
 using platform::ValidProgramName;
 
-class ProgramRunnerTest : public ::testing::Test {
- protected:
-  fs::path dir = fs::path(::testing::TempDir()) /
-                 ("program_runner_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
+// A run of the program with these arguments and nothing else set.
+platform::ProgramRun Bare(std::string path, std::vector<std::string> arguments = {}) {
+  platform::ProgramRun run;
+  run.program = std::move(path);
+  run.arguments = std::move(arguments);
+  return run;
+}
 
+class ProgramRunnerTest : public ScratchFolderTest {
+ protected:
   // An executable copy of a host program under a name of our choosing.
   void Install(const fs::path& where, const std::string& name, const char* from = "/bin/true", bool exec = true) {
     fs::create_directories(where);
@@ -104,29 +113,28 @@ TEST_F(ProgramRunnerTest, NamesThatAreNoPlainNameFindNothing) {
 }
 
 TEST_F(ProgramRunnerTest, ArgumentsGoUnchangedWithoutAShell) {
-  const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(out, 0);
+  const platform::FileDescriptor out(::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  ASSERT_TRUE(out.IsOpen());
   std::string whyNot;
   platform::ProgramRun run;
   run.program = "/bin/echo";
   run.arguments = {"$HOME", "a;b", "`x`", "*", "C:\\DWG\\PART1.prp"};
   run.environment = platform::EnvironmentWith({});
-  run.outputFd = out;
+  run.outputFd = out.Get();
   const auto status = RunProgram(run, whyNot);
-  ::close(out);
   ASSERT_EQ(status, 0) << whyNot;
   EXPECT_EQ(Read(dir / "out.txt"), "$HOME a;b `x` * C:\\DWG\\PART1.prp\n");
 }
 
 TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
-  const int out = ::open((dir / "env.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(out, 0);
+  const platform::FileDescriptor out(::open((dir / "env.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  ASSERT_TRUE(out.IsOpen());
   ::setenv("TAMLIN_CURRENT_DRIVE", "Q", 1);
   std::string whyNot;
   platform::ProgramRun run;
   run.program = "/usr/bin/env";
   run.environment = platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"});
-  run.outputFd = out;
+  run.outputFd = out.Get();
   auto status = RunProgram(run, whyNot);
   ::unsetenv("TAMLIN_CURRENT_DRIVE");
   ASSERT_EQ(status, 0) << whyNot;
@@ -135,29 +143,80 @@ TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
   EXPECT_EQ(env.find("TAMLIN_CURRENT_DRIVE=Q"), std::string::npos);
 
   fs::create_directories(dir / "work");
-  const int pwdOut = ::open((dir / "pwd.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const platform::FileDescriptor pwdOut(::open((dir / "pwd.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   run.program = "/bin/pwd";
   run.arguments = {"-P"};
   run.workingDirectory = (dir / "work").string();
-  run.outputFd = pwdOut;
+  run.outputFd = pwdOut.Get();
   status = RunProgram(run, whyNot);
-  ::close(pwdOut);
-  ::close(out);
   ASSERT_EQ(status, 0) << whyNot;
   EXPECT_EQ(Read(dir / "pwd.txt"), fs::canonical(dir / "work").string() + "\n");
 
-  const auto program = [](std::string path, std::vector<std::string> arguments = {}) {
-    platform::ProgramRun bare;
-    bare.program = std::move(path);
-    bare.arguments = std::move(arguments);
-    return bare;
-  };
-  EXPECT_EQ(RunProgram(program("/bin/false"), whyNot), 1);
+  EXPECT_EQ(RunProgram(Bare("/bin/false"), whyNot), 1);
   int signal = -1;
-  EXPECT_EQ(RunProgram(program("/bin/sh", {"-c", "kill -TERM $$"}), whyNot, &signal), 128 + SIGTERM);
+  EXPECT_EQ(RunProgram(Bare("/bin/sh", {"-c", "kill -TERM $$"}), whyNot, &signal), 128 + SIGTERM);
   EXPECT_EQ(signal, SIGTERM);
-  EXPECT_EQ(RunProgram(program((dir / "none").string()), whyNot), std::nullopt);
+  EXPECT_EQ(RunProgram(Bare((dir / "none").string()), whyNot), std::nullopt);
   EXPECT_FALSE(whyNot.empty());
+}
+
+TEST_F(ProgramRunnerTest, AStartedProgramRunsWhileWeFeedItAndIsWaitedForByItsOwner) {
+  platform::FileDescriptor input;
+  platform::FileDescriptor feed;
+  ASSERT_TRUE(platform::MakePipe(input, feed));
+  const platform::FileDescriptor out(::open((dir / "cat.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  platform::ProgramRun run;
+  run.program = "/bin/cat";
+  run.environment = platform::EnvironmentWith({});
+  run.inputFd = input.Get();
+  run.outputFd = out.Get();
+  std::string whyNot;
+  auto cat = platform::StartProgram(run, whyNot);
+  ASSERT_TRUE(cat) << whyNot;
+  input.Close();
+  EXPECT_TRUE(cat->Running());
+  ASSERT_TRUE(platform::WriteAll(feed.Get(), "fed while it runs\n"));
+  feed.Close();  // the end of its input
+  EXPECT_EQ(cat->Wait(whyNot), 0) << whyNot;
+  EXPECT_FALSE(cat->Running());
+  EXPECT_EQ(Read(dir / "cat.txt"), "fed while it runs\n");
+
+  { auto dropped = platform::StartProgram(Bare("/bin/true"), whyNot); }
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child left unwaited";
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_FALSE(platform::StartProgram(Bare((dir / "none").string()), whyNot));
+  EXPECT_FALSE(whyNot.empty());
+}
+
+TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
+  Install(dir / "bin", "lp");
+  Install(dir / "bin", "notexec", "/bin/true", false);
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  ::setenv("PATH", ("/nowhere:" + (dir / "bin").string()).c_str(), 1);
+  EXPECT_EQ(platform::FindHostProgram("lp"), (dir / "bin" / "lp").string());
+  EXPECT_EQ(platform::FindHostProgram("LP"), std::nullopt) << "host names keep their case";
+  EXPECT_EQ(platform::FindHostProgram("notexec"), std::nullopt);
+  EXPECT_EQ(platform::FindHostProgram("sh"), std::nullopt) << "only the directories of PATH";
+  EXPECT_EQ(platform::FindHostProgram("/bin/sh"), "/bin/sh");
+  EXPECT_EQ(platform::FindHostProgram((dir / "bin" / "notexec").string()), std::nullopt);
+  EXPECT_EQ(platform::FindHostProgram(""), std::nullopt);
+  ::setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"lp -d QUEUE -o raw", {"lp", "-d", "QUEUE", "-o", "raw"}},
+      {"  lp\t-d  office\t", {"lp", "-d", "office"}},
+      {"dd of=/tmp/x;y status=none", {"dd", "of=/tmp/x;y", "status=none"}},
+      {"", {}},
+      {" \t ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::SplitOnBlanks(c.line), c.words) << c.line;
 }
 
 TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {

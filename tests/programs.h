@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_descriptor.h"
 #include "platform/program_runner.h"
 
 struct ProgramResult {
@@ -41,24 +42,21 @@ inline ProgramResult RunBinary(const std::string& name, const std::vector<std::s
                                const std::string& input = "") {
   std::filesystem::create_directories(scratch);
   WriteHostFile(scratch / (name + ".in"), input);
-  const int in = ::open((scratch / (name + ".in")).c_str(), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor in(::open((scratch / (name + ".in")).c_str(), O_RDONLY | O_CLOEXEC));
   const auto outPath = scratch / (name + ".out");
   const auto errPath = scratch / (name + ".err");
-  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const platform::FileDescriptor out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const platform::FileDescriptor err(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   platform::ProgramRun run;
   run.program = std::string(TAMLIN_BIN_DIR) + "/" + name;
   run.arguments = arguments;
   run.workingDirectory = workingDirectory.string();
   run.environment = platform::EnvironmentWith(environment);
-  run.inputFd = in;
-  run.outputFd = out;
-  run.errorFd = err;
+  run.inputFd = in.Get();
+  run.outputFd = out.Get();
+  run.errorFd = err.Get();
   std::string whyNot;
   const auto status = platform::RunProgram(run, whyNot);
-  ::close(in);
-  ::close(out);
-  ::close(err);
   ProgramResult result;
   result.status = status.value_or(-1);
   result.out = ReadHostFile(outPath);

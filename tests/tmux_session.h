@@ -80,7 +80,20 @@ class TmuxSession {
     return s.substr(at, s.find('\n', at) - at);
   }
   void Keys(const std::string& keys) { RunCommand(tmux_ + " send-keys " + keys); }
-
+  // The pane's lines from the top of its history to the bottom of the screen.
+  std::string History() { return RunCommand(tmux_ + " capture-pane -p -N -S -"); }
+  // A value of the pane such as "#{cursor_flag}" (1 while the cursor shows).
+  std::string PaneValue(const std::string& format) {
+    std::string value = RunCommand(tmux_ + " display-message -p " + ShellQuote(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  // Every byte the program in the pane wrote so far, escape sequences and all,
+  // also those of frames the screen showed only for a moment.
+  const std::string& Output() {
+    Drain();
+    return output_;
+  }
   // Sleeps on the pane's output until the screen satisfies the check; gives
   // up after a generous limit so a broken program fails instead of hanging.
   bool Until(const std::function<bool(const std::string&)>& check) {
@@ -94,11 +107,7 @@ class TmuxSession {
       FD_ZERO(&set);
       FD_SET(fd_, &set);
       timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
-      if (select(fd_ + 1, &set, nullptr, nullptr, &tv) > 0) {
-        char buffer[4096];
-        while (read(fd_, buffer, sizeof buffer) > 0) {
-        }
-      }
+      if (select(fd_ + 1, &set, nullptr, nullptr, &tv) > 0) Drain();
     }
   }
   bool UntilText(const std::string& text) {
@@ -106,7 +115,14 @@ class TmuxSession {
   }
 
  private:
+  void Drain() {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(got));
+  }
+
   std::string dir_, fifo_, tmux_;
+  std::string output_;
   int fd_ = -1;
 };
 

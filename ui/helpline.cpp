@@ -1,5 +1,6 @@
 #include "ui/helpline.h"
 
+#include <cmath>
 #include <string>
 
 #include "services/screen.h"
@@ -62,10 +63,13 @@ void ShowKeyLine(int number) {
 }
 
 void UpdateClock(float& last) {
-  const float now = static_cast<float>(SecondsSinceMidnight());
-  // Just after midnight the count starts again from 0; a last update from the
-  // day before must not stop the clock until the count passes it again.
-  if (!(last + 1.0f < now) && last <= now) return;
-  last = now;
+  // The clock shows whole seconds, and the polling loops sleep until the next
+  // whole second, so a wake lands one second after the last write, never more:
+  // the clock is rewritten whenever the second it would show is not the one it
+  // shows, which last holds. Just after midnight the count starts again from
+  // 0, which differs too.
+  const double second = std::floor(SecondsSinceMidnight());
+  if (static_cast<double>(last) == second) return;
+  last = static_cast<float>(second);
   WriteAt(TimeText() + "   ", 25, kClockColumn, kKeyAttribute, true);
 }

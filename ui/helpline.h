@@ -6,6 +6,7 @@
 void ShowHelpLine(int number);
 // Key lines 1 to 3 on row 25 in red on white; 1 and 2 leave the clock alone.
 void ShowKeyLine(int number);
-// Rewrites the clock at row 25, column 70 when more than a second has passed
-// since last (the caller's own time of last update, seconds since midnight).
+// Rewrites the clock at row 25, column 70 when the second it would show is not
+// last (the caller's own second of the last update, since midnight; 0 at
+// first), so at most once per second.
 void UpdateClock(float& last);

@@ -7,10 +7,11 @@
 #include <iostream>
 #include <string>
 
-#include "platform/batch_reader.h"
-#include "platform/command_interpreter.h"
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
-#include "platform/drive_map.h"
+#include "platform/settings_help.h"
+#include "prompt/batch_reader.h"
+#include "prompt/command_interpreter.h"
 
 namespace {
 
@@ -41,32 +42,31 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::string whyNot;
   auto drives = platform::DriveMap::FromEnvironment();
-  platform::CommandInterpreter::Options options;
+  prompt::CommandInterpreter::Options options;
   options.input = stdin;
-  platform::CommandInterpreter prompt(drives, options);
+  prompt::CommandInterpreter interpreter(drives, options);
 
   if (argc == 2) {
     std::string file = first;
     const std::size_t name = file.find_last_of("\\:");
     if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
-    return prompt.RunBatchFile(file) ? 0 : 1;
+    return interpreter.RunBatchFile(file) ? 0 : 1;
   }
 
   const bool interactive = ::isatty(STDIN_FILENO) != 0;
   std::string line;
   for (;;) {
-    if (interactive) std::cout << prompt.Prompt() << std::flush;
+    if (interactive) std::cout << interpreter.Prompt() << std::flush;
     if (!std::getline(std::cin, line)) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > platform::kBatchLineLimit) line.resize(platform::kBatchLineLimit);
-    if (!interactive) std::cout << prompt.Prompt() << line << "\n" << std::flush;
+    if (line.size() > prompt::kBatchLineLimit) line.resize(prompt::kBatchLineLimit);
+    if (!interactive) std::cout << interpreter.Prompt() << line << "\n" << std::flush;
     std::string word = line.substr(line.find_first_not_of(" \t") == std::string::npos ? line.size()
                                                                                       : line.find_first_not_of(" \t"));
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : word) c = platform::DosUpper(c);
     if (word == "EXIT" || word.rfind("EXIT ", 0) == 0) break;
-    prompt.RunLine(line);
+    interpreter.RunLine(line);
     std::cout << "\n" << std::flush;
   }
   if (interactive) std::cout << "\n";

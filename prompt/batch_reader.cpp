@@ -1,12 +1,8 @@
-#include "platform/batch_reader.h"
+#include "prompt/batch_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host_file.h"
 
-#include <cerrno>
-
-namespace platform {
+namespace prompt {
 
 namespace {
 constexpr char kCtrlZ = 26;
@@ -49,14 +45,8 @@ BatchFileReader::BatchFileReader(std::string hostPath, std::uint64_t offset)
 
 std::optional<std::string> BatchFileReader::Next() {
   if (ended_) return std::nullopt;
-  const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    ended_ = true;
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  platform::HostFile file = platform::HostFile::OpenForReading(hostPath_);
+  if (!file.IsRegularFile()) {
     ended_ = true;
     return std::nullopt;
   }
@@ -67,8 +57,7 @@ std::optional<std::string> BatchFileReader::Next() {
   char chunk[512];
   std::optional<std::string> line;
   for (;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset_ + skipped + buffer.size()));
-    if (got < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t got = file.ReadAt(offset_ + skipped + buffer.size(), chunk, sizeof chunk);
     const bool endOfData = got <= 0;
     if (got > 0) buffer.append(chunk, static_cast<std::size_t>(got));
     const BatchLineScan scan = ScanBatchLine(buffer, endOfData);
@@ -89,8 +78,7 @@ std::optional<std::string> BatchFileReader::Next() {
     }
     break;
   }
-  ::close(fd);
   return line;
 }
 
-}  // namespace platform
+}  // namespace prompt

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace prompt {
 
 // The line buffer holds 127 characters; the rest of a longer line is dropped.
 inline constexpr std::size_t kBatchLineLimit = 127;
@@ -52,4 +52,4 @@ class BatchFileReader {
   bool ended_ = false;
 };
 
-}  // namespace platform
+}  // namespace prompt

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_parser.h"
+#include "prompt/command_parser.h"
 
 namespace platform {
-
 class DriveMap;
+}
+
+namespace prompt {
 
 class CommandInterpreter {
  public:
@@ -30,7 +32,7 @@ class CommandInterpreter {
     std::vector<std::string> environment;
   };
 
-  CommandInterpreter(DriveMap& drives, Options options);
+  CommandInterpreter(platform::DriveMap& drives, Options options);
 
   // "C:\TAMLIN>": the current drive and its directory.
   std::string Prompt() const;
@@ -55,7 +57,7 @@ class CommandInterpreter {
   void Program(const Command& command, int out);
   bool Confirm(int out);
 
-  DriveMap& drives_;
+  platform::DriveMap& drives_;
   Options options_;
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
@@ -74,6 +76,6 @@ std::vector<std::string> TypedLines(std::string_view typeAhead);
 // prompt) on the program's own drive map, then return. Give the terminal back
 // first: the programs the batch starts (Tamsel) take it over themselves. The
 // printer's setting (PrinterPort::Environment()) belongs in options.environment.
-void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
 
-}  // namespace platform
+}  // namespace prompt

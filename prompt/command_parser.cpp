@@ -1,8 +1,11 @@
-#include "platform/command_parser.h"
+#include "prompt/command_parser.h"
 
 #include <cctype>
 
-namespace platform {
+#include "platform/dos_names.h"
+#include "platform/program_runner.h"
+
+namespace prompt {
 
 namespace {
 
@@ -15,7 +18,7 @@ bool RedirectStop(char c) { return Blank(c) || c == '>' || c == '<' || c == '|';
 
 std::string Upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = platform::DosUpper(c);
   return out;
 }
 
@@ -33,8 +36,6 @@ std::vector<std::string> Split(std::string_view text, Stop stop) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitOnBlanks(std::string_view text) { return Split(text, Blank); }
 
 Command ParseCommand(std::string_view line) {
   Command command;
@@ -74,11 +75,11 @@ Command ParseCommand(std::string_view line) {
     command.kind = Command::Kind::Directory;
   } else {
     command.kind = Command::Kind::Program;
-    command.arguments = SplitOnBlanks(tail);
+    command.arguments = platform::SplitOnBlanks(tail);
     return command;
   }
   command.arguments = Split(tail, DosDelimiter);
   return command;
 }
 
-}  // namespace platform
+}  // namespace prompt

@@ -7,17 +7,15 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/dos_entry.h"
+
+namespace prompt {
 
 struct DirListingEntry {
   std::string name;  // DOS name, "PART1.DWG"
   bool directory = false;
   std::uint32_t size = 0;
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
+  platform::FatStamp stamp;  // the seconds are not shown
 };
 
 // "PART1    DWG    12345   1-15-91  10:30a" (39 characters, no line end).
@@ -30,4 +28,4 @@ std::string DirEntryLine(const DirListingEntry& entry);
 std::string FormatDirListing(char drive, std::string_view directory, std::string_view label,
                              const std::vector<DirListingEntry>& entries, std::uint64_t freeBytes);
 
-}  // namespace platform
+}  // namespace prompt

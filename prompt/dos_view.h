@@ -1,7 +1,8 @@
-// What the command interpreter needs of the drive map, in the terms of its
-// commands: the current drive and directories, file names with wildcards taken
-// apart into a directory and a pattern with the entries they match, and files
-// by DOS name.
+// The DOS machine as the prompt and the programs it starts see it, over the
+// drive map: the current drive and directories, file names with wildcards
+// taken apart into a directory and a pattern with the entries they match, and
+// files by DOS name. tamcmd and the stand-ins for the outside programs share
+// it, so each rule of the drive map is applied in one place.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_listing.h"
+#include "platform/host_file.h"
+#include "prompt/dir_listing.h"
 
 namespace platform {
-
 class DriveMap;
+}
+
+namespace prompt {
 
 struct DosEntry {
   DirListingEntry listing;  // name, size, date and time as DIR shows them
@@ -40,7 +44,7 @@ class DosView {
     Directory,  // files and directories; a pattern without a dot gets ".*"
   };
 
-  explicit DosView(DriveMap& drives) : drives_(drives) {}
+  explicit DosView(platform::DriveMap& drives) : drives_(drives) {}
 
   char CurrentDrive() const;
   bool DriveExists(char drive) const;
@@ -54,9 +58,15 @@ class DosView {
 
   // The host path of an existing file, or nothing.
   std::optional<std::string> ExistingFile(std::string_view dosPath) const;
+  // The bytes of an existing file; nothing when it is missing or cannot be
+  // read.
+  std::optional<std::string> ReadFile(std::string_view dosPath) const;
+  // Creates (or empties) the file and writes the bytes; false when any of
+  // them was lost.
+  bool WriteFile(std::string_view dosPath, std::string_view bytes);
   // Creates (or empties, or with append opens at its end) a file by DOS name;
-  // NUL swallows the output. A descriptor, or -1.
-  int CreateForWriting(std::string_view dosPath, bool append);
+  // NUL swallows the output. Not open when that fails.
+  platform::HostFile CreateForWriting(std::string_view dosPath, bool append);
 
   std::optional<DosMatches> Matches(std::string_view fileName, Use use, Failure& failure) const;
   bool Remove(const DosEntry& entry);
@@ -65,8 +75,13 @@ class DosView {
   // The drive map's settings for a program, drive roots as absolute host paths.
   std::vector<std::string> Environment() const;
 
+  // The host path of the file in a host directory (inside a drive or not)
+  // that DOS sees as dosName, the visible one of case twins; the stand-ins
+  // find their scripts in their working directory this way.
+  static std::optional<std::string> FileInHostDirectory(const std::string& hostDirectory, std::string_view dosName);
+
  private:
-  DriveMap& drives_;
+  platform::DriveMap& drives_;
 };
 
-}  // namespace platform
+}  // namespace prompt

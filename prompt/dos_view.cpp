@@ -1,18 +1,16 @@
-#include "platform/dos_view.h"
+#include "prompt/dos_view.h"
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
-
-#include <cctype>
 #include <filesystem>
 
+#include "platform/confinement.h"
+#include "platform/directory_reader.h"
 #include "platform/drive_map.h"
 
-namespace platform {
+namespace prompt {
+
+using platform::DriveMap;
 
 namespace {
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
@@ -24,12 +22,12 @@ std::string Joined(char drive, std::string_view directory) {
 
 char DosView::CurrentDrive() const { return drives_.CurrentDrive(); }
 
-bool DosView::DriveExists(char drive) const { return drives_.HasDrive(Upper(drive)); }
+bool DosView::DriveExists(char drive) const { return drives_.HasDrive(platform::DosUpper(drive)); }
 
-bool DosView::SetCurrentDrive(char drive) { return drives_.SetCurrentDrive(Upper(drive)); }
+bool DosView::SetCurrentDrive(char drive) { return drives_.SetCurrentDrive(platform::DosUpper(drive)); }
 
 std::string DosView::CurrentDirectory(char drive) const {
-  return drives_.CurrentDirectory(Upper(drive)).value_or("\\");
+  return drives_.CurrentDirectory(platform::DosUpper(drive)).value_or("\\");
 }
 
 std::string DosView::CurrentPath() const { return Joined(CurrentDrive(), CurrentDirectory(CurrentDrive())); }
@@ -48,14 +46,36 @@ std::optional<std::string> DosView::ExistingFile(std::string_view dosPath) const
   return resolved->HostPath();
 }
 
-int DosView::CreateForWriting(std::string_view dosPath, bool append) {
+std::optional<std::string> DosView::ReadFile(std::string_view dosPath) const {
+  platform::HostFile file = drives_.Open(dosPath, DriveMap::OpenMode::Read);
+  if (!file.IsOpen()) return std::nullopt;
+  return file.ReadAll();
+}
+
+bool DosView::WriteFile(std::string_view dosPath, std::string_view bytes) {
+  platform::HostFile file = drives_.Open(dosPath, DriveMap::OpenMode::Replace);
+  const bool written = file.Write(bytes);
+  return file.Close() && written;
+}
+
+platform::HostFile DosView::CreateForWriting(std::string_view dosPath, bool append) {
   const auto resolved = drives_.Resolve(dosPath);
   if (resolved && resolved->device) {
     std::string name = resolved->dosName.substr(0, resolved->dosName.find('.'));
-    return name == "NUL" ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    return name == "NUL" ? platform::HostFile::Discard() : platform::HostFile();
   }
-  if (resolved && resolved->directory) return -1;
+  if (resolved && resolved->directory) return {};
   return drives_.Open(dosPath, append ? DriveMap::OpenMode::Append : DriveMap::OpenMode::Replace);
+}
+
+std::optional<std::string> DosView::FileInHostDirectory(const std::string& hostDirectory, std::string_view dosName) {
+  std::string name(dosName);
+  for (char& c : name) c = platform::DosUpper(c);
+  // Outside the drives nothing confines it; the host's root is its limit.
+  const auto listing = platform::ReadDirectory(hostDirectory, "/");
+  const platform::DirEntry* entry = listing ? listing->Find(name) : nullptr;
+  if (!entry || entry->directory) return std::nullopt;
+  return platform::JoinHost(hostDirectory, entry->hostName);
 }
 
 std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, Failure& failure) const {
@@ -86,9 +106,9 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
     directory.resize(nameStart);
     if (use == Use::Directory && pattern.find('.') == std::string::npos) pattern += ".*";
   }
-  for (char& c : pattern) c = Upper(c);
+  for (char& c : pattern) c = platform::DosUpper(c);
 
-  const auto search = drives_.Find(directory + pattern, use == Use::Directory ? kAttributeDirectory : 0);
+  const auto search = drives_.Find(directory + pattern, use == Use::Directory ? platform::kAttributeDirectory : 0);
   if (!search) {
     failure = Failure::BadPath;
     return std::nullopt;
@@ -105,13 +125,9 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
     entry.listing.name = (*search)[i].name;
     entry.listing.directory = (*search)[i].directory;
     entry.listing.size = details->size;
-    entry.listing.year = 1980 + (details->stamp.date >> 9);
-    entry.listing.month = (details->stamp.date >> 5) & 15;
-    entry.listing.day = details->stamp.date & 31;
-    entry.listing.hour = details->stamp.time >> 11;
-    entry.listing.minute = (details->stamp.time >> 5) & 63;
+    entry.listing.stamp = details->stamp;
     entry.dosPath = prefix + (*search)[i].name;
-    entry.readOnly = (details->attribute & kAttributeReadOnly) != 0;
+    entry.readOnly = (details->attribute & platform::kAttributeReadOnly) != 0;
     matches.entries.push_back(std::move(entry));
   }
   return matches;
@@ -119,11 +135,7 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
 
 bool DosView::Remove(const DosEntry& entry) { return !entry.listing.directory && drives_.Delete(entry.dosPath); }
 
-std::uint64_t DosView::FreeBytes(char drive) const {
-  struct statvfs info {};
-  if (::statvfs(drives_.HostRoot(Upper(drive)).c_str(), &info) != 0) return 0;
-  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
+std::uint64_t DosView::FreeBytes(char drive) const { return drives_.FreeBytes(drive); }
 
 std::vector<std::string> DosView::Environment() const {
   // The programs start in the DOS current directory, so a drive mapped to a
@@ -142,4 +154,4 @@ std::vector<std::string> DosView::Environment() const {
   return settings;
 }
 
-}  // namespace platform
+}  // namespace prompt

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace prompt {
 
 struct Command {
   enum class Kind {
@@ -32,7 +32,4 @@ struct Command {
 
 Command ParseCommand(std::string_view line);
 
-// Words of text separated by blanks (space or tab).
-std::vector<std::string> SplitOnBlanks(std::string_view text);
-
-}  // namespace platform
+}  // namespace prompt

@@ -1,29 +1,20 @@
-#include "platform/command_interpreter.h"
+#include "prompt/command_interpreter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <csignal>
-#include <cerrno>
 
-#include "platform/batch_reader.h"
-#include "platform/dir_listing.h"
-#include "platform/dos_view.h"
+#include "platform/dos_names.h"
+#include "platform/file_descriptor.h"
+#include "platform/host_file.h"
 #include "platform/program_runner.h"
+#include "prompt/batch_reader.h"
+#include "prompt/dir_listing.h"
+#include "prompt/dos_view.h"
 
-namespace platform {
+namespace prompt {
+
+using platform::WriteAll;
 
 namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -41,9 +32,9 @@ bool AllWildcards(std::string_view pattern) {
 
 }  // namespace
 
-CommandInterpreter::CommandInterpreter(DriveMap& drives, Options options)
+CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
-  if (options_.searchPath.empty()) options_.searchPath = ProgramSearchPath();
+  if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
 }
 
 std::string CommandInterpreter::Prompt() const {
@@ -113,13 +104,15 @@ void CommandInterpreter::Execute(std::string_view line) {
   const Command command = ParseCommand(line);
   if (command.kind == Command::Kind::Empty) return;
   int out = options_.outputFd;
+  platform::HostFile redirect;  // closed when the command is done
   if (command.redirected) {
     DosView dos(drives_);
-    out = command.redirect.empty() ? -1 : dos.CreateForWriting(command.redirect, command.append);
-    if (out < 0) {
+    if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
+    if (!redirect.IsOpen()) {
       Say("File creation error");
       return;
     }
+    out = redirect.Descriptor();
   }
   switch (command.kind) {
     case Command::Kind::Empty:
@@ -140,7 +133,6 @@ void CommandInterpreter::Execute(std::string_view line) {
       Program(command, out);
       break;
   }
-  if (out != options_.outputFd) ::close(out);
 }
 
 void CommandInterpreter::ChangeDrive(const Command& command, int out) {
@@ -153,7 +145,7 @@ void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
   const std::string path = command.Argument();
   if (path.empty() || (path.size() == 2 && path[1] == ':')) {
     // CD alone (or "CD X:") says where that drive stands.
-    const char drive = path.empty() ? dos.CurrentDrive() : static_cast<char>(std::toupper(path[0]));
+    const char drive = path.empty() ? dos.CurrentDrive() : platform::DosUpper(path[0]);
     if (!dos.DriveExists(drive)) {
       Write(out, "Invalid drive specification\r\n");
       return;
@@ -172,7 +164,7 @@ bool CommandInterpreter::Confirm(int out) {
   Write(out, "All files in directory will be deleted!\r\nAre you sure (Y/N)?");
   char answer[128];
   const bool yes = options_.input != nullptr && std::fgets(answer, sizeof answer, options_.input) != nullptr &&
-                   std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+                   platform::DosUpper(answer[0]) == 'Y';
   Write(out, "\r\n");
   return yes;
 }
@@ -217,7 +209,7 @@ void CommandInterpreter::Directory(const Command& command, int out) {
 
 void CommandInterpreter::Program(const Command& command, int out) {
   DosView dos(drives_);
-  if (!ValidProgramName(command.name)) {
+  if (!platform::ValidProgramName(command.name)) {
     Write(out, "Bad command or file name\r\n");
     return;
   }
@@ -226,22 +218,22 @@ void CommandInterpreter::Program(const Command& command, int out) {
     *chainTo_ = *batch;
     return;
   }
-  const auto program = FindProgram(command.name, options_.searchPath);
+  const auto program = platform::FindProgram(command.name, options_.searchPath);
   if (!program) {
     Write(out, "Bad command or file name\r\n");
     return;
   }
-  ProgramRun run;
+  platform::ProgramRun run;
   run.program = *program;
   run.arguments = command.arguments;
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
-  run.environment = EnvironmentWith(settings);
+  run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
   std::string whyNot;
   int signal = 0;
-  if (!RunProgram(run, whyNot, &signal)) {
+  if (!platform::RunProgram(run, whyNot, &signal)) {
     Write(out, "Bad command or file name\r\n");
   } else if (signal == SIGINT) {
     interrupted_ = true;
@@ -268,7 +260,7 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
   const std::vector<std::string> lines = TypedLines(typeAhead);
   if (lines.empty()) return;
   const int screen = options.outputFd;
@@ -279,4 +271,4 @@ void RunTypedLines(DriveMap& drives, std::string_view typeAhead, CommandInterpre
   }
 }
 
-}  // namespace platform
+}  // namespace prompt

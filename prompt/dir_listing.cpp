@@ -1,9 +1,9 @@
-#include "platform/dir_listing.h"
+#include "prompt/dir_listing.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace platform {
+namespace prompt {
 
 namespace {
 
@@ -29,9 +29,10 @@ std::string DirEntryLine(const DirListingEntry& entry) {
     std::snprintf(field, sizeof field, "%9u", static_cast<unsigned>(entry.size));
     line += field;
   }
-  const int hour12 = entry.hour % 12 == 0 ? 12 : entry.hour % 12;
-  std::snprintf(field, sizeof field, "  %2d-%02d-%02d  %2d:%02d%c", entry.month, entry.day, entry.year % 100, hour12,
-                entry.minute, entry.hour < 12 ? 'a' : 'p');
+  const platform::FatStamp& stamp = entry.stamp;
+  const int hour12 = stamp.Hour() % 12 == 0 ? 12 : stamp.Hour() % 12;
+  std::snprintf(field, sizeof field, "  %2d-%02d-%02d  %2d:%02d%c", stamp.Month(), stamp.Day(), stamp.Year() % 100,
+                hour12, stamp.Minute(), stamp.Hour() < 12 ? 'a' : 'p');
   line += field;
   return line;
 }
@@ -60,4 +61,4 @@ std::string FormatDirListing(char drive, std::string_view directory, std::string
   return out + trailer;
 }
 
-}  // namespace platform
+}  // namespace prompt

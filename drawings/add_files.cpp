@@ -1,0 +1,287 @@
+#include "drawings/add_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "drawings/long_search.h"
+#include "services/disk.h"
+#include "services/keyboard.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "ui/helpline.h"
+#include "ui/msgbox.h"
+#include "ui/piclisx.h"
+#include "ui/vertmenu.h"
+
+namespace {
+
+enum Pane { kDrives = 1, kDirectories = 2, kFiles = 3 };
+
+constexpr int kPaneTop = 6;
+constexpr int kDriveLeft = 5;
+constexpr int kDriveWidth = 2;
+constexpr int kDriveBottom = 0;  // the screen's last row but one
+constexpr int kDirectoryBottom = 20;
+constexpr int kWidestDirectory = 30;
+constexpr int kFileLeft = 55;
+constexpr int kFileWidth = 16;
+constexpr int kFileBottom = 20;
+// Around a pane, frame and shadow included.
+constexpr int kPaneAreaBottom = 21;
+constexpr int kPaneAreaExtra = 5;
+constexpr int kPaneAreaAttribute = 25;  // bright blue on blue
+
+constexpr int kScreenAttribute = 31;  // bright white on blue
+constexpr int kTitleAttribute = 30;
+constexpr int kTotalRow = 25;
+constexpr int kTotalAttribute = 116;
+constexpr int kMessageRow = 10;
+constexpr int kHelpNavigate = 2;
+constexpr int kHelpContinue = 6;
+constexpr int kKeyLineBlank = 1;
+constexpr int kKeyLineHelp = 2;
+constexpr int kKeyLineEmpty = 3;
+
+const std::string kRootItem = "..";
+constexpr char kBar = '\xB3';
+
+AddFilesPanes panes;
+
+int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+// The key of a menu step or of the pick list as a key code.
+int CodeOf(const std::string& key) {
+  if (key == "0M") return kKeyRight;
+  if (key == "0K") return kKeyLeft;
+  return KeyCodeOf(key);
+}
+
+bool Sideways(int code) { return code == kKeyRight || code == kKeyLeft; }
+
+// The drawings of a directory as 12-character name fields, in ascending order
+// of character codes.
+std::vector<std::string> DrawingNames(const std::string& drive, const std::string& directory,
+                                      const std::string& drawingSpec) {
+  const std::string spec = drive + ":\\" + (directory == kRootItem ? "" : directory + "\\") + drawingSpec;
+  std::vector<std::string> names;
+  SearchBySpec(spec, [&names](std::string_view search) {
+    names.assign(static_cast<std::size_t>(CountFiles(search)) + 1, std::string(12, ' '));
+    names[0] = search;
+    ReadFileNames(names);
+    names.erase(names.begin());
+  });
+  SortStrings(names, false);
+  return names;
+}
+
+class Browser {
+ public:
+  Browser(ColourSet& colours, ProgramState& program) : colours_(colours), program_(program) {
+    driveItems_.assign(1, std::string());
+    for (const auto& drive : program.driveList) driveItems_.push_back(drive);
+  }
+
+  void Run() {
+    if (panes.activePane == 0) panes.activePane = kDrives;
+    for (;;) {
+      if (panes.activePane == 0) panes.activePane = kFiles;
+      if (panes.activePane == 4) panes.activePane = kDrives;
+      for (const Pane pane : {kDrives, kDirectories, kFiles}) Redraw(pane);
+      const int code = panes.activePane == kFiles ? RunFilePane() : RunMenuPane(static_cast<Pane>(panes.activePane));
+      if (code == kKeyEscape) return;
+      panes.activePane += code == kKeyRight ? 1 : -1;
+    }
+  }
+
+ private:
+  // The drive or directory pane until Escape, Right or Left; the panes to its
+  // right follow the highlight.
+  int RunMenuPane(Pane pane) {
+    for (;;) {
+      std::string key;
+      int action = 1;
+      do {
+        UpdateClock(clock_);
+        Step(pane, action, key);
+      } while (key.empty());
+      const int code = KeyCodeOf(key);
+      if (code == kKeyEscape) return code;
+      for (int right = pane + 1; right <= kFiles; ++right) {
+        if (!Sideways(code)) ClearPane(static_cast<Pane>(right));
+        Redraw(static_cast<Pane>(right));
+      }
+      if (Sideways(code)) return code;
+    }
+  }
+
+  // Marks drawings until Escape, Right or Left; the marked ones are appended.
+  int RunFilePane() {
+    BuildFileItems();
+    if (fileNames_.empty()) return RunEmptyFilePane();
+    SetPaneColours(kFiles);
+    std::string key;
+    std::vector<int> picked(fileItems_.size(), 0);
+    int count = 0;
+    PickList(kPaneTop, kFileLeft, key, fileItems_, picked, count, colours_);
+    if (count > 0) {
+      const std::string directory =
+          drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\");
+      for (int k = 1; k <= count; ++k)
+        AppendDrawing(program_.drawings, directory, fileNames_[picked[k] - 1], CurrentConfiguration().fileName());
+      ShowTotalFiles(program_.drawings, kTotalRow, kTotalAttribute);
+    }
+    return CodeOf(key);
+  }
+
+  // A directory that no longer holds a drawing: one empty row of the pane's
+  // width, where nothing can be marked.
+  int RunEmptyFilePane() {
+    std::string key;
+    int action = 1;
+    for (;;) {
+      UpdateClock(clock_);
+      Step(kFiles, action, key);
+      const int code = KeyCodeOf(key);
+      if (code == kKeyEscape || Sideways(code)) return code;
+    }
+  }
+
+  void Redraw(Pane pane) {
+    int action = 1;
+    std::string key;
+    Step(pane, action, key);
+  }
+
+  // One step of a pane's menu: drawn afresh (action 1) with its items rebuilt,
+  // or a look at the keyboard. The highlighted drive or directory becomes the
+  // current one.
+  void Step(Pane pane, int& action, std::string& key) {
+    const bool drawing = action == 1 || action == 4;
+    SetPaneColours(pane);
+    switch (pane) {
+      case kDrives: {
+        int bottom = kDriveBottom;
+        SetCursorPosition(kPaneTop, kDriveLeft);
+        VertMenu(driveItems_, panes.driveChoice, kDriveWidth, bottom, key, action, colours_);
+        drive_ = Chosen(driveItems_, panes.driveChoice);
+        break;
+      }
+      case kDirectories: {
+        if (drawing) BuildDirectoryItems();
+        int bottom = kDirectoryBottom;
+        SetCursorPosition(kPaneTop, directoryLeft_);
+        VertMenu(directoryItems_, panes.directoryChoice, directoryWidth_, bottom, key, action, colours_);
+        directory_ = Chosen(directoryItems_, panes.directoryChoice);
+        break;
+      }
+      case kFiles: {
+        if (drawing) BuildFileItems();
+        int bottom = kFileBottom;
+        SetCursorPosition(kPaneTop, kFileLeft);
+        VertMenu(fileItems_, panes.fileChoice, kFileWidth, bottom, key, action, colours_);
+        break;
+      }
+    }
+    SetCursorVisible(false);
+  }
+
+  static std::string Chosen(const std::vector<std::string>& items, int choice) {
+    return choice >= 1 && choice < static_cast<int>(items.size()) ? items[choice] : std::string();
+  }
+
+  // Only the active pane shows the normal highlight bar.
+  void SetPaneColours(Pane pane) {
+    const bool active = pane == panes.activePane;
+    if (program_.colourDisplay) {
+      colours_.frameColour = 49;
+      colours_.textColour = 48;
+      colours_.highlightColour = active ? 31 : pane == kFiles ? 48 : 52;
+    } else {
+      colours_.highlightColour = active ? 15 : 112;
+    }
+  }
+
+  void ClearPane(Pane pane) {
+    const int left = pane == kDirectories ? directoryLeft_ : kFileLeft;
+    const int width = pane == kDirectories ? directoryWidth_ : kFileWidth;
+    ClearScreenArea(kPaneTop, left, kPaneAreaBottom, left + width + kPaneAreaExtra, kPaneAreaAttribute);
+  }
+
+  // The directories of the current drive without the drive, the root as "..".
+  void BuildDirectoryItems() {
+    directoryItems_.assign(1, std::string());
+    int longest = 0;
+    for (const auto& entry : program_.drawingDirectories) {
+      if (drive_.empty() || entry.empty() || entry[0] != drive_[0]) continue;
+      std::string item = entry.size() > 3 ? entry.substr(3) : kRootItem;
+      longest = std::max(longest, StringLength(item));
+      directoryItems_.push_back(std::move(item));
+    }
+    directoryWidth_ = std::min(longest, kWidestDirectory);
+    directoryLeft_ = Rounded((36.0 - directoryWidth_) / 2.0 + 13.0);
+  }
+
+  // A blank, the name, the bar and blanks; while the file pane is active the
+  // item ends two places after the bar, where the pick list puts its mark.
+  void BuildFileItems() {
+    fileNames_ = drive_.empty() || directory_.empty() ? std::vector<std::string>()
+                                                      : DrawingNames(drive_, directory_, program_.drawingSpec);
+    const std::string tail = panes.activePane == kFiles ? "  " : "   ";
+    fileItems_.assign(1, std::string());
+    for (const auto& name : fileNames_) fileItems_.push_back(" " + name + kBar + tail);
+  }
+
+  ColourSet& colours_;
+  ProgramState& program_;
+  float clock_ = 0;
+  std::vector<std::string> driveItems_;
+  std::vector<std::string> directoryItems_;
+  std::vector<std::string> fileItems_;
+  std::vector<std::string> fileNames_;
+  int directoryLeft_ = 30;
+  int directoryWidth_ = 2;
+  std::string drive_;      // "C"
+  std::string directory_;  // "DWG\OLD", or ".." for the root
+};
+
+void ShowMessage(const std::string& text, const ColourSet& colours) {
+  SetCursorPosition(kMessageRow, 1);
+  MsgBox(text, StringLength(text), colours);
+  ShowHelpLine(kHelpContinue);
+  ShowKeyLine(kKeyLineEmpty);
+  WaitForKeyPress();
+  MsgBox("", 0, colours);
+}
+
+}  // namespace
+
+AddFilesPanes& AddFilesPaneState() { return panes; }
+
+void AddFilesToList(ColourSet& colours, ProgramState& program) {
+  ShowHelpLine(kHelpNavigate);
+  ShowKeyLine(kKeyLineBlank);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowTotalFiles(program.drawings, kTotalRow, kTotalAttribute);
+  PrintAt("A D D   F I L E S   T O   L I S T", 2, 24, kTitleAttribute);
+  if (program.drawingDirectories.empty()) {
+    ShowMessage(" NO *.dwg FILES were found", colours);
+  } else if (CurrentConfiguration().fileName().starts_with("None")) {
+    ShowMessage("A CONFIGURATION  must first be SELECTED", colours);
+  } else {
+    ShowConfigurationLine();
+    Browser(colours, program).Run();
+  }
+  if (program.colourDisplay) {
+    colours.frameColour = 49;
+    colours.textColour = 48;
+    colours.highlightColour = 31;
+  } else {
+    colours.highlightColour = 15;
+  }
+  ShowHelpLine(kHelpNavigate);
+  ShowKeyLine(kKeyLineHelp);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+}

@@ -1,0 +1,154 @@
+#include "drawings/edit_list.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "drawings/long_search.h"
+#include "services/keyboard.h"
+#include "services/screen.h"
+#include "services/strings.h"
+#include "ui/helpline.h"
+#include "ui/msgbox.h"
+#include "ui/vertmenu.h"
+
+namespace {
+
+constexpr int kListTop = 6;
+constexpr int kListLeft = 26;
+constexpr int kListWidth = 23;
+constexpr int kListBottom = 20;
+constexpr int kDetailsRow = 23;
+constexpr int kTotalRow = 25;
+constexpr std::size_t kWidestDetails = 76;
+
+constexpr int kScreenAttribute = 31;   // bright white on blue
+constexpr int kBackground = 25;        // bright blue on blue
+constexpr int kTitleAttribute = 30;
+constexpr int kHeaderAttribute = 23;   // white on blue
+constexpr int kRedOnWhite = 116;
+constexpr int kBlackOnWhite = 112;
+constexpr int kWhiteOnWhite = 119;
+constexpr int kBlueOnBlue = 17;
+constexpr int kSingleLine = 1;
+
+constexpr int kHelpNavigate = 2;
+constexpr int kHelpDelete = 4;
+constexpr int kHelpContinue = 6;
+constexpr int kKeyLineBlank = 1;
+constexpr int kKeyLineHelp = 2;
+constexpr int kKeyLineEmpty = 3;
+
+const std::string kQuestion = " Delete this File from the List (Y or N) ? ";
+const std::string kTooLong = "*** The path is too long to display *** ";
+
+int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+// The path, date, time and size of an entry's drawing, or the fixed text and
+// the date, time and size when that is too long for the row.
+std::string DetailsText(const std::string& entry, FileInfoRecord& info) {
+  const std::string path = SplitEntry(entry).drawing + ".dwg";
+  const std::string data = FileDataText(path, info);
+  const std::string details = path + " " + data;
+  return details.size() > kWidestDetails ? kTooLong + data : details;
+}
+
+// Row 23 filled completely, the text centred.
+void ShowDetails(const std::string& details) {
+  const int length = StringLength(details);
+  const int left = Rounded((80.0 - length) / 2.0);
+  PrintAt(std::string(left, ' ') + details + std::string(kScreenColumns - length - left, ' '), kDetailsRow, 1,
+          kRedOnWhite);
+}
+
+void ExitSteps() {
+  ShowHelpLine(kHelpNavigate);
+  ShowKeyLine(kKeyLineHelp);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+}
+
+// Asks about deleting entry choice, whose details line is details; true when
+// it was deleted. choice then names the entry now in its place, or the last.
+bool AskToDelete(DrawingList& list, int& choice, const std::string& details) {
+  ClearScreenArea(23, 1, 25, kScreenColumns, kBlueOnBlue);
+  const int width = kQuestion.size() < details.size() ? StringLength(details) + 2 : StringLength(kQuestion) + 4;
+  const int left = Rounded((80.0 - width) / 2.0);
+  ClearScreenArea(22, left, 24, left + width, kWhiteOnWhite);
+  DrawBox(21, left, 25, left + width, kSingleLine, kRedOnWhite);
+  PrintAt(details, 23, left + 2, kRedOnWhite);
+  ShowTotalFiles(list, 24, kBlackOnWhite);
+  std::string answer = "N";
+  int key = 0;
+  AskYesNo(answer, kQuestion, key, kBlackOnWhite, kRedOnWhite, 22, left + 1);
+  ClearScreenArea(23, 1, 25, kScreenColumns, kWhiteOnWhite);
+  UpperCaseInPlace(answer);
+  const bool deleting = answer == "Y";
+  if (deleting) {
+    ClearScreenArea(kListTop, 1, 23, kScreenColumns, kBackground);
+    DeleteDrawing(list, choice);
+    if (choice > list.Count()) choice = list.Count();
+  }
+  ClearScreenArea(21, left, 25, left + width, kBackground);
+  ShowHelpLine(kHelpDelete);
+  ShowKeyLine(kKeyLineBlank);
+  return deleting;
+}
+
+}  // namespace
+
+std::string TwoDigits(int n) {
+  const std::string digits = "0" + IntegerText(n);
+  return digits.substr(digits.size() - 2);
+}
+
+std::string FileDataText(std::string_view path, FileInfoRecord& info) {
+  if (!SearchBySpec(path, [&info](std::string_view spec) { GetFileInfo(spec, info); })) info.year = 0;
+  const std::int32_t size = static_cast<std::int32_t>(static_cast<std::uint16_t>(info.sizeLow) |
+                                                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(info.sizeHigh)) << 16);
+  return TwoDigits(info.month) + "/" + TwoDigits(info.day) + "/" + TwoDigits(info.year) + "  " + TwoDigits(info.hour) +
+         ":" + TwoDigits(info.minute) + ":" + TwoDigits(info.second) + (size >= 0 ? " " : "") + IntegerText(size) +
+         "  ";
+}
+
+void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& program) {
+  DrawingList& list = program.drawings;
+  ShowHelpLine(kHelpDelete);
+  ShowKeyLine(kKeyLineBlank);
+  PrintAt("E D I T    L I S T", 2, 31, kTitleAttribute);
+  if (list.Count() == 0) {
+    const std::string text = "FILES must first be SELECTED";
+    SetCursorPosition(10, 1);
+    MsgBox(text, StringLength(text), colours);
+    ShowHelpLine(kHelpContinue);
+    ShowKeyLine(kKeyLineEmpty);
+    WaitForKeyPress();
+    MsgBox("", 0, colours);
+    ExitSteps();
+    return;
+  }
+  PrintAt(" File Name   Configuration", 5, kListLeft, kHeaderAttribute);
+  float clock = 0;
+  int choice = 1;
+  int action = 1;
+  std::string key;
+  std::vector<std::string> items;
+  while (KeyCodeOf(key) != kKeyEscape) {
+    UpdateClock(clock);
+    ShowTotalFiles(list, kTotalRow, kRedOnWhite);
+    items.assign(1, std::string());
+    for (const auto& entry : list.entries) items.push_back(" " + EntryTail(entry));
+    int bottom = kListBottom;
+    SetCursorPosition(kListTop, kListLeft);
+    VertMenu(items, choice, kListWidth, bottom, key, action, colours);
+    SetCursorVisible(false);
+    if (KeyCodeOf(key) == kKeyEnter && list.Count() > 0 && choice >= 1) {
+      if (AskToDelete(list, choice, DetailsText(list.Entry(choice), info)) && list.Count() == 0) {
+        ExitSteps();
+        return;
+      }
+    }
+    if (list.Count() > 0 && choice >= 1) ShowDetails(DetailsText(list.Entry(choice), info));
+  }
+  ClearScreenArea(kListTop, kListLeft, 21, kListLeft + kListWidth + 5, kBackground);
+  ExitSteps();
+}

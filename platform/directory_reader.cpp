@@ -1,0 +1,107 @@
+#include "platform/directory_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/confinement.h"
+#include "platform/file_descriptor.h"
+
+namespace platform {
+
+namespace {
+
+std::int64_t Ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+}  // namespace
+
+DirectoryState StateOf(const struct stat& directory) {
+  DirectoryState state;
+  state.device = directory.st_dev;
+  state.inode = directory.st_ino;
+  state.changedNs = Ns(directory.st_ctim);
+  state.modifiedNs = Ns(directory.st_mtim);
+  state.links = directory.st_nlink;
+  state.size = directory.st_size;
+  state.mode = directory.st_mode;
+  return state;
+}
+
+bool ReadState(int directoryFd, DirectoryState& state) {
+  struct stat st {};
+  if (fstat(directoryFd, &st) != 0 || st.st_nlink == 0) return false;
+  state = StateOf(st);
+  return true;
+}
+
+std::size_t DirectorySnapshot::Position(std::string_view dosName) const {
+  return static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), dosName,
+                                                   [](const DirEntry& e, std::string_view n) { return e.name < n; }) -
+                                  entries.begin());
+}
+
+const DirEntry* DirectorySnapshot::Find(std::string_view dosName) const {
+  const std::size_t at = Position(dosName);
+  return at < entries.size() && entries[at].name == dosName ? &entries[at] : nullptr;
+}
+
+bool SearchableDirectoryMode(unsigned mode) { return (mode & (S_IRUSR | S_IXUSR)) == (S_IRUSR | S_IXUSR); }
+
+// With getdents64 and d_type a plain listing costs the reads alone; only
+// symlinks and entries of unknown type are looked at one by one.
+std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::string& hostDirectory,
+                                                 std::string_view realRoot) {
+  auto snapshot = std::make_shared<DirectorySnapshot>();
+  snapshot->hostDirectory = hostDirectory;
+  struct stat own {};
+  if (fstat(directoryFd, &own) != 0) return nullptr;
+  snapshot->state = StateOf(own);
+  if (!SearchableDirectoryMode(own.st_mode)) return snapshot;
+  std::string realDirectory;  // found when the first directory link needs it
+  alignas(LinuxDirent64) static thread_local char buffer[32768];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, directoryFd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (long offset = 0; offset < got;) {
+      auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      const std::string_view hostName(entry->d_name);
+      if (hostName.size() > 12) continue;
+      auto dosName = DosNameOf(hostName);
+      if (dosName.empty()) continue;
+      unsigned type = entry->d_type;
+      if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st {};
+        if (fstatat(directoryFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode) && !FollowableLink(hostDirectory, hostName, realRoot, realDirectory, st)) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type != DT_DIR && type != DT_REG) continue;
+      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR});
+    }
+  }
+  SortListing(snapshot->entries);
+  snapshot->fields.reserve(snapshot->entries.size());
+  for (const auto& entry : snapshot->entries) snapshot->fields.push_back(FieldsOfName(entry.name));
+  return snapshot;
+}
+
+std::shared_ptr<DirectorySnapshot> ReadDirectory(const std::string& hostDirectory, std::string_view realRoot) {
+  const FileDescriptor directory(open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.IsOpen()) return nullptr;
+  return ReadDirectory(directory.Get(), hostDirectory, realRoot);
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// Tamlin: the interactive program. It runs on the terminal; when the batch
+// print ends it, the same process becomes the DOS prompt for the line left in
+// the type-ahead, so the batch runs on the normal screen, and then the host
+// shell is back.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "drawings/program_state.h"
+#include "platform/clock.h"
+#include "platform/drive_map.h"
+#include "platform/printer_port.h"
+#include "platform/settings_help.h"
+#include "platform/terminal_console.h"
+#include "prompt/command_interpreter.h"
+#include "services/keyboard.h"
+#include "services/machine.h"
+#include "services/program.h"
+#include "shell/tamlin.h"
+
+namespace {
+
+void PrintUsage() {
+  std::cout << "Usage: tamlin [/B]\n"
+               "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings from\n"
+               "the directories found on drives C: to G:, and print them all in one batch.\n"
+               "/B: monochrome colours.\n\n"
+            << platform::SettingsHelp();
+}
+
+// Where the batch's printing went, said once the batch has run.
+std::string PrinterDestination(const platform::PrinterPort& printer) {
+  switch (printer.kind()) {
+    case platform::PrinterPort::Kind::File:
+      return "the file " + std::filesystem::absolute(printer.Setting()).string();
+    case platform::PrinterPort::Kind::Device:
+      return "the device " + printer.Setting();
+    case platform::PrinterPort::Kind::Command:
+      return "the command " + printer.Setting().substr(1);
+  }
+  return printer.Setting();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
+  if (!commandLine) {
+    PrintUsage();
+    return 0;
+  }
+
+  platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::RealClock clock;
+  std::string whyNot;
+  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
+  if (!terminal) {
+    std::cerr << "tamlin: " << whyNot << '\n';
+    return 1;
+  }
+  AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
+
+  ProgramState program;
+  int status = 0;
+  bool handOff = false;
+  try {
+    status = Tamlin(*commandLine, program);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+    handOff = true;
+  } catch (const std::exception& failure) {
+    // Put the terminal back before saying what went wrong.
+    terminal->Close();
+    std::cerr << "tamlin: " << failure.what() << '\n';
+    return 1;
+  }
+  PresentScreen();
+  const std::string typeAhead = TypeAheadText();
+  AttachPlatform(platform::Platform{});
+  terminal->Close();
+  if (!handOff) return status;
+
+  // The prompt that DOS would show now: it runs the typed line, the batch.
+  prompt::CommandInterpreter::Options options;
+  options.environment = printer.Environment();
+  prompt::RunTypedLines(drives, typeAhead, options);
+  std::cout << "\nThe printer output (LPT1) went to " << PrinterDestination(printer) << ".\n" << std::flush;
+  return status;
+}

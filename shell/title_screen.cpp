@@ -1,0 +1,61 @@
+#include "shell/title_screen.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "services/keyboard.h"
+#include "services/screen.h"
+#include "ui/wipes.h"
+
+namespace {
+
+constexpr char kPattern = '\xB0';
+constexpr int kPatternAttribute = 15;  // bright white on black
+constexpr int kBoxWidth = 45;
+constexpr int kBoxLines = 12;
+constexpr int kFillAttribute = 25;   // bright blue on blue
+constexpr int kFrameAttribute = 28;  // bright red on blue
+constexpr int kTextAttribute = 30;   // yellow on blue
+constexpr int kDoubleLine = 2;
+// The screen left for what follows: bright white on background 9, whose blue
+// is the low three bits.
+constexpr int kClearForeground = 15;
+constexpr int kClearBackground = 9;
+
+}  // namespace
+
+void ShowTitleScreen(const ProgramState& program) {
+  SetCursorVisible(false);
+  SetCursorShape(13, 13);
+  SetCursorPosition(1, 1);
+  PrintAtCursorMouseSafe(std::string(kScreenRows * kScreenColumns, kPattern), kPatternAttribute);
+  std::vector<ScreenCell> pattern(kScreenRows * kScreenColumns);
+  SaveScreenArea(1, 1, kScreenRows, kScreenColumns, pattern);
+
+  const int top = (kScreenRows - kBoxLines) / 2;
+  const int bottom = top + kBoxLines;
+  const int left = (kScreenColumns - kBoxWidth) / 2;
+  const int right = left + kBoxWidth;
+  ClearScreenArea(top, left, bottom, right, kFillAttribute);
+  DrawBox(top, left, bottom, right, kDoubleLine, kFrameAttribute);
+
+  std::array<std::string, kBoxLines + 1> lines;  // lines 1 to 12
+  lines[1] = program.programName;
+  lines[4] = "Batch Printer Plot Program";
+  lines[6] = program.versionDate + "  version";
+  lines[12] = "PRESS any KEY to CONTINUE";
+  for (int i = 1; i <= kBoxLines; ++i) {
+    if (lines[i].empty()) continue;
+    // Centred, a half column going to the even neighbour.
+    const double column = left + (kBoxWidth - static_cast<double>(lines[i].size())) / 2.0;
+    SetCursorPosition(top + i, static_cast<int>(std::nearbyint(column)));
+    PrintAtCursor(lines[i], kTextAttribute);
+  }
+
+  WaitKey();
+  ClockWipe(pattern, 0);
+  SetColour(kClearForeground, kClearBackground);
+  ClearScreen();
+}

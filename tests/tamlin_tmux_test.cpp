@@ -1,0 +1,193 @@
+// Tamlin itself on a terminal under tmux, on the demo drives in a temporary
+// folder, with keys sent as a user types them: from the title to the batch
+// that runs after the hand-off, out through "Exit to Dos", and a configuration
+// changed, saved and selected again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/programs.h"
+#include "tests/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVertical = "\xE2\x94\x82";  // the list separator as the terminal shows it
+const std::string kMark = "\xE2\x88\x9A";      // a picked file's mark
+
+// Sleeps on the pane until the text on this row shows in the active list's
+// highlight, bright white on blue.
+bool UntilHighlighted(TmuxSession& tmux, int row, const std::string& text) {
+  const bool shown = tmux.Until([&](const std::string&) {
+    const auto rows = CellsOf(tmux.Screen(true));
+    return row <= static_cast<int>(rows.size()) && ColoursAt(rows[row - 1], text) == "97/44";
+  });
+  if (!shown) ADD_FAILURE() << text << " not highlighted on row " << row << ":\n" << tmux.Line(row, true);
+  return shown;
+}
+
+class TamlinTmux : public ::testing::Test {
+ protected:
+  TamlinTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_tmux_" + std::to_string(::getpid()))) {
+    fs::remove_all(root);
+    const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
+                               ShellQuote(root.string());
+    EXPECT_EQ(std::system(layout.c_str()), 0);
+  }
+  ~TamlinTmux() override { fs::remove_all(root); }
+
+  // The shell line the pane runs: a mark on the shell's screen, Tamlin from
+  // D:\ on the demo drives, and a mark once the shell has it back.
+  std::string Command() const {
+    std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && env";
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
+    command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
+               " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
+               " TAMLIN_LPT1=" + ShellQuote(Lpt1().string()) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) + " " +
+               ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
+    return command;
+  }
+  fs::path Lpt1() const { return root / "LPT1.PRN"; }
+  fs::path ProgramDirectory() const { return root / "C" / "TAMLIN"; }
+  std::set<std::string> ProgramFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ProgramDirectory())) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path root;
+};
+
+// Sends a key and sleeps on the pane until the screen shows the text.
+::testing::AssertionResult Press(TmuxSession& tmux, const std::string& key, const std::string& shown) {
+  tmux.Keys(key);
+  if (tmux.UntilText(shown)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after " << key << " no \"" << shown << "\" on\n" << tmux.Screen();
+}
+
+// The Configuration menu is open and the bar waits for keys.
+::testing::AssertionResult PastTheTitle(TmuxSession& tmux) {
+  if (!tmux.UntilText("PRESS any KEY to CONTINUE"))
+    return ::testing::AssertionFailure() << "no title screen:\n" << tmux.Screen();
+  return Press(tmux, "Space", "Configuration File : None Selected");
+}
+
+TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(Command(), "road");
+  ASSERT_TRUE(PastTheTitle(tmux));
+  EXPECT_TRUE(Has(tmux.Screen(), "Select Configuration"));
+  EXPECT_TRUE(Has(tmux.Output(), "Scanning all Drives")) << "the scan's box went to the terminal";
+
+  // Select the saved configuration WIDE (the list is NARROW.CFG, WIDE.CFG).
+  ASSERT_TRUE(Press(tmux, "Enter", "NARROW.CFG"));
+  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : WIDE.CFG"));
+
+  // Files, Select Files: on to the directories, PLANS, its files; mark two.
+  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
+  ASSERT_TRUE(Press(tmux, "Enter", "A D D   F I L E S   T O   L I S T"));
+  // Each key after the panes have settled: a key that comes while they are
+  // drawn is taken by the drawing.
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  tmux.Keys("Right");
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, ".."));
+  ASSERT_TRUE(Press(tmux, "Down", "BRACKET.DWG"));
+  ASSERT_TRUE(Press(tmux, "Down", "HINGE.DWG"));
+  ASSERT_TRUE(Press(tmux, "Down", "FLOOR1.DWG"));
+  tmux.Keys("Right");
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, "FLOOR1.DWG"));
+  ASSERT_TRUE(Press(tmux, "Enter", "FLOOR1.DWG  " + kVertical + " " + kMark));
+  tmux.Keys("Down");
+  ASSERT_TRUE(UntilHighlighted(tmux, 8, "FLOOR2.DWG"));
+  ASSERT_TRUE(Press(tmux, "Enter", "FLOOR2.DWG  " + kVertical + " " + kMark));
+  ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
+
+  // The edit list shows both, with their configuration.
+  ASSERT_TRUE(Press(tmux, "Down Enter", "E D I T    L I S T"));
+  ASSERT_TRUE(tmux.UntilText("FLOOR2   " + kVertical + " WIDE")) << tmux.Screen();
+  EXPECT_TRUE(Has(tmux.Screen(), "FLOOR1   " + kVertical + " WIDE")) << tmux.Screen();
+  EXPECT_TRUE(Has(tmux.Screen(), "Total Files in List = 2")) << tmux.Screen();
+  ASSERT_TRUE(Press(tmux, "Escape", "Select Files"));
+
+  // Print: the batch runs on the shell's screen, then the shell is back.
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
+  const std::string history = tmux.History();
+  const std::string lines[] = {"C:\\TAMLIN>TaBatch", "C:\\TAMLIN>ACAD Reconfig TaB001",
+                                 "C:\\TAMLIN>ACAD D:\\PLANS\\FLOOR1 TaP001", "C:\\TAMLIN>EP -fD:\\PLANS\\FLOOR2.prp",
+                                 "C:\\TAMLIN>Tamsel", "C:\\TAMLIN>DEL Ta*.scr", "D:\\>DEL C:\\TAMLIN\\TaBatch.bat",
+                                 "The printer output (LPT1) went to the file " + Lpt1().string()};
+  for (const std::string& line : lines) EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
+  // The batch shows on the normal screen, where the shell's own line still is.
+  EXPECT_LT(history.find("SHELL-BEFORE"), history.find("C:\\TAMLIN>TaBatch")) << history;
+  EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
+
+  // LPT1: per drawing EP's copy of the plot and Tamsel's stamp.
+  const std::string printed = ReadHostFile(Lpt1());
+  const std::size_t first = printed.find("EP plot file D:\\PLANS\\FLOOR1.prp, 14-inch paper, density 2\r\n");
+  const std::size_t firstStamp = printed.find("file data : D:\\PLANS\\FLOOR1   DWG");
+  const std::size_t second = printed.find("EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n");
+  const std::size_t secondStamp = printed.find("file data : D:\\PLANS\\FLOOR2   DWG");
+  ASSERT_NE(first, std::string::npos) << printed;
+  EXPECT_LT(first, firstStamp) << printed;
+  EXPECT_LT(firstStamp, second) << printed;
+  EXPECT_LT(second, secondStamp);
+  EXPECT_NE(secondStamp, std::string::npos) << printed;
+  EXPECT_NE(printed.find("drawing: D:\\PLANS\\FLOOR2.dwg\r\n"), std::string::npos) << printed;
+  // The scripts, the user script among them, the batch file and File.dat are gone.
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
+  EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+}
+
+TEST_F(TamlinTmux, ExitToDosGivesTheShellItsScreenBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(Command(), "exit");
+  ASSERT_TRUE(PastTheTitle(tmux));
+  // Left wraps round to the Quit menu; its last item is "Exit to Dos".
+  ASSERT_TRUE(Press(tmux, "Left", "Exit to Dos"));
+  ASSERT_TRUE(Press(tmux, "End Enter", "SHELL-BACK 0"));
+  const std::string screen = tmux.Screen();
+  EXPECT_TRUE(Has(screen, "SHELL-BEFORE")) << screen;
+  EXPECT_FALSE(Has(screen, "Configuration")) << screen;
+  EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg", "TaUser.scr"}));
+  EXPECT_EQ(ReadHostFile(ProgramDirectory() / "TaUser.scr"), "0\r\n");
+}
+
+TEST_F(TamlinTmux, PaperWidthChangedSavedAndSelectedAgain) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(Command(), "save");
+  ASSERT_TRUE(PastTheTitle(tmux));
+  // Paper Width: the 8.5-inch item is above the highlighted 14-inch one.
+  ASSERT_TRUE(Press(tmux, "Down Enter", "8.5 in. wide"));
+  ASSERT_TRUE(Press(tmux, "Up Enter", "Paper Width        : 8.5 in. wide"));
+  ASSERT_TRUE(Press(tmux, "End Enter", "Save")) << tmux.Screen();
+  (void)tmux.Until([](const std::string& s) { return Has(s, "ame"); });
+  ASSERT_TRUE(Press(tmux, "N A R R O W 2 Enter", "Paper Width        : 8.5 in. wide")) << tmux.Screen();
+  ASSERT_TRUE(tmux.Until([&](const std::string&) { return fs::exists(ProgramDirectory() / "NARROW2.cfg"); }))
+      << tmux.Screen();
+  // Select it: the list is NARROW.CFG, NARROW2.CFG, WIDE.CFG.
+  ASSERT_TRUE(Press(tmux, "Home Enter", "NARROW2.CFG"));
+  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : NARROW2.CFG"));
+  const std::string screen = tmux.Screen();
+  for (const char* line : {"Paper Width        : 8.5 in. wide", "Density (H*V)      : 90  * 180",
+                           "Drawing Area       : Window - 0.375 / 21.625", "Units              : Imperial"})
+    EXPECT_TRUE(Has(screen, line)) << line << " not in\n" << screen;
+  // The 8.5-inch paper keeps the window's text as it was but moves its right side.
+  EXPECT_EQ(ReadHostFile(ProgramDirectory() / "NARROW2.cfg"),
+            "\"7.99\"\r\n\" \"\r\n\"90.00\"\r\n\"180.00\"\r\n\"-d2 \"\r\n\"0.375\"\r\n\"10.625\"\r\n\"1\"\r\n"
+            "\"W\"\r\n\"\"\r\n\"\"\r\n\"8.5 in. wide\"\r\n\"90  * 180\"\r\n\"Window - 0.375 / 21.625\"\r\n"
+            "\"Imperial\"\r\n");
+  ASSERT_TRUE(Press(tmux, "Left", "Exit to Dos"));
+  ASSERT_TRUE(Press(tmux, "End Enter", "SHELL-BACK 0"));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#!/bin/sh
+# The demo of `make run`: drives C: and D: under BUILD/demo, laid out when
+# missing, and Tamlin started on them with the stand-ins for AutoCAD and EP.
+#
+#   sh tools/demo.sh run BUILD      lay out BUILD/demo if needed, then run Tamlin
+#   sh tools/demo.sh layout DIR     only lay out the drives in DIR
+#
+# C:\TAMLIN, the program's directory, holds two saved configurations, WIDE
+# (14-inch paper, window) and NARROW (8.5-inch paper, extents). D: holds
+# drawings in several directories, one in its root, and a directory without
+# drawings. LPT1 is the file DIR/LPT1.PRN.
+set -eu
+
+# Writes a file of DOS text lines (CR LF) when it is missing, each line the
+# format (a printf format) applied to one of the texts.
+dos_file() {
+  format=$1
+  file=$2
+  shift 2
+  [ -e "$file" ] && return 0
+  mkdir -p "$(dirname "$file")"
+  : >"$file"
+  for text in "$@"; do printf "$format\r\n" "$text" >>"$file"; done
+}
+
+# A configuration file: its 15 values, each in double quotes.
+configuration() {
+  dos_file '"%s"' "$@"
+}
+
+layout() {
+  demo=$1
+  mkdir -p "$demo/C/TAMLIN" "$demo/D/NOTES"
+  configuration "$demo/C/TAMLIN/WIDE.cfg" 13.59 "-w " 90.00 180.00 "-d2 " 0.375 21.625 1 W "" \
+    "" "14  in. wide" "90  * 180" "Window - 0.375 / 21.625" Imperial
+  configuration "$demo/C/TAMLIN/NARROW.cfg" 7.99 " " 180.00 180.00 "-d4 " 0.375 10.625 1 E "" \
+    "" "8.5 in. wide" "180 * 180" "Extents - Fit to paper Width" Imperial
+  for drawing in PLANS/FLOOR1 PLANS/FLOOR2 PLANS/ROOF PARTS/BRACKET PARTS/OLD/HINGE SITE; do
+    dos_file %s "$demo/D/$drawing.DWG" "Demo drawing D:\\$(echo "$drawing" | tr / '\\\\')"
+  done
+  dos_file %s "$demo/D/NOTES/README.TXT" "This directory holds no drawings."
+}
+
+case "${1:-}" in
+  layout)
+    layout "$2"
+    ;;
+  run)
+    build=$(cd "$2" && pwd)
+    demo=$build/demo
+    layout "$demo"
+    # Only the demo's drives: none of the caller's own drive settings.
+    for letter in A B E F G H I J K L M N O P Q R S T U V W X Y Z; do unset "TAMLIN_DRIVE_$letter"; done
+    export TAMLIN_DRIVE_C="$demo/C" TAMLIN_DRIVE_D="$demo/D" TAMLIN_PROGRAM_DIR='C:\TAMLIN'
+    export TAMLIN_LPT1="$demo/LPT1.PRN" TAMLIN_PATH="$build/bin"
+    cd "$demo/D"
+    status=0
+    "$build/bin/tamlin" || status=$?
+    echo "Demo drives: C: is $demo/C, D: is $demo/D; LPT1 (the printer output) is $demo/LPT1.PRN"
+    exit "$status"
+    ;;
+  *)
+    echo "usage: sh tools/demo.sh run BUILD | layout DIR" >&2
+    exit 2
+    ;;
+esac

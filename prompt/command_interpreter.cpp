@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
@@ -15,6 +16,8 @@ namespace prompt {
 using platform::WriteAll;
 
 namespace {
+
+constexpr int kTabStop = 8;
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -32,6 +35,27 @@ bool AllWildcards(std::string_view pattern) {
 
 }  // namespace
 
+std::string ScreenText(std::string_view dosText) {
+  std::string text;
+  text.reserve(dosText.size());
+  int column = 0;
+  for (std::size_t i = 0; i < dosText.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(dosText[i]);
+    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
+    if (byte == '\n') {
+      text += '\n';
+      column = 0;
+    } else if (byte == '\t') {
+      do text += ' ';
+      while (++column % kTabStop != 0);
+    } else {
+      text += platform::Cp437ToUtf8(byte);
+      ++column;
+    }
+  }
+  return text;
+}
+
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
   if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
@@ -47,15 +71,10 @@ void CommandInterpreter::Write(int fd, std::string_view dosText) {
     WriteAll(fd, dosText);
     return;
   }
-  // The prompt's own screen is the host's terminal or a pipe: host line ends.
-  std::string text;
-  text.reserve(dosText.size());
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    if (dosText[i] == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    text += dosText[i];
-  }
-  WriteAll(fd, text);
+  WriteAll(fd, ScreenText(dosText));
 }
+
+void CommandInterpreter::Show(std::string_view dosText) { Write(options_.outputFd, dosText); }
 
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
 
@@ -87,6 +106,11 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
     std::string next;
     chainTo_ = &next;
     while (auto line = reader.Next()) {
+      if (options_.breakRequested && options_.breakRequested()) {
+        interrupted_ = true;
+        Say("^C");
+        break;
+      }
       if (SkippedBatchLine(*line)) continue;
       std::string_view text = *line;
       const bool quiet = !text.empty() && text.front() == '@';
@@ -263,10 +287,9 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
 void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
   const std::vector<std::string> lines = TypedLines(typeAhead);
   if (lines.empty()) return;
-  const int screen = options.outputFd;
   CommandInterpreter prompt(drives, std::move(options));
   for (const std::string& line : lines) {
-    WriteAll(screen, "\n" + prompt.Prompt() + line + "\n");
+    prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,15 @@ class CommandInterpreter {
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
+    // Asked before each line of a batch: true ends the batch as a Ctrl+C
+    // does (tamcmd answers from the Ctrl+C typed while no program ran).
+    std::function<bool()> breakRequested;
   };
 
   CommandInterpreter(platform::DriveMap& drives, Options options);
+
+  // Shows DOS text on the prompt's screen, as ScreenText() makes it.
+  void Show(std::string_view dosText);
 
   // "C:\TAMLIN>": the current drive and its directory.
   std::string Prompt() const;
@@ -44,6 +51,8 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
+  // The last line or batch was ended by Ctrl+C.
+  bool Interrupted() const { return interrupted_; }
 
  private:
   void Execute(std::string_view line);
@@ -65,6 +74,13 @@ class CommandInterpreter {
   // A program ended by Ctrl+C ends the batch too.
   bool interrupted_ = false;
 };
+
+// DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF
+// becomes the host's line end, a tab moves to the next multiple of eight
+// columns, and every other byte is its code page 437 character in UTF-8, so
+// control codes a batch line holds show as DOS showed them (ESC as a left
+// arrow) and never reach the terminal as commands.
+std::string ScreenText(std::string_view dosText);
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character
 // are left out, a backspace takes back the character before it, and what

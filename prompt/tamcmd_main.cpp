@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (!std::getline(std::cin, line)) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > prompt::kBatchLineLimit) line.resize(prompt::kBatchLineLimit);
-    if (!interactive) std::cout << interpreter.Prompt() << line << "\n" << std::flush;
+    if (!interactive) interpreter.Show(interpreter.Prompt() + line + "\r\n");
     std::string word = line.substr(line.find_first_not_of(" \t") == std::string::npos ? line.size()
                                                                                       : line.find_first_not_of(" \t"));
     for (char& c : word) c = platform::DosUpper(c);

@@ -371,6 +371,28 @@ TEST_F(Interpreter, BatchFiles) {
   EXPECT_EQ(Screen(), "Batch file missing\n");
 }
 
+// A damaged batch cannot drive the terminal: what the prompt shows of a line
+// is each byte's code page 437 character, as DOS showed it.
+TEST_F(Interpreter, EchoedLinesShowControlCodesAsTheirCharacters) {
+  struct Case {
+    const char* line;
+    const char* shown;  // after "C:\TAMLIN>"
+  } cases[] = {
+      {"\x1b[2J\x1b]0;x\x07", "\xE2\x86\x90[2J\xE2\x86\x90]0;x\xE2\x80\xA2"},
+      {"A\x0e\x0f\x7f", "A\xE2\x99\xAB\xE2\x98\xBC\xE2\x8C\x82"},
+      {"\x82T\xE9", "\xC3\xA9T\xCE\x98"},
+      {"NOSUCH\tX", "NOSUCH        X"},  // the tab goes on to column 24
+  };
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  for (const Case& c : cases) {
+    t.Write('C', "TAMLIN/DAMAGED.BAT", std::string(c.line) + "\r\n");
+    CommandInterpreter prompt(t.drives, Options());
+    ASSERT_TRUE(prompt.RunBatchFile("DAMAGED.BAT"));
+    EXPECT_EQ(Screen(), std::string("\nC:\\TAMLIN>") + c.shown + "\nBad command or file name\n") << c.line;
+  }
+  EXPECT_EQ(prompt::ScreenText(std::string("\x1b\r\n\0\r", 5)), "\xE2\x86\x90\n \xE2\x99\xAA");
+}
+
 TEST_F(Interpreter, ABatchNamingAnotherContinuesThere) {
   t.Write('C', "TAMLIN/FIRST.BAT", "probe 1\r\nSECOND\r\nprobe never\r\n");
   t.Write('C', "TAMLIN/second.bat", "probe 2\r\n");

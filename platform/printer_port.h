@@ -72,7 +72,8 @@ class PrinterPort {
   // command on first use; false when the printer refused them or has gone.
   bool Write(std::string_view bytes);
   // Ends the output: closes the device or file, or closes the command's input
-  // and waits for it. False when the command failed or bytes were lost.
+  // and waits for it. False when the command failed, ended before it had read
+  // everything, or bytes were lost.
   bool Close();
   bool IsOpen() const { return output_.IsOpen(); }
 
@@ -89,6 +90,7 @@ class PrinterPort {
   FileDescriptor output_;           // the device, the file or the command's input
   ChildProcess command_;
   bool failed_ = false;
+  bool makeDirectory_ = false;  // the default file: its directory is made when missing
 };
 
 }  // namespace platform

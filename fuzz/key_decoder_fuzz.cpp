@@ -39,9 +39,11 @@ Outcome Decode(const std::vector<std::string>& pieces, int delay, bool kittyKeys
     decoder.Feed(piece, kStart);
     take();
   }
+  // A delay of 0 still waits out the millisecond of the last byte.
+  const std::int64_t end = kStart + (delay < 1 ? 1 : delay);
   if (decoder.Deadline() >= 0) {
-    FUZZ_CHECK(decoder.Deadline() <= kStart + delay);
-    decoder.Tick(kStart + delay);
+    FUZZ_CHECK(decoder.Deadline() <= end);
+    decoder.Tick(end);
   }
   take();
   FUZZ_CHECK(decoder.Deadline() == -1);
@@ -54,7 +56,7 @@ Outcome Decode(const std::vector<std::string>& pieces, int delay, bool kittyKeys
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const int delay = 1 + data[0] % 100;
+  const int delay = data[0] % 101;
   const bool kittyKeys = data[1] & 1;
   const std::string stream = fuzz::Bytes(data + 2, size - 2);
 

@@ -91,8 +91,21 @@ std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"
 
 std::string PrinterPort::SettingHelp() {
   return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to, or |command args (no shell)\n"
-         "                                    (default the file LPT1.PRN in the data directory)\n";
+         "                                    output is appended to (in an existing directory), or\n"
+         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
+         "                                    the data directory)\n";
+}
+
+std::string PrinterPort::SettingProblem(std::string_view value) {
+  const PrinterPort port{std::string(value)};
+  if (port.kind_ == Kind::Command) return port.words_.empty() ? "no command after |" : "";
+  if (port.kind_ == Kind::Device) return {};
+  struct stat st {};
+  if (::stat(port.path_.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? port.path_ + " is a directory" : "";
+  const std::filesystem::path parent = std::filesystem::path(port.path_).parent_path();
+  if (!parent.empty() && (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    return parent.string() + " is not a directory";
+  return {};
 }
 
 PrinterPort PrinterPort::FromEnvironment() {

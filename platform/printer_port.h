@@ -53,6 +53,9 @@ class PrinterPort {
   static std::string DefaultSetting();
   // The setting's help line for --help.
   static std::string SettingHelp();
+  // Why a TAMLIN_LPT1 value cannot be used (no command after "|", a
+  // directory, a file in a directory that is not there); empty when it can.
+  static std::string SettingProblem(std::string_view value);
 
   Kind kind() const { return kind_; }
   const std::string& Setting() const { return setting_; }

@@ -79,6 +79,10 @@ class PrinterPort {
   // everything, or bytes were lost.
   bool Close();
   bool IsOpen() const { return output_.IsOpen(); }
+  // The descriptor the bytes go to (opening the output as Write() does), for
+  // a program whose output is the printer; -1 when it cannot be opened. Our
+  // own bytes still go through Write(), which keeps SIGPIPE away.
+  int OutputDescriptor() { return OpenOutput() ? output_.Get() : -1; }
 
   // "TAMLIN_LPT1=..." for a child process.
   std::vector<std::string> Environment() const;

@@ -1,11 +1,14 @@
 #include "prompt/command_interpreter.h"
 
+#include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
+#include "platform/printer_port.h"
 #include "platform/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
@@ -67,11 +70,13 @@ std::string CommandInterpreter::Prompt() const {
 }
 
 void CommandInterpreter::Write(int fd, std::string_view dosText) {
-  if (fd != options_.outputFd) {
-    WriteAll(fd, dosText);
+  if (fd == options_.outputFd) {
+    WriteAll(fd, ScreenText(dosText));
     return;
   }
-  WriteAll(fd, ScreenText(dosText));
+  // Into a redirection: a failure is told when the command is done.
+  const bool written = printer_ && fd == printer_->OutputDescriptor() ? printer_->Write(dosText) : WriteAll(fd, dosText);
+  if (!written && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
 
 void CommandInterpreter::Show(std::string_view dosText) { Write(options_.outputFd, dosText); }
@@ -129,15 +134,28 @@ void CommandInterpreter::Execute(std::string_view line) {
   if (command.kind == Command::Kind::Empty) return;
   int out = options_.outputFd;
   platform::HostFile redirect;  // closed when the command is done
+  std::optional<platform::PrinterPort> printer;
   if (command.redirected) {
     DosView dos(drives_);
-    if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
-    if (!redirect.IsOpen()) {
-      Say("File creation error");
-      return;
+    const std::string device = dos.DeviceName(command.redirect);
+    if (device == "PRN" || device == "LPT1") {
+      printer.emplace(platform::PrinterPort::FromEnvironment());
+      out = printer->OutputDescriptor();
+      if (out < 0) {
+        Say("Write fault error writing device " + device);
+        return;
+      }
+    } else if (device != "CON") {
+      if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
+      if (!redirect.IsOpen()) {
+        Say("File creation error");
+        return;
+      }
+      out = redirect.Descriptor();
     }
-    out = redirect.Descriptor();
   }
+  printer_ = printer ? &*printer : nullptr;
+  writeError_ = 0;
   switch (command.kind) {
     case Command::Kind::Empty:
       break;
@@ -156,6 +174,21 @@ void CommandInterpreter::Execute(std::string_view line) {
     case Command::Kind::Program:
       Program(command, out);
       break;
+  }
+  printer_ = nullptr;
+  // What did not reach the file or the printer is said, never left as a file
+  // that looks complete.
+  bool lost = writeError_ != 0;
+  if (printer) lost = !printer->Close() || lost;
+  if (redirect.IsOpen() && !redirect.Close()) {
+    lost = true;
+    if (writeError_ == 0) writeError_ = errno;
+  }
+  if (!lost) return;
+  if (writeError_ == ENOSPC || writeError_ == EDQUOT || writeError_ == EFBIG) {
+    Say("Insufficient disk space");
+  } else {
+    Say("Write fault error writing " + std::string(printer ? "device " : "") + command.redirect);
   }
 }
 

@@ -14,6 +14,7 @@
 
 namespace platform {
 class DriveMap;
+class PrinterPort;
 }
 
 namespace prompt {
@@ -73,6 +74,10 @@ class CommandInterpreter {
   std::string* chainTo_ = nullptr;
   // A program ended by Ctrl+C ends the batch too.
   bool interrupted_ = false;
+  // While a command's output goes to LPT1 (> PRN): the printer.
+  platform::PrinterPort* printer_ = nullptr;
+  // The first failed write into the command's redirection (errno), or 0.
+  int writeError_ = 0;
 };
 
 // DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF

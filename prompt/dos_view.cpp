@@ -58,11 +58,16 @@ bool DosView::WriteFile(std::string_view dosPath, std::string_view bytes) {
   return file.Close() && written;
 }
 
+std::string DosView::DeviceName(std::string_view dosPath) const {
+  const auto resolved = drives_.Resolve(dosPath);
+  if (!resolved || !resolved->device) return {};
+  return resolved->dosName.substr(0, resolved->dosName.find('.'));
+}
+
 platform::HostFile DosView::CreateForWriting(std::string_view dosPath, bool append) {
   const auto resolved = drives_.Resolve(dosPath);
   if (resolved && resolved->device) {
-    std::string name = resolved->dosName.substr(0, resolved->dosName.find('.'));
-    return name == "NUL" ? platform::HostFile::Discard() : platform::HostFile();
+    return DeviceName(dosPath) == "NUL" ? platform::HostFile::Discard() : platform::HostFile();
   }
   if (resolved && resolved->directory) return {};
   return drives_.Open(dosPath, append ? DriveMap::OpenMode::Append : DriveMap::OpenMode::Replace);

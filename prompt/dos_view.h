@@ -68,6 +68,10 @@ class DosView {
   // NUL swallows the output. Not open when that fails.
   platform::HostFile CreateForWriting(std::string_view dosPath, bool append);
 
+  // The device a file name stands for ("PRN", "LPT1", "CON", "NUL", ...;
+  // "C:\DWG\NUL.TXT" too), or an empty text.
+  std::string DeviceName(std::string_view dosPath) const;
+
   std::optional<DosMatches> Matches(std::string_view fileName, Use use, Failure& failure) const;
   bool Remove(const DosEntry& entry);
 

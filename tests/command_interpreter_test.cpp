@@ -1,6 +1,8 @@
 #include "prompt/command_interpreter.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "platform/file_descriptor.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -179,6 +182,55 @@ TEST_F(Interpreter, DirectoryListingIntoAFile) {
       << t.Read('C', "TAMLIN/file.dat");
   Run("NOSUCH > MADE.TXT");
   EXPECT_TRUE(t.Exists('C', "TAMLIN/MADE.TXT"));
+}
+
+// A write that fails (a full disk) is said; nothing is left looking complete
+// without a word.
+TEST_F(Interpreter, ARedirectionThatCannotBeWrittenIsReported) {
+  t.Write('C', "DWG/PART1.DWG", "x");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  // A file-size limit below the listing's size stands in for a full disk.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit small = old;
+  small.rlim_cur = 60;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Run("DIR C:\\DWG > OUT.TXT");
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(Screen(), "Insufficient disk space\n");
+  EXPECT_EQ(t.Read('C', "TAMLIN/OUT.TXT").size(), 60u);
+}
+
+// The DOS devices as redirections: the printer, the screen and nothing.
+TEST_F(Interpreter, RedirectionsToTheDevices) {
+  Environment env;
+  const auto printed = t.Root() / "printed.prn";
+  env.Set("TAMLIN_LPT1", printed.string());
+  t.Write('C', "DWG/PART1.DWG", "x");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  Run("DIR PART1.DWG > PRN");
+  EXPECT_EQ(Screen(), "");
+  const std::string listing = TestDrives::ReadHost(printed);
+  EXPECT_NE(listing.find("\r\nPART1    DWG        1  "), std::string::npos) << listing;
+  Run("probe to the printer > lpt1");
+  EXPECT_EQ(TestDrives::ReadHost(printed), listing + "to the printer\n");
+  Run("DIR PART1.DWG > CON");
+  EXPECT_NE(Screen().find("\nPART1    DWG        1  "), std::string::npos);
+  Run("DIR PART1.DWG > NUL");
+  Run("probe nothing > C:\\TAMLIN\\NUL.TXT");
+  EXPECT_EQ(Screen(), "");
+  EXPECT_FALSE(t.Exists('C', "DWG/PRN") || t.Exists('C', "DWG/CON") || t.Exists('C', "DWG/NUL"));
+  // A printer that does not take it all is a failure too.
+  env.Set("TAMLIN_LPT1", "|head -c 10");
+  Run("DIR > PRN");
+  EXPECT_EQ(Screen(), "Write fault error writing device PRN\n");
+  env.Set("TAMLIN_LPT1", (t.Root() / "none" / "LPT1.PRN").string());
+  Run("DIR > PRN");
+  EXPECT_EQ(Screen(), "Write fault error writing device PRN\n");
 }
 
 TEST_F(Interpreter, DirectoryListings) {

@@ -1,5 +1,6 @@
 #include "prompt/command_interpreter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -97,7 +98,8 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
-    Say("Batch file missing");
+    // Which file was looked for, as DOS names it from the current directory.
+    Say("Batch file missing: " + dos.FullPath(dosPath));
     return false;
   }
   RunBatchFromHost(*host);
@@ -198,6 +200,10 @@ void CommandInterpreter::ChangeDrive(const Command& command, int out) {
 }
 
 void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
+  if (!command.switches.empty()) {
+    Write(out, "Invalid switch - " + command.switches.front() + "\r\n");
+    return;
+  }
   DosView dos(drives_);
   const std::string path = command.Argument();
   if (path.empty() || (path.size() == 2 && path[1] == ':')) {
@@ -217,16 +223,28 @@ void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
   if (!dos.ChangeDirectory(path)) Write(out, "Invalid directory\r\n");
 }
 
+std::string CommandInterpreter::ReadAnswerLine() {
+  // The whole line is the answer: nothing of it may be left to run as the
+  // next command.
+  std::string answer;
+  if (options_.input == nullptr) return answer;
+  for (int c; (c = std::fgetc(options_.input)) != EOF && c != '\n';) answer += static_cast<char>(c);
+  return answer;
+}
+
 bool CommandInterpreter::Confirm(int out) {
   Write(out, "All files in directory will be deleted!\r\nAre you sure (Y/N)?");
-  char answer[128];
-  const bool yes = options_.input != nullptr && std::fgets(answer, sizeof answer, options_.input) != nullptr &&
-                   platform::DosUpper(answer[0]) == 'Y';
+  const std::string answer = ReadAnswerLine();
+  const bool yes = !answer.empty() && platform::DosUpper(answer[0]) == 'Y';
   Write(out, "\r\n");
   return yes;
 }
 
 void CommandInterpreter::Delete(const Command& command, int out) {
+  if (!command.switches.empty()) {
+    Write(out, "Invalid switch - " + command.switches.front() + "\r\n");
+    return;
+  }
   DosView dos(drives_);
   const std::string fileName = command.Argument();
   if (fileName.empty()) {
@@ -252,6 +270,18 @@ void CommandInterpreter::Delete(const Command& command, int out) {
 }
 
 void CommandInterpreter::Directory(const Command& command, int out) {
+  bool wide = false;
+  bool pause = false;
+  for (const std::string& flag : command.switches) {
+    if (flag == "/W") {
+      wide = true;
+    } else if (flag == "/P") {
+      pause = true;
+    } else {
+      Write(out, "Invalid switch - " + flag + "\r\n");
+      return;
+    }
+  }
   DosView dos(drives_);
   DosView::Failure failure = DosView::Failure::None;
   const auto matches = dos.Matches(command.Argument(), DosView::Use::Directory, failure);
@@ -261,7 +291,26 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   }
   std::vector<DirListingEntry> entries;
   for (const DosEntry& entry : matches->entries) entries.push_back(entry.listing);
-  Write(out, FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive)));
+  const std::string listing =
+      FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive), wide);
+  if (!pause || out != options_.outputFd || options_.input == nullptr) {
+    Write(out, listing);
+    return;
+  }
+  // A screenful at a time, as DOS shows it.
+  constexpr int kScreenLines = 23;
+  int lines = 0;
+  for (std::size_t at = 0; at < listing.size();) {
+    const std::size_t end = std::min(listing.find('\n', at), listing.size() - 1) + 1;
+    Write(out, listing.substr(at, end - at));
+    at = end;
+    if (++lines == kScreenLines && at < listing.size()) {
+      Write(out, "Strike a key when ready . . . ");
+      ReadAnswerLine();
+      Write(out, "\r\n");
+      lines = 0;
+    }
+  }
 }
 
 void CommandInterpreter::Program(const Command& command, int out) {

@@ -66,6 +66,8 @@ class CommandInterpreter {
   void Directory(const Command& command, int out);
   void Program(const Command& command, int out);
   bool Confirm(int out);
+  // A line from the input, without its end; empty when there is none.
+  std::string ReadAnswerLine();
 
   platform::DriveMap& drives_;
   Options options_;

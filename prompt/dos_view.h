@@ -56,6 +56,9 @@ class DosView {
   std::string CurrentHostDirectory() const;
   bool ChangeDirectory(std::string_view path);
 
+  // The whole DOS path of a file name ("JOB.BAT" -> "C:\TAMLIN\JOB.BAT"), or
+  // the name as given when it cannot be taken apart.
+  std::string FullPath(std::string_view dosPath) const;
   // The host path of an existing file, or nothing.
   std::optional<std::string> ExistingFile(std::string_view dosPath) const;
   // The bytes of an existing file; nothing when it is missing or cannot be

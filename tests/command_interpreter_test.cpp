@@ -246,9 +246,11 @@ TEST_F(Interpreter, DirectoryListings) {
     const char* line;
     std::vector<std::string> entries;  // lines 5 on, before the count
     const char* directory;
+    std::size_t files = 0;  // when not one a line
   } cases[] = {
       {"DIR C:\\DWG",
-       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
+       {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p",
+        "A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
         "README              1  12-20-26   1:05p", "SUB          <DIR>     12-20-26   1:05p"},
        "C:\\DWG"},
       {"DIR C:\\DWG\\*.DWG",
@@ -256,7 +258,15 @@ TEST_F(Interpreter, DirectoryListings) {
        "C:\\DWG"},
       {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
-      {"DIR C:\\DWG\\SUB", {}, "C:\\DWG\\SUB"},
+      {"DIR C:\\DWG\\SUB", {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p"},
+       "C:\\DWG\\SUB"},
+      {"DIR C:\\DWG\\*.X", {}, "C:\\DWG"},
+      {"DIR/W C:\\DWG",
+       {".               ..              A        DWG    B        DWG    README      ", "SUB         "},
+       "C:\\DWG",
+       6},
+      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG"}, "C:\\DWG", 2},
+      {"dir C:\\DWG\\README/P", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
   };
   t.SetTime('C', "DWG", 2026, 12, 20, 13, 5);
@@ -272,13 +282,62 @@ TEST_F(Interpreter, DirectoryListings) {
     }
     ASSERT_EQ(shown.substr(0, expected.size()), expected) << c.line;
     char count[32];
-    std::snprintf(count, sizeof count, "%9zu File(s) ", c.entries.size());
+    std::snprintf(count, sizeof count, "%9zu File(s) ", c.files ? c.files : c.entries.size());
     EXPECT_EQ(shown.substr(expected.size(), 18), count) << c.line;
   }
   Run("DIR Q:\\");
   EXPECT_EQ(Screen(), "Invalid drive specification\n");
   Run("DIR C:\\NOPE\\X.DWG");
   EXPECT_EQ(Screen(), "File not found\n");
+}
+
+// DOS's own spellings: switches anywhere, no blank after the command's name,
+// and no way above a root.
+TEST_F(Interpreter, SwitchesAndCommandsWithoutABlank) {
+  t.MakeFolder('C', "DWG/OLD");
+  struct Step {
+    const char* line;
+    const char* shown;
+    const char* prompt;
+  } steps[] = {
+      {"CD\\DWG\\OLD", "", "C:\\DWG\\OLD>"},
+      {"CD..", "", "C:\\DWG>"},
+      {"cd.", "", "C:\\DWG>"},
+      {"CD\\", "", "C:\\>"},
+      {"CD ..", "Invalid directory\n", "C:\\>"},
+      {"CD \\..", "Invalid directory\n", "C:\\>"},
+      {"CD DWG\\..\\..", "Invalid directory\n", "C:\\>"},
+      {"CD DWG\\OLD\\..\\.", "", "C:\\DWG>"},
+      {"CD C:..\\..", "Invalid directory\n", "C:\\DWG>"},
+      {"CD /X", "Invalid switch - /X\n", "C:\\DWG>"},
+      {"DIR /X", "Invalid switch - /X\n", "C:\\DWG>"},
+      {"DIR OLD/s", "Invalid switch - /S\n", "C:\\DWG>"},
+      {"DEL *.* /P", "Invalid switch - /P\n", "C:\\DWG>"},
+      {"DIR\\NOPE", "\n Volume in drive C has no label\n Directory of  C:\\\n\nFile not found\n", "C:\\DWG>"},
+  };
+  for (const Step& step : steps) {
+    CommandInterpreter prompt(t.drives, Options());
+    prompt.RunLine(step.line);
+    EXPECT_EQ(Screen(), step.shown) << step.line;
+    EXPECT_EQ(prompt.Prompt(), step.prompt) << step.line;
+  }
+  EXPECT_TRUE(t.Exists('C', "DWG/OLD"));
+  // A program whose name begins like a command is still that program.
+  Install("cdplay", "/bin/echo");
+  Run("CDPLAY x");
+  EXPECT_EQ(Screen(), "x\n");
+}
+
+// DIR /P waits after each screenful for a line of input.
+TEST_F(Interpreter, DirectoryPausesAfterEachScreenful) {
+  for (int i = 0; i < 30; ++i) t.Write('C', "DWG/F" + std::to_string(i) + ".DWG", "x");
+  Answer("\n\n");
+  Run("DIR /P C:\\DWG");
+  const std::string shown = Screen();
+  const std::size_t pause = shown.find("Strike a key when ready . . . \n");
+  ASSERT_NE(pause, std::string::npos) << shown;
+  EXPECT_EQ(std::count(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(pause), '\n'), 23);
+  EXPECT_EQ(shown.find("Strike", pause + 1), std::string::npos) << "36 lines: one pause";
 }
 
 TEST_F(Interpreter, ProgramLines) {
@@ -420,7 +479,7 @@ TEST_F(Interpreter, BatchFiles) {
   EXPECT_EQ(prompt.Prompt(), "C:\\DWG>");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
   EXPECT_FALSE(prompt.RunBatchFile("TABATCH.BAT"));
-  EXPECT_EQ(Screen(), "Batch file missing\n");
+  EXPECT_EQ(Screen(), "Batch file missing: C:\\TAMLIN\\TABATCH.BAT\n");
 }
 
 // A damaged batch cannot drive the terminal: what the prompt shows of a line

@@ -54,8 +54,8 @@ int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // The key of a menu step or of the pick list as a key code.
 int CodeOf(const std::string& key) {
-  if (key == "0M") return kKeyRight;
-  if (key == "0K") return kKeyLeft;
+  if (key == kPickListRight) return kKeyRight;
+  if (key == kPickListLeft) return kKeyLeft;
   return KeyCodeOf(key);
 }
 
@@ -102,7 +102,7 @@ class Browser {
   int RunMenuPane(Pane pane) {
     for (;;) {
       std::string key;
-      int action = 1;
+      int action = kVertMenuOpen;
       do {
         UpdateClock(clock_);
         Step(pane, action, key);
@@ -140,7 +140,7 @@ class Browser {
   // width, where nothing can be marked.
   int RunEmptyFilePane() {
     std::string key;
-    int action = 1;
+    int action = kVertMenuOpen;
     for (;;) {
       UpdateClock(clock_);
       Step(kFiles, action, key);
@@ -150,16 +150,16 @@ class Browser {
   }
 
   void Redraw(Pane pane) {
-    int action = 1;
+    int action = kVertMenuOpen;
     std::string key;
     Step(pane, action, key);
   }
 
-  // One step of a pane's menu: drawn afresh (action 1) with its items rebuilt,
+  // One step of a pane's menu: drawn afresh (opened) with its items rebuilt,
   // or a look at the keyboard. The highlighted drive or directory becomes the
   // current one.
   void Step(Pane pane, int& action, std::string& key) {
-    const bool drawing = action == 1 || action == 4;
+    const bool drawing = action == kVertMenuOpen || action == kVertMenuDone;
     SetPaneColours(pane);
     switch (pane) {
       case kDrives: {

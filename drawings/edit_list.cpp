@@ -129,7 +129,7 @@ void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& pro
   PrintAt(" File Name   Configuration", 5, kListLeft, kHeaderAttribute);
   float clock = 0;
   int choice = 1;
-  int action = 1;
+  int action = kVertMenuOpen;
   std::string key;
   std::vector<std::string> items;
   while (KeyCodeOf(key) != kKeyEscape) {

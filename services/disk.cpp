@@ -1,5 +1,6 @@
 #include "services/disk.h"
 
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
@@ -9,9 +10,7 @@ namespace {
 platform::DriveMap* Drives() { return Machine().host.drives; }
 
 char DriveLetter(std::string_view drive) {
-  char c = drive.empty() ? '\0' : drive[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
+  return drive.empty() ? '\0' : platform::DosUpper(drive[0]);
 }
 
 bool SpecUsable(std::string_view spec) { return !spec.empty() && spec.size() <= 64; }

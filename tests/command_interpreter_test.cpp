@@ -91,6 +91,9 @@ TEST_F(Interpreter, DrivesAndDirectories) {
       {"CD Q:\\X", "Invalid drive specification\n", "C:\\DWG>"},
       {"Q:", "Invalid drive specification\n", "C:\\DWG>"},
       {"CD D:\\", "", "C:\\DWG>"},
+      {"cd d:", "D:\\\n", "C:\\DWG>"},
+      // A letter of the code page above 127 is no drive (and no crash).
+      {"CD \x82:", "Invalid drive specification\n", "C:\\DWG>"},
       {"D:", "", "D:\\>"},
   };
   for (const Step& step : steps) {

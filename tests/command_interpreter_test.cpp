@@ -1,8 +1,6 @@
 #include "prompt/command_interpreter.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "platform/file_descriptor.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -192,18 +191,11 @@ TEST_F(Interpreter, DirectoryListingIntoAFile) {
 TEST_F(Interpreter, ARedirectionThatCannotBeWrittenIsReported) {
   t.Write('C', "DWG/PART1.DWG", "x");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  // A file-size limit below the listing's size stands in for a full disk.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit small = old;
-  small.rlim_cur = 60;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Run("DIR C:\\DWG > OUT.TXT");
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    // A file-size limit below the listing's size stands in for a full disk.
+    const FileSizeLimit full(60);
+    Run("DIR C:\\DWG > OUT.TXT");
+  }
   EXPECT_EQ(Screen(), "Insufficient disk space\n");
   EXPECT_EQ(t.Read('C', "TAMLIN/OUT.TXT").size(), 60u);
 }

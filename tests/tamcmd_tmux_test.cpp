@@ -11,18 +11,6 @@
 
 namespace {
 
-struct DriveFolder {
-  DriveFolder() {
-    char name[] = "/tmp/tamcmd-tmux-XXXXXX";
-    dir = mkdtemp(name) ? name : "";
-  }
-  ~DriveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
-};
-
 class PromptPane : private DriveFolder, public TmuxSession {
  public:
   PromptPane() : TmuxSession(Command(dir), "tamcmd") {}

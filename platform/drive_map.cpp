@@ -132,6 +132,7 @@ bool DriveMap::SetProgramDirectory(std::string_view dosDirectory) {
   const auto directory = JoinDosDirectory(parts, parts.size());
   if (directory.size() > kMaxDirectoryLength) return false;
   programDirectory_ = std::string(1, DosUpper(dosDirectory[0])) + ":" + directory;
+  programDirectorySpelled_ = std::string(dosDirectory);
   return true;
 }
 

@@ -24,8 +24,10 @@ struct DecodedInput {
 class InputDecoder {
  public:
   // escDelayMs: how long an Esc byte waits for the rest of a sequence before
-  // it counts as the Esc key.
-  explicit InputDecoder(int escDelayMs = 25) : escDelayMs_(escDelayMs) {}
+  // it counts as the Esc key. Bytes of the same millisecond always belong
+  // together, so a delay of 0 waits out that millisecond: a sequence that the
+  // terminal hands over in two reads at once still decodes whole.
+  explicit InputDecoder(int escDelayMs = 25) : escDelayMs_(escDelayMs < 1 ? 1 : escDelayMs) {}
 
   // Takes bytes read at nowMs (a monotonic clock) and decodes what is whole.
   void Feed(std::string_view bytes, std::int64_t nowMs);

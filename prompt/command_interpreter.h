@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 
 namespace platform {
 class DriveMap;
+class PrinterPort;
 }
 
 namespace prompt {
@@ -30,9 +32,15 @@ class CommandInterpreter {
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
+    // Asked before each line of a batch: true ends the batch as a Ctrl+C
+    // does (tamcmd answers from the Ctrl+C typed while no program ran).
+    std::function<bool()> breakRequested;
   };
 
   CommandInterpreter(platform::DriveMap& drives, Options options);
+
+  // Shows DOS text on the prompt's screen, as ScreenText() makes it.
+  void Show(std::string_view dosText);
 
   // "C:\TAMLIN>": the current drive and its directory.
   std::string Prompt() const;
@@ -44,6 +52,8 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
+  // The last line or batch was ended by Ctrl+C.
+  bool Interrupted() const { return interrupted_; }
 
  private:
   void Execute(std::string_view line);
@@ -56,6 +66,8 @@ class CommandInterpreter {
   void Directory(const Command& command, int out);
   void Program(const Command& command, int out);
   bool Confirm(int out);
+  // A line from the input, without its end; empty when there is none.
+  std::string ReadAnswerLine();
 
   platform::DriveMap& drives_;
   Options options_;
@@ -64,7 +76,18 @@ class CommandInterpreter {
   std::string* chainTo_ = nullptr;
   // A program ended by Ctrl+C ends the batch too.
   bool interrupted_ = false;
+  // While a command's output goes to LPT1 (> PRN): the printer.
+  platform::PrinterPort* printer_ = nullptr;
+  // The first failed write into the command's redirection (errno), or 0.
+  int writeError_ = 0;
 };
+
+// DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF
+// becomes the host's line end, a tab moves to the next multiple of eight
+// columns, and every other byte is its code page 437 character in UTF-8, so
+// control codes a batch line holds show as DOS showed them (ESC as a left
+// arrow) and never reach the terminal as commands.
+std::string ScreenText(std::string_view dosText);
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character
 // are left out, a backspace takes back the character before it, and what

@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
+  // Tamlin works in its directory: the one program that makes it.
+  if (!drives.MakeProgramDirectory()) {
+    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
+    return 2;
+  }
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   platform::RealClock clock;
   std::string whyNot;

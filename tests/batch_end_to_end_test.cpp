@@ -117,7 +117,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("        1 File(s)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("        3 File(s)"), std::string::npos) << listing;  // with . and ..
 
   DrawingList list;
   AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/drives.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -468,52 +469,6 @@ TEST(DosFiles, DirectoriesAreMadeAndRemovedButNotTheCurrentOne) {
 // ---------------------------------------------------------------------------
 // Settings and the state handed to a child.
 
-// Sets and clears environment variables for one test and puts every one it
-// touched back, with the working directory.
-class Environment {
- public:
-  Environment() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) Unset(std::string("TAMLIN_DRIVE_") + letter);
-    for (const char* name : {"TAMLIN_PROGRAM_DIR", "TAMLIN_CURRENT_DIRS", "TAMLIN_CURRENT_DRIVE", "TAMLIN_LPT1"})
-      Unset(name);
-  }
-  ~Environment() {
-    for (auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
-  }
-  void Set(const std::string& name, const std::string& value) {
-    Save(name);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  void Unset(const std::string& name) {
-    Save(name);
-    unsetenv(name.c_str());
-  }
-  void Apply(const std::vector<std::string>& settings) {
-    for (const auto& setting : settings) {
-      const auto equals = setting.find('=');
-      Set(setting.substr(0, equals), setting.substr(equals + 1));
-    }
-  }
-
- private:
-  void Save(const std::string& name) {
-    for (auto& [known, value] : saved_)
-      if (known == name) return;
-    const char* value = getenv(name.c_str());
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::string cwd_;
-};
 
 TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   TestDrives t;
@@ -563,7 +518,9 @@ TEST(DriveSettings, AChildStartsWhereItsParentWas) {
   auto parent = DriveMap::FromEnvironment();
   EXPECT_EQ(parent.Letters(), "CE");
   EXPECT_EQ(parent.ProgramDirectory(), "C:\\TOOLS\\TAMLIN");
-  EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Tools/Tamlin")));
+  EXPECT_FALSE(std::filesystem::exists(t.Host('C', "Tools"))) << "made only by the program that works there";
+  ASSERT_TRUE(parent.MakeProgramDirectory());
+  EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Tools/Tamlin"))) << "with the setting's spelling";
   ASSERT_TRUE(parent.ChangeDirectory("E:\\SUB"));
   ASSERT_TRUE(parent.ChangeDirectory("C:\\TOOLS"));
   ASSERT_TRUE(parent.SetCurrentDrive('e'));

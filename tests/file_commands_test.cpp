@@ -15,6 +15,7 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "tests/drives.h"
+#include "tests/file_size_limit.h"
 #include "ui/colour_set.h"
 
 namespace {
@@ -93,31 +94,6 @@ std::set<std::string> HostFiles(const std::filesystem::path& root) {
   }
   return files;
 }
-
-// Host files of a size over the limit cannot be written while it holds: a
-// full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous_);
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    sigaction(SIGXFSZ, &previous_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  struct sigaction previous_ {};
-};
 
 // The drives with the program directory current, as while Tamlin runs, and a
 // screen of marks.

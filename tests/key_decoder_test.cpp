@@ -226,6 +226,26 @@ TEST(KeyDecoder, DelayIsASetting) {
   EXPECT_EQ(Codes(d), std::vector<int>{27});
 }
 
+// A delay of 0: bytes read in the same millisecond still belong together, and
+// a lone Esc counts from the next one on.
+TEST(KeyDecoder, ZeroDelayKeepsASequenceOfOneMoment) {
+  InputDecoder d(0);
+  d.Feed("\x1b", 500);
+  d.Tick(500);
+  d.Feed("[A", 500);
+  EXPECT_EQ(Codes(d), std::vector<int>{-72});
+  d.Feed("\x1b", 600);
+  EXPECT_EQ(d.Deadline(), 601);
+  d.Tick(600);
+  EXPECT_FALSE(d.HasEvents());
+  d.Tick(601);
+  EXPECT_EQ(Codes(d), std::vector<int>{27});
+  d.Feed("\x1b", 700);
+  d.Feed("x", 701);
+  d.Tick(702);
+  EXPECT_EQ(Codes(d), (std::vector<int>{27, 'x'}));
+}
+
 TEST(KeyDecoder, UnfinishedSequenceIsNotGuessedEarly) {
   InputDecoder d(25);
   d.Feed("\x1b[1;5", 0);

@@ -12,9 +12,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+// A fresh folder in /tmp for a pane's drive, removed again when the pane
+// has gone (a pane's test keeps it as a base before its TmuxSession).
+struct DriveFolder {
+  DriveFolder() {
+    char name[] = "/tmp/tamlin-tmux-XXXXXX";
+    dir = mkdtemp(name) ? name : "";
+  }
+  ~DriveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  DriveFolder(const DriveFolder&) = delete;
+  DriveFolder& operator=(const DriveFolder&) = delete;
+  std::string dir;
+};
 
 inline std::string RunCommand(const std::string& command) {
   std::string out;

@@ -1,5 +1,6 @@
 #include "config/file_commands.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ ColourSet DialogColours() {
 // not a device such as PRN.
 bool PlainConfigurationName(std::string_view name) {
   if (name.find_first_of(":\\") != std::string_view::npos) return false;
+  // DOS takes the letters above 127 in a name, but the files of the drives are
+  // named in ASCII, so such a file could not be made.
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) return false;
   return ValidFileName(std::string(name).append(kExtension)) && !IsDeviceName(name);
 }
 

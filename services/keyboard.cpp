@@ -71,8 +71,13 @@ std::string KeyTextOf(int code) {
 }
 
 int WaitKey() {
-  PumpInput();
-  Machine().typeAhead.clear();
+  // Keys that reached the terminal before now were typed ahead too, though
+  // the console may not have read them yet: take and drop them all.
+  auto& typeAhead = Machine().typeAhead;
+  do {
+    PumpInput();
+    typeAhead.clear();
+  } while (TheConsole().Wait(0, kTypeAheadSize));
   return KeyCode(ReadKey());
 }
 

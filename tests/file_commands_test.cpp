@@ -187,7 +187,8 @@ TEST_F(FileCommandsTest, TypingTestWritesTestCfgFromTheDialog) {
 }
 
 TEST_F(FileCommandsTest, NamesThatAreNotPlainFileNamesAreRefusedUntilEsc) {
-  const std::string names[] = {"", "A.B", "C:X", "..\\X", "\\X", "A\\B", "A B", "A*", "PRN", "con"};
+  // "\x82" is an e with an acute accent: DOS takes it, the host's names are ASCII.
+  const std::string names[] = {"", "A.B", "C:X", "..\\X", "\\X", "A\\B", "A B", "A*", "PRN", "con", "\x82T"};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string shown, stillShown, afterEsc;

@@ -26,6 +26,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/clock.h"
+#include "services/keyboard.h"
+#include "services/machine.h"
+#include "services/screen.h"
 #include "tests/terminal_bytes.h"
 #include "tests/vterm_terminal.h"
 
@@ -135,8 +139,9 @@ class PtyChild {
 
   // Reads output until it contains the text after position from (returns
   // where it was found, npos after a generous limit).
-  std::size_t ReadUntil(const std::string& text, std::size_t from = 0) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::size_t ReadUntil(const std::string& text, std::size_t from = 0,
+                        std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    const auto limit = std::chrono::steady_clock::now() + within;
     for (;;) {
       const std::size_t at = output_.find(text, from);
       if (at != std::string::npos) return at;
@@ -441,6 +446,43 @@ TEST(TerminalConsole, SmallTerminalHoldsInputUntilLargeEnough) {
   ASSERT_NE(key, std::string::npos);
   EXPECT_LT(hello, key);
   child.Send("q");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
+// A key typed before the program asks for a fresh one is discarded, also
+// when it still lies unread in the terminal.
+TEST(TerminalConsole, WaitKeyDiscardsKeysTheTerminalHoldsUnread) {
+  PtyChild child([] {
+    std::string whyNot;
+    auto console = TerminalConsole::Open(whyNot);
+    if (!console) return 2;
+    platform::RealClock clock;
+    AttachPlatform(platform::Platform{console.get(), &clock, nullptr, nullptr});
+    PrintAt("READY", 1, 1, 7);
+    PresentScreen();
+    // Sleeps until the first key lies in the terminal, without reading it.
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(STDIN_FILENO, &set);
+    if (select(STDIN_FILENO + 1, &set, nullptr, nullptr, nullptr) != 1) return 3;
+    PrintAt("TOOK " + std::to_string(WaitKey()), 2, 1, 7);
+    PresentScreen();
+    AttachPlatform(platform::Platform{});
+    console->Close();
+    return 0;
+  });
+  const std::size_t ready = child.ReadUntil("READY");
+  ASSERT_NE(ready, std::string::npos);
+  child.Send("a");
+  // Later keys, until one is taken: the first of them may still come in time
+  // to be discarded with the early one.
+  std::size_t took = std::string::npos;
+  for (int i = 0; i < 100 && took == std::string::npos; ++i) {
+    child.Send("b");
+    took = child.ReadUntil("TOOK ", ready, std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(took, std::string::npos);
+  EXPECT_NE(child.ReadUntil("TOOK 98", ready), std::string::npos);
   EXPECT_TRUE(WIFEXITED(child.Finish()));
 }
 

@@ -35,7 +35,7 @@ platform::KeyEvent ReadKey() {
 std::string InKey() {
   auto& m = Machine();
   PumpInput();
-  if (m.typeAhead.empty() && m.keyLooksWithoutSleep == 0) {
+  if (m.typeAhead.empty()) {
     // Nothing can change on screen before the next whole second (the clock on
     // the bottom line) unless input comes, or a held button auto-repeats.
     const std::int64_t msOfDay = TheClock().Now().msOfDay;
@@ -47,9 +47,6 @@ std::string InKey() {
   if (m.typeAhead.empty()) return {};
   return KeyText(TakeKey());
 }
-
-KeyLookWithoutSleep::KeyLookWithoutSleep() { ++Machine().keyLooksWithoutSleep; }
-KeyLookWithoutSleep::~KeyLookWithoutSleep() { --Machine().keyLooksWithoutSleep; }
 
 std::string InKeyNoWait() {
   auto& m = Machine();

@@ -67,18 +67,6 @@ inline constexpr int kTypeAheadSize = 15;
 // a mouse button is held) about one tick, and only then answers empty.
 std::string InKey();
 
-// While one of these lives, InKey looks once without sleeping: for a look
-// whose empty answer the caller acts on at once instead of asking again (the
-// menu bar opened after a command only to be closed in the same moment), so a
-// key typed meanwhile waits for the next real read instead of being taken.
-class KeyLookWithoutSleep {
- public:
-  KeyLookWithoutSleep();
-  ~KeyLookWithoutSleep();
-  KeyLookWithoutSleep(const KeyLookWithoutSleep&) = delete;
-  KeyLookWithoutSleep& operator=(const KeyLookWithoutSleep&) = delete;
-};
-
 // The same read without the sleep, for a single look at the keyboard in the
 // middle of drawing (a loop must use InKey so that it sleeps).
 std::string InKeyNoWait();

@@ -39,7 +39,6 @@ struct MachineState {
   int printAttribute = 7;
   int displayType = 0;  // 0 until probed
   std::deque<platform::KeyEvent> typeAhead;
-  int keyLooksWithoutSleep = 0;  // InKey does not sleep while above 0
   bool mousePresent = false;
   MouseDriver mouse;
 };

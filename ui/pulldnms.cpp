@@ -257,7 +257,11 @@ bool OverItem(int row, int column) {
   return bar.items > 0 && row >= 3 && row <= bar.items + 2 && column >= bar.left && column <= bar.right;
 }
 
-void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action) {
+// One look at the keyboard and the mouse. The look that follows opening the
+// bar does not sleep, so a caller that opens it only to close it again at once
+// is not held up and leaves a key typed meanwhile for the next look; the
+// repeated plain steps sleep in the keyboard read.
+void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
   menu = std::clamp(menu, 0, bar.lastMenuColumn);
   if (menu != bar.lastMenu) {
     PullDown(m, menu, choice, false);
@@ -268,7 +272,7 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
     Highlight(m, menu, choice);
   }
 
-  key = InKey();
+  key = sleep ? InKey() : InKeyNoWait();
 
   int buttons = 0;
   int presses = 0;
@@ -409,7 +413,7 @@ void Open(const Menus& m, int& menu, int& choice, std::string& key, int& action)
   MouseButtonPresses(kLeftButton, buttons, presses, x, y);
   MouseButtonPresses(kRightButton, buttons, presses, x, y);
   if (buttons == 0) Highlight(m, menu, choice);
-  Step(m, menu, choice, key, action);
+  Step(m, menu, choice, key, action, false);
 }
 
 }  // namespace
@@ -447,6 +451,6 @@ void PullDnMs(const MenuTexts& texts, const MenuStatus& status, int& menu, int& 
   if (action == kMenuOpen || action == kMenuDone || !bar.open) {
     Open(m, menu, choice, key, action);
   } else {
-    Step(m, menu, choice, key, action);
+    Step(m, menu, choice, key, action, true);
   }
 }

@@ -2,8 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all packages configure run check bench clean
+.PHONY: all packages configure run check bench fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,10 +24,19 @@ check: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 
-bench: packages
+bench:
+	@sh tools/packages.sh bench
 	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAMLIN_SANITIZE=OFF -DTAMLIN_TESTS=OFF -DTAMLIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
+# The fuzz targets under fuzz/, built with clang's libFuzzer, each run for
+# FUZZ_SECONDS from its seed corpus; findings land in $(FUZZ_BUILD)/findings/.
+fuzz:
+	@sh tools/packages.sh fuzz
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMLIN_FUZZ=ON -DTAMLIN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@sh tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench $(FUZZ_BUILD)

@@ -134,6 +134,6 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
   SetColour(state.startForeground, state.startBackground);
   ClearScreen();
   const std::string_view name = state.batchFileName;
-  StuffKeyboard(std::string(LeftPart(name, StringLength(name) - 4)) + "\r");
+  StuffKeyboard(std::string(LeftPart(name, StringLength(name) - 4)) + KeyTextOf(kKeyEnter));
   EndProgram(0);
 }

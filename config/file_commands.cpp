@@ -1,5 +1,6 @@
 #include "config/file_commands.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "ui/field_keys.h"
 #include "ui/helpline.h"
 #include "ui/msgbox.h"
 #include "ui/textin.h"
@@ -35,7 +37,6 @@ constexpr int kBottomLineAttribute = 116;  // red on white
 constexpr int kAnswerAttribute = 112;      // black on white
 constexpr int kInvalidNameColumn = 14;
 constexpr int kQuestionColumn = 10;
-constexpr int kTextInEscape = 2;
 
 constexpr int kListWidth = 14;
 constexpr int kNameFieldLength = 12;
@@ -57,6 +58,9 @@ ColourSet DialogColours() {
 // not a device such as PRN.
 bool PlainConfigurationName(std::string_view name) {
   if (name.find_first_of(":\\") != std::string_view::npos) return false;
+  // DOS takes the letters above 127 in a name, but the files of the drives are
+  // named in ASCII, so such a file could not be made.
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) return false;
   return ValidFileName(std::string(name).append(kExtension)) && !IsDeviceName(name);
 }
 
@@ -77,7 +81,7 @@ bool AskForName(int row, int column, std::string& name) {
     SetCursorPosition(row + 2, column + 2);
     int exitCode = 0;
     TextIn(name, kNameLength, false, true, exitCode, kNameAttribute);
-    if (exitCode == kTextInEscape) return false;
+    if (exitCode == kFieldEscape) return false;
     name = TrimRight(name);
     if (!PlainConfigurationName(name)) {
       ShowInvalidName();
@@ -141,7 +145,7 @@ void SelectConfiguration(int& row, int& column, ColourSet& colours) {
   SetCursorPosition(row, column);
   int choice = 1;
   int bottom = kLowestMenuRow;
-  int action = 0;
+  int action = kVertMenuModal;
   std::string key;
   VertMenu(names, choice, kListWidth, bottom, key, action, colours);
   SetCursorVisible(false);

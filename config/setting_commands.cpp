@@ -9,6 +9,7 @@
 #include "config/dialog_box.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "ui/field_keys.h"
 #include "ui/helpline.h"
 #include "ui/numin.h"
 #include "ui/replace.h"
@@ -60,7 +61,6 @@ constexpr std::string_view kWindowLabels[2] = {"Left  X Co-ordinate:", "Right X 
 constexpr int kDialogWidth = 32;  // label 20 + value 8 + margins 4
 constexpr int kValueOffset = 23;
 constexpr int kFieldAttribute = 23;  // light grey on blue
-constexpr int kNumInEscape = 2;
 
 // Any change makes the configuration one that has not been saved and selected.
 void MarkNotSelected() {
@@ -81,7 +81,7 @@ const Item& ChooseItem(int row, int column, const ColourSet& colours, const std:
   for (const Item& item : table) items.emplace_back(item.text);
   int choice = first;
   int bottom = kLowestMenuRow;
-  int action = 0;
+  int action = kVertMenuModal;
   std::string key;
   VertMenu(items, choice, width, bottom, key, action, colours);
   return table[static_cast<std::size_t>(choice) - 1];
@@ -157,7 +157,7 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
     NumIn(values[field - 1], integerDigits, 3, exitCode, kFieldAttribute);
     PaintScreenArea(row + field, column + kValueOffset - 1, row + field, column + kValueOffset + 8,
                     kDialogTextAttribute);
-    if (exitCode == kNumInEscape) break;
+    if (exitCode == kFieldEscape) break;
     field = field == 1 ? 2 : 1;
   }
 

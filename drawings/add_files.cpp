@@ -54,8 +54,8 @@ int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // The key of a menu step or of the pick list as a key code.
 int CodeOf(const std::string& key) {
-  if (key == "0M") return kKeyRight;
-  if (key == "0K") return kKeyLeft;
+  if (key == kPickListRight) return kKeyRight;
+  if (key == kPickListLeft) return kKeyLeft;
   return KeyCodeOf(key);
 }
 
@@ -102,7 +102,7 @@ class Browser {
   int RunMenuPane(Pane pane) {
     for (;;) {
       std::string key;
-      int action = 1;
+      int action = kVertMenuOpen;
       do {
         UpdateClock(clock_);
         Step(pane, action, key);
@@ -140,7 +140,7 @@ class Browser {
   // width, where nothing can be marked.
   int RunEmptyFilePane() {
     std::string key;
-    int action = 1;
+    int action = kVertMenuOpen;
     for (;;) {
       UpdateClock(clock_);
       Step(kFiles, action, key);
@@ -150,16 +150,16 @@ class Browser {
   }
 
   void Redraw(Pane pane) {
-    int action = 1;
+    int action = kVertMenuOpen;
     std::string key;
     Step(pane, action, key);
   }
 
-  // One step of a pane's menu: drawn afresh (action 1) with its items rebuilt,
+  // One step of a pane's menu: drawn afresh (opened) with its items rebuilt,
   // or a look at the keyboard. The highlighted drive or directory becomes the
   // current one.
   void Step(Pane pane, int& action, std::string& key) {
-    const bool drawing = action == 1 || action == 4;
+    const bool drawing = action == kVertMenuOpen || action == kVertMenuDone;
     SetPaneColours(pane);
     switch (pane) {
       case kDrives: {
@@ -170,7 +170,10 @@ class Browser {
         break;
       }
       case kDirectories: {
-        if (drawing) BuildDirectoryItems();
+        if (drawing) {
+          ClearForOtherItems(kDirectories, drive_);
+          BuildDirectoryItems();
+        }
         int bottom = kDirectoryBottom;
         SetCursorPosition(kPaneTop, directoryLeft_);
         VertMenu(directoryItems_, panes.directoryChoice, directoryWidth_, bottom, key, action, colours_);
@@ -178,7 +181,10 @@ class Browser {
         break;
       }
       case kFiles: {
-        if (drawing) BuildFileItems();
+        if (drawing) {
+          ClearForOtherItems(kFiles, drive_ + ":" + directory_);
+          BuildFileItems();
+        }
         int bottom = kFileBottom;
         SetCursorPosition(kPaneTop, kFileLeft);
         VertMenu(fileItems_, panes.fileChoice, kFileWidth, bottom, key, action, colours_);
@@ -202,6 +208,16 @@ class Browser {
     } else {
       colours_.highlightColour = active ? 15 : 112;
     }
+  }
+
+  // A pane about to show another drive's directories or another directory's
+  // drawings is cleared first: the highlight to its left can move without a
+  // key that clears it (a mouse click, or a key taken by a draw's look), and
+  // a smaller pane would stand over the rest of the larger one.
+  void ClearForOtherItems(Pane pane, std::string shows) {
+    std::string& shown = pane == kDirectories ? directoryPaneShows_ : filePaneShows_;
+    if (!shown.empty() && shown != shows) ClearPane(pane);
+    shown = std::move(shows);
   }
 
   void ClearPane(Pane pane) {
@@ -245,6 +261,10 @@ class Browser {
   int directoryWidth_ = 2;
   std::string drive_;      // "C"
   std::string directory_;  // "DWG\OLD", or ".." for the root
+  // What the directory pane ("C") and the file pane ("C:DWG") were last drawn
+  // for; empty before the first drawing.
+  std::string directoryPaneShows_;
+  std::string filePaneShows_;
 };
 
 void ShowMessage(const std::string& text, const ColourSet& colours) {

@@ -45,7 +45,9 @@ class ScanProgress {
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
 
+  long Count() const { return directories_; }
   void Searched(long directories) {
+    directories_ = directories;
     const std::int32_t now = TickCount();
     if (now < last_) start_ = last_ = now;  // the count starts again at midnight
     if (now - (shown_ ? last_ : start_) < (shown_ ? kProgressIntervalTicks : kProgressDelayTicks)) return;
@@ -56,7 +58,6 @@ class ScanProgress {
     PrintAt(text, kProgressRow, 1, kKeepAttribute);
     ShowScreenNow();
   }
-  void Searched() { Searched(++directories_); }
 
  private:
   std::int32_t start_;
@@ -79,7 +80,7 @@ void FindUsableDrives(std::string_view letters, std::vector<std::string>& driveL
 
 void WalkDirectory(std::string_view drive, std::string_view spec, int& count, std::vector<std::string>& directories,
                    bool recording) {
-  if (progress) progress->Searched();
+  if (progress) progress->Searched(progress->Count() + 1);
   const std::string d(TrimRight(CurrentDirectory("")));
   if (CountFiles(spec) > 0) {
     ++count;
@@ -130,7 +131,14 @@ void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& dri
       const int code = CurrentDrive();
       const std::string directory = CurrentDirectory("");
       ChangeDirectory("\\");
-      WalkDirectory(drive, spec, count, drawingDirectories, true);
+      // The same walk in one go, unless the spec is more than a name pattern.
+      const long before = shown.Count();
+      const auto found = FindDirectoriesWithFiles(spec, [&](long n) { shown.Searched(before + n); });
+      if (found) {
+        for (const auto& d : *found) drawingDirectories.push_back(drive + d);
+      } else {
+        WalkDirectory(drive, spec, count, drawingDirectories, true);
+      }
       RestoreDrive(code, directory);
     }
   }

@@ -103,8 +103,9 @@ std::string TwoDigits(int n) {
 
 std::string FileDataText(std::string_view path, FileInfoRecord& info) {
   if (!SearchBySpec(path, [&info](std::string_view spec) { GetFileInfo(spec, info); })) info.year = 0;
-  const std::int32_t size = static_cast<std::int32_t>(static_cast<std::uint16_t>(info.sizeLow) |
-                                                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(info.sizeHigh)) << 16);
+  const std::uint32_t low = static_cast<std::uint16_t>(info.sizeLow);
+  const std::uint32_t high = static_cast<std::uint16_t>(info.sizeHigh);
+  const auto size = static_cast<std::int32_t>(high << 16 | low);
   return TwoDigits(info.month) + "/" + TwoDigits(info.day) + "/" + TwoDigits(info.year) + "  " + TwoDigits(info.hour) +
          ":" + TwoDigits(info.minute) + ":" + TwoDigits(info.second) + (size >= 0 ? " " : "") + IntegerText(size) +
          "  ";
@@ -129,7 +130,7 @@ void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& pro
   PrintAt(" File Name   Configuration", 5, kListLeft, kHeaderAttribute);
   float clock = 0;
   int choice = 1;
-  int action = 1;
+  int action = kVertMenuOpen;
   std::string key;
   std::vector<std::string> items;
   while (KeyCodeOf(key) != kKeyEscape) {

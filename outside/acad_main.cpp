@@ -215,6 +215,9 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  // Reconfig writes its state without the drive map, where the other
+  // programs have their settings checked: so the check comes first here.
+  platform::ExitOnUnusableSetting();
   std::string first = args[0];
   for (char& c : first) c = platform::DosUpper(c);
   if (first == "RECONFIG") return Reconfigure(args[1]);

@@ -38,8 +38,13 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// Buttons: 1 left, 2 right, 4 middle. Row and column are the cell under the
-// pointer, counted from 1.
+// The bits of the buttons held down, as the PC's mouse driver numbers them.
+inline constexpr unsigned kLeftButtonBit = 1;
+inline constexpr unsigned kRightButtonBit = 2;
+inline constexpr unsigned kMiddleButtonBit = 4;
+
+// Buttons: the bits above. Row and column are the cell under the pointer,
+// counted from 1.
 struct MouseEvent {
   int row = 1;
   int column = 1;

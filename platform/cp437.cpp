@@ -139,18 +139,4 @@ std::string Cp437FromUtf8(std::string_view text, char unmapped) {
   return out;
 }
 
-std::string Utf8FromCp437(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += Cp437ToUtf8(byte);
-    }
-  }
-  return out;
-}
-
 }  // namespace platform

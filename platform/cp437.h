@@ -27,8 +27,4 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code
 // each become unmapped.
 std::string Cp437FromUtf8(std::string_view text, char unmapped = '?');
 
-// A code page 437 text for the host's terminal or a host file: the bytes from
-// 80h on as their UTF-8 glyphs; the ASCII bytes stay as they are.
-std::string Utf8FromCp437(std::string_view text);
-
 }  // namespace platform

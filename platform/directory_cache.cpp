@@ -97,7 +97,9 @@ std::shared_ptr<const DirectorySnapshot> DirectoryCache::Listing(const std::stri
   if (parent) {
     directory = FileDescriptor(openat(parent->directory.Get(), hostDirectory.c_str() + slash + 1,
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!directory.IsOpen() && errno == ELOOP) parent = nullptr;  // a symlink: by its whole path
+    // A symlink (refused as ELOOP, or as ENOTDIR since a directory was asked
+    // for): by its whole path, which follows it.
+    if (!directory.IsOpen() && (errno == ELOOP || errno == ENOTDIR)) parent = nullptr;
   }
   if (!parent) directory = FileDescriptor(open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.IsOpen() && (errno == EACCES || errno == EPERM) && IsHostDirectory(hostDirectory)) {

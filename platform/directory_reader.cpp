@@ -10,20 +10,13 @@
 
 #include "platform/confinement.h"
 #include "platform/file_descriptor.h"
+#include "platform/linux_dirent.h"
 
 namespace platform {
 
 namespace {
 
 std::int64_t Ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
-
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
 
 }  // namespace
 
@@ -59,6 +52,18 @@ const DirEntry* DirectorySnapshot::Find(std::string_view dosName) const {
 
 bool SearchableDirectoryMode(unsigned mode) { return (mode & (S_IRUSR | S_IXUSR)) == (S_IRUSR | S_IXUSR); }
 
+EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
+                            std::string_view realRoot, std::string& realDirectory) {
+  if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st {};
+    if (fstatat(directoryFd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Invisible;
+    if (S_ISLNK(st.st_mode) && !FollowableLink(hostDirectory, hostName, realRoot, realDirectory, st))
+      return EntryKind::Invisible;
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  return type == DT_DIR ? EntryKind::Directory : type == DT_REG ? EntryKind::File : EntryKind::Invisible;
+}
+
 // With getdents64 and d_type a plain listing costs the reads alone; only
 // symlinks and entries of unknown type are looked at one by one.
 std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::string& hostDirectory,
@@ -81,15 +86,11 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::str
       std::string dosName;
       bool aliased = false;
       if (!ListedNameOf(hostName, dosName, aliased)) continue;
-      unsigned type = entry->d_type;
-      if (type == DT_UNKNOWN || type == DT_LNK) {
-        struct stat st {};
-        if (fstatat(directoryFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode) && !FollowableLink(hostDirectory, hostName, realRoot, realDirectory, st)) continue;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type != DT_DIR && type != DT_REG) continue;
-      snapshot->entries.push_back(DirEntry{std::move(dosName), std::string(hostName), type == DT_DIR, false, aliased});
+      const EntryKind kind =
+          KindOfListedEntry(directoryFd, entry->d_type, hostDirectory, entry->d_name, realRoot, realDirectory);
+      if (kind == EntryKind::Invisible) continue;
+      snapshot->entries.push_back(
+          DirEntry{std::move(dosName), std::string(hostName), kind == EntryKind::Directory, false, aliased});
     }
   }
   SortListing(snapshot->entries);

@@ -33,6 +33,16 @@ DirectoryState StateOf(const struct stat& directory);
 // (the mode bits, whoever runs the program); otherwise it is visible in its
 // parent but a search inside it finds nothing, and nothing below it is seen.
 bool SearchableDirectoryMode(unsigned mode);
+
+// What DOS sees of an entry whose name it can see, from the type (d_type) the
+// host's listing of the directory open at directoryFd gave: a symlink or an
+// entry of unknown type is looked at, links followed only as confinement
+// allows; anything but a file or a directory is invisible. realDirectory is as
+// for FollowableLink.
+enum class EntryKind { Invisible, File, Directory };
+EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
+                            std::string_view realRoot, std::string& realDirectory);
+
 // The state of an open directory now; false when it cannot be read or the
 // directory has been removed.
 bool ReadState(int directoryFd, DirectoryState& state);

@@ -131,11 +131,7 @@ std::string AliasOfParts(const AliasParts& parts, unsigned form) {
 // byte-wise smallest host name.
 bool KeepsNameBefore(const DirEntry& a, const DirEntry& b) {
   if (a.aliased != b.aliased) return b.aliased;
-  if (!a.aliased) {
-    const bool aUpper = a.hostName == a.name, bUpper = b.hostName == b.name;
-    if (aUpper != bUpper) return aUpper;
-  }
-  return a.hostName < b.hostName;
+  return a.aliased ? a.hostName < b.hostName : TwinShownFirst(a.name, a.hostName, b.hostName);
 }
 
 // An entry of a listing while it is sorted: the first 12 bytes of its DOS name

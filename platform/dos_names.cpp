@@ -31,28 +31,40 @@ bool SplitPart(std::string_view text, bool wildcards, std::string_view& base, st
 
 }  // namespace
 
-std::string DosNameOf(std::string_view hostName) {
-  if (hostName.empty() || hostName.size() > 12) return {};
+bool DosFieldsOf(std::string_view hostName, NameFields& fields) {
+  if (hostName.empty() || hostName.size() > 12) return false;
   const auto dot = hostName.find('.');
   const auto baseLength = dot == std::string_view::npos ? hostName.size() : dot;
-  if (baseLength < 1 || baseLength > 8) return {};
+  if (baseLength < 1 || baseLength > 8) return false;
   if (dot != std::string_view::npos) {
     const auto extLength = hostName.size() - dot - 1;
-    if (extLength < 1 || extLength > 3) return {};
+    if (extLength < 1 || extLength > 3) return false;
   }
-  std::string name;
-  name.reserve(hostName.size());
-  for (std::size_t i = 0; i < hostName.size(); ++i) {
+  fields.fill(' ');
+  for (std::size_t i = 0, k = 0; i < hostName.size(); ++i) {
     const auto c = static_cast<unsigned char>(hostName[i]);
     if (i == dot) {
-      name += '.';
+      k = 8;
       continue;
     }
-    if (ForbiddenInName(c)) return {};
-    name += DosUpper(static_cast<char>(c));
+    if (ForbiddenInName(c)) return false;
+    fields[k++] = DosUpper(static_cast<char>(c));
   }
-  if (IsDeviceName(name)) return {};
+  return !IsDeviceName(std::string_view(fields.data(), baseLength));
+}
+
+std::string DosNameOfFields(const NameFields& fields) {
+  std::string name;
+  name.reserve(12);
+  for (std::size_t i = 0; i < 8 && fields[i] != ' '; ++i) name += fields[i];
+  if (fields[8] != ' ') name += '.';
+  for (std::size_t i = 8; i < 11 && fields[i] != ' '; ++i) name += fields[i];
   return name;
+}
+
+std::string DosNameOf(std::string_view hostName) {
+  NameFields fields;
+  return DosFieldsOf(hostName, fields) ? DosNameOfFields(fields) : std::string();
 }
 
 bool IsDeviceName(std::string_view name) {
@@ -70,6 +82,14 @@ bool IsDeviceName(std::string_view name) {
   for (auto device : kDevices)
     if (SameUpper(base, device)) return true;
   return false;
+}
+
+bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB) {
+  // The host name that is all upper case wins, else the byte-wise smallest;
+  // never the order the host happens to list them in.
+  const bool aUpper = hostA == dosName, bUpper = hostB == dosName;
+  if (aUpper != bUpper) return aUpper;
+  return hostA < hostB;
 }
 
 NameFields FieldsOfName(std::string_view dosName) {

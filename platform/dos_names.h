@@ -71,6 +71,9 @@ struct DirEntry {
   bool aliased = false;  // name is an alias of a host name DOS cannot take as it is
 };
 
+// Of two host entries that show under the same DOS name, true when a is the
+// one DOS sees.
+bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB);
 // Puts the entries of a directory in search order (by DOS name, byte order)
 // and settles who shows under which name, whatever order they came in: of
 // case twins one is kept; a real DOS name keeps its name against any alias;
@@ -84,6 +87,11 @@ void SortListing(std::vector<DirEntry>& entries);
 // extension padded with blanks. Searches compare these.
 using NameFields = std::array<char, 11>;
 NameFields FieldsOfName(std::string_view dosName);
+// The visibility rule of DosNameOf on the host name's bytes, giving the name's
+// fields without building a text: false when DOS cannot see the entry.
+bool DosFieldsOf(std::string_view hostName, NameFields& fields);
+// The text of a name kept in fields: "PART1.DWG".
+std::string DosNameOfFields(const NameFields& fields);
 // A search pattern in the same fields: "?" matches any character (the padding
 // too), "*" fills the rest of its field with "?", a pattern without a dot has
 // an empty extension. Case does not count.

@@ -83,6 +83,11 @@ std::string DriveMap::HostRoot(char letter) const {
   return drive ? drive->root : std::string();
 }
 
+std::string DriveMap::RealHostRoot(char letter) const {
+  const Drive* drive = DriveOf(letter);
+  return drive ? drive->realRoot : std::string();
+}
+
 std::string DriveMap::Letters() const {
   std::string letters;
   for (char c = 'A'; c <= 'Z'; ++c)
@@ -127,6 +132,7 @@ bool DriveMap::SetProgramDirectory(std::string_view dosDirectory) {
   const auto directory = JoinDosDirectory(parts, parts.size());
   if (directory.size() > kMaxDirectoryLength) return false;
   programDirectory_ = std::string(1, DosUpper(dosDirectory[0])) + ":" + directory;
+  programDirectorySpelled_ = std::string(dosDirectory);
   return true;
 }
 

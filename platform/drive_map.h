@@ -103,12 +103,18 @@ class DriveMap {
   bool HasDrive(char letter) const;
   // The host directory of a mapped drive; empty when not mapped.
   std::string HostRoot(char letter) const;
+  // The same with its symlinks resolved, against which links are tested.
+  std::string RealHostRoot(char letter) const;
   // The mapped letters, in order.
   std::string Letters() const;
 
   // "C:\TAMLIN"; the root is "C:\". Refused unless its drive is mapped.
   bool SetProgramDirectory(std::string_view dosDirectory);
   const std::string& ProgramDirectory() const { return programDirectory_; }
+  // Makes the program directory and the directories on the way when they are
+  // missing, spelled as they were set; only the program that works in it does
+  // so. False when that fails or a file stands in the way.
+  bool MakeProgramDirectory();
   void SetProgramFileName(std::string_view name) { programFileName_ = std::string(name); }
   // "C:\TAMLIN\TAMLIN.EXE", "C:\TAMLIN.EXE" for a program in a root.
   std::string ProgramPathName() const;
@@ -205,6 +211,7 @@ class DriveMap {
   Drive drives_[26];
   char currentDrive_ = 'C';
   std::string programDirectory_ = "C:\\";
+  std::string programDirectorySpelled_ = "C:\\";
   std::string programFileName_ = "TAMLIN.EXE";
   // Filled by searches, which are const: what is kept changes nothing DOS sees.
   mutable DirectoryCache cache_;

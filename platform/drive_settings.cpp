@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/drive_map.h"
+#include "platform/settings_help.h"
 
 namespace platform {
 
@@ -31,11 +32,56 @@ void MakeHostDirectories(const std::string& path) {
 }  // namespace
 
 std::string DriveSettingsHelp() {
-  return "  TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z  host directory of each DOS drive; empty: no such drive\n"
-         "                                    (default C: $XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin,\n"
-         "                                    made when missing; D: $HOME)\n"
-         "  TAMLIN_PROGRAM_DIR                the program's own DOS directory, e.g. C:\\TAMLIN\n"
-         "                                    (default C:\\, the root of C:)\n";
+  return "  TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z  host directory of each DOS drive, an existing one; empty:\n"
+         "                                    no such drive (default C: $XDG_DATA_HOME/tamlin, or\n"
+         "                                    ~/.local/share/tamlin, made when missing; D: $HOME)\n"
+         "  TAMLIN_PROGRAM_DIR                the program's own DOS directory, e.g. C:\\TAMLIN: a mapped\n"
+         "                                    drive, a backslash, DOS names of up to 8 characters and a\n"
+         "                                    3-character extension, 64 characters in all; Tamlin makes\n"
+         "                                    it when missing (default C:\\, the root of C:)\n";
+}
+
+namespace {
+
+// Why the program directory's setting cannot be used; hasDrive tells which
+// letters are mapped.
+template <typename HasDrive>
+std::string ProgramDirectoryProblem(const std::string& value, HasDrive hasDrive) {
+  const char letter = value.empty() ? '\0' : DosUpper(value[0]);
+  if (value.size() < 3 || letter < 'A' || letter > 'Z' || value[1] != ':' || !IsPathSeparator(value[2]))
+    return "not a DOS path from a drive's root, such as C:\\TAMLIN";
+  if (!hasDrive(letter)) return std::string("drive ") + letter + ": is not mapped";
+  std::vector<std::string> parts;
+  for (const std::string& part : SplitDosDirectory(value.substr(2))) {
+    const auto parsed = ParsePathPart(part, false);
+    std::string upper = part;
+    for (char& c : upper) c = DosUpper(c);
+    if (!parsed) return part + " is not a DOS name";
+    if (parsed->canonical != upper) return part + " is longer than a DOS name (8 characters, a 3-character extension)";
+    parts.push_back(parsed->canonical);
+  }
+  if (JoinDosDirectory(parts, parts.size()).size() > kMaxDirectoryLength) return "longer than 64 characters";
+  return {};
+}
+
+}  // namespace
+
+std::string DriveSettings::Problem() const {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto& value = drives[letter - 'A'];
+    if (!value || value->empty()) continue;
+    struct stat st {};
+    if (stat(value->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return std::string("TAMLIN_DRIVE_") + letter + "=" + *value + ": not a directory";
+  }
+  if (programDirectory.empty()) return {};
+  const auto mapped = [this](char letter) {
+    const auto& value = drives[letter - 'A'];
+    if (value) return !value->empty();
+    return letter == 'C' || (letter == 'D' && !home.empty());
+  };
+  const std::string why = ProgramDirectoryProblem(programDirectory, mapped);
+  return why.empty() ? why : "TAMLIN_PROGRAM_DIR=" + programDirectory + ": " + why;
 }
 
 std::string ChildStateHelp() {
@@ -92,7 +138,26 @@ std::string DataDirectory() { return DriveSettings::FromEnvironment().DataDirect
 std::string StateDirectory() { return DriveSettings::FromEnvironment().StateDirectory(); }
 
 DriveMap DriveMap::FromEnvironment(std::string_view programFileName) {
+  // Every program starts here, so a setting that cannot be used ends it
+  // before it has made or changed anything.
+  ExitOnUnusableSetting();
   return FromSettings(DriveSettings::FromEnvironment(), programFileName);
+}
+
+bool DriveMap::MakeProgramDirectory() {
+  // Made with the setting's own spelling.
+  const std::string& program = programDirectorySpelled_;
+  std::string partial = program.substr(0, 2);
+  for (const auto& part : SplitDosDirectory(program.substr(2))) {
+    partial += "\\" + part;
+    auto found = Resolve(partial);
+    if (found && found->exists) {
+      if (!found->directory) return false;
+      continue;
+    }
+    if (!MakeDirectory(partial)) return false;
+  }
+  return true;
 }
 
 DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view programFileName) {
@@ -109,22 +174,11 @@ DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view 
       if (!settings.home.empty()) map.MapDrive('D', settings.home);
     }
   }
-  // The program directory, made when it is missing.
+  // The program directory; only the program that works in it makes it.
   const std::string& program = settings.programDirectory;
-  if (!program.empty() && map.SetProgramDirectory(program)) {
-    // Made with the setting's own spelling.
-    std::string partial = program.substr(0, 2);
-    for (const auto& part : SplitDosDirectory(program.substr(2))) {
-      partial += "\\" + part;
-      auto found = map.Resolve(partial);
-      if (found && found->exists) continue;
-      if (!map.MakeDirectory(partial)) break;
-    }
-  } else if (map.HasDrive('C')) {
-    map.programDirectory_ = "C:\\";
-  } else {
+  if (program.empty() || !map.SetProgramDirectory(program)) {
     const auto letters = map.Letters();
-    if (!letters.empty()) map.programDirectory_ = std::string(1, letters[0]) + ":\\";
+    if (!letters.empty()) map.SetProgramDirectory(std::string(1, map.HasDrive('C') ? 'C' : letters[0]) + ":\\");
   }
   // Where the parent left the DOS machine, else where the host is.
   const std::string& currentDirs = settings.currentDirectories;

@@ -23,6 +23,10 @@ struct DriveSettings {
 
   static DriveSettings FromEnvironment();
 
+  // Why a drive or the program directory as set cannot be used, as
+  // "TAMLIN_DRIVE_E=/mnt/x: reason"; empty when all can.
+  std::string Problem() const;
+
   // $XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin when XDG_DATA_HOME is unset
   // (or not an absolute path); without HOME, the account's home directory.
   std::string DataDirectory() const;

@@ -26,4 +26,6 @@ InterruptCatcher::~InterruptCatcher() { ::sigaction(SIGINT, &before, nullptr); }
 
 bool InterruptCatcher::Caught() const { return caught != 0; }
 
+void InterruptCatcher::Clear() { caught = 0; }
+
 }  // namespace platform

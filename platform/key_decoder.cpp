@@ -4,34 +4,14 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "platform/key_tables.h"
 
 namespace platform {
+
+using namespace keys;
+
 namespace {
-
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-
-// Keys without a character, and the scan codes the PC keyboard gives for them
-// plain, with Shift, with Ctrl and with Alt. A 0 means the BIOS key read that
-// the program uses cannot return that combination; the plain key is given
-// instead (the enhanced-keyboard codes only come through the extended read).
-enum Special { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete, kBackTab, kF1 };
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-constexpr Scans kSpecials[] = {
-    {72, 0, 0, 0},   {80, 0, 0, 0},   {75, 0, 115, 0}, {77, 0, 116, 0}, {71, 0, 119, 0}, {79, 0, 117, 0},
-    {73, 0, 132, 0}, {81, 0, 118, 0}, {82, 0, 0, 0},   {83, 0, 0, 0},   {15, 0, 0, 0},
-};
-
-int ModifiersOf(int value) {
-  if (value <= 1) return 0;
-  const int bits = value - 1;
-  int mods = bits & (kShift | kAlt | kCtrl);
-  if (bits & 8) mods |= kAlt;  // Meta
-  return mods;
-}
 
 // The field values of a parameter string: "1;5" -> {1, 5}; each field's first
 // sub-parameter, its second in sub (kitty's "97:65;3:1"); -1 for an empty one.
@@ -71,60 +51,27 @@ Params ParseParams(std::string_view text) {
   return p;
 }
 
-std::uint8_t AltScanOf(unsigned c) {
-  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kFirst[3] = {0x10, 0x1E, 0x2C};
-  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; kRows[r][i]; ++i) {
-      if (static_cast<unsigned>(kRows[r][i]) == c) return static_cast<std::uint8_t>(kFirst[r] + i);
-    }
-  }
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return 0;
-}
-
-std::uint8_t SpecialScan(int which, int mods) {
-  if (which >= kF1) {
-    const int n = which - kF1;  // 0 for F1
-    if (n >= 10) return 0;      // F11 and F12: the BIOS read does not return them
-    return static_cast<std::uint8_t>((mods & kAlt) ? 104 + n : (mods & kCtrl) ? 94 + n : (mods & kShift) ? 84 + n : 59 + n);
-  }
-  const Scans& s = kSpecials[which];
-  if ((mods & kAlt) && s.alt) return s.alt;
-  if ((mods & kCtrl) && s.ctrl) return s.ctrl;
-  if ((mods & kShift) && s.shift) return s.shift;
-  return s.plain;
-}
-
-// kitty numbers the keypad keys from here: 0-9, then . / * - + Enter = ,
-// and the arrows, PgUp, PgDn, Home, End, Ins, Del and the middle key.
-constexpr int kKittyKeypadFirst = 57399;
-constexpr int kKittyKeypadLast = 57427;
-
 }  // namespace
 
-void InputDecoder::KeypadKey(int code, int mods, bool numLock) {
-  if (paste_) return;
-  const int k = code - kKittyKeypadFirst;
-  // Without Num Lock the digit keys are the cursor keys printed under them.
-  static constexpr int kUnderDigits[10] = {kInsert, kEnd, kDown, kPageDown, kLeft, -1, kRight, kHome, kUp, kPageUp};
-  static constexpr int kNavigation[10] = {kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kInsert, kDelete};
-  if (k < 10) {
-    if (numLock && !(mods & kShift)) return Key(static_cast<std::uint8_t>('0' + k));
-    if (kUnderDigits[k] >= 0) Key(0, SpecialScan(kUnderDigits[k], mods));
-    return;
+// A whole control sequence after Esc [: a private prefix (< = > ?), the
+// parameters, whether intermediate bytes came, and the final byte.
+struct InputDecoder::Csi {
+  char prefix = 0;
+  Params params;
+  bool intermediates = false;
+  char final = 0;
+
+  // F3 with modifiers and the cursor position report share one form; the
+  // report is only asked for with the cursor off the first row.
+  bool CursorReport() const { return final == 'R' && params.values.size() >= 2 && params.At(0) != 1; }
+  // A key that came as a sequence, pressed (not released); with kitty's
+  // protocol on, it carries the lock keys among its modifiers.
+  bool KeyReport() const {
+    return std::string_view("~ABCDHFPQRSZu").find(final) != std::string_view::npos &&
+           !(final == '~' && (params.At(0) == 200 || params.At(0) == 201)) && !CursorReport() &&
+           params.SubAt(1) != 3;
   }
-  static constexpr char kSymbols[] = "./*-+\r=,";
-  if (k < 18) {
-    if (k == 10 && !numLock) return Key(0, SpecialScan(kDelete, mods));
-    return Key(static_cast<std::uint8_t>(kSymbols[k - 10]));
-  }
-  if (k < 28) return Key(0, SpecialScan(kNavigation[k - 18], mods));
-}
+};
 
 void InputDecoder::Key(std::uint8_t character, std::uint8_t scan) {
   DecodedInput in;
@@ -132,6 +79,57 @@ void InputDecoder::Key(std::uint8_t character, std::uint8_t scan) {
   in.key = {character, scan};
   in.paste = paste_;
   events_.push_back(in);
+}
+
+// Sequences inside a paste are not keys anyone pressed.
+void InputDecoder::SpecialKey(int which, int mods) {
+  if (paste_) return;
+  if (const std::uint8_t scan = ScanOf(which, mods | (altPrefix_ ? kAlt : 0))) Key(0, scan);
+}
+
+void InputDecoder::AltKey(unsigned character) {
+  if (paste_) return;
+  if (const std::uint8_t scan = AltScanOf(character)) Key(0, scan);
+}
+
+// A character key with modifiers, from xterm's modifyOtherKeys or kitty.
+void InputDecoder::CharacterKey(int code, int mods, bool capsLock) {
+  if (paste_ || code < 0) return;
+  if (mods & kAlt) return AltKey(static_cast<unsigned>(code));
+  if (code == 27 || code == 13 || code == 9 || code == 8) {
+    if (code == 9 && (mods & kShift)) return SpecialKey(kBackTab, 0);
+    return Key(static_cast<std::uint8_t>(code));
+  }
+  if (code == 127) return Key(8);
+  if (mods & kCtrl) {
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return Key(static_cast<std::uint8_t>(code & 0x1F));
+    if (code == '@' || code == ' ' || code == '2') return Key(0, 3);
+    // The control characters the PC gives for Ctrl with [ \ ] 6 and -.
+    if (code == '[' || code == '\\' || code == ']' || code == '^' || code == '_')
+      return Key(static_cast<std::uint8_t>(code & 0x1F));
+    if (code == '6') return Key(30);
+    if (code == '-') return Key(31);
+  }
+  if (code < 0x80 && (((mods & kShift) != 0) != capsLock)) code = DosUpper(static_cast<char>(code));
+  if (code >= 0x20 && code < 0x7F) return Key(static_cast<std::uint8_t>(code));
+  if (code >= 0x80) {
+    if (auto byte = Cp437FromCodePoint(static_cast<char32_t>(code))) Key(*byte);
+  }
+}
+
+void InputDecoder::KeypadKey(int code, int mods, bool numLock) {
+  if (paste_) return;
+  const int k = code - kKittyKeypadFirst;
+  if (k < 10) {
+    if (numLock && !(mods & kShift)) return Key(static_cast<std::uint8_t>('0' + k));
+    if (kUnderKeypadDigits[k] >= 0) SpecialKey(kUnderKeypadDigits[k], mods);
+    return;
+  }
+  if (k < 18) {
+    if (k == 10 && !numLock) return SpecialKey(kDelete, mods);
+    return Key(static_cast<std::uint8_t>(kKeypadSymbols[k - 10]));
+  }
+  if (k < 28) SpecialKey(kKeypadNavigation[k - 18], mods);
 }
 
 void InputDecoder::Mouse(int row, int column) {
@@ -175,9 +173,9 @@ bool InputDecoder::DecodeOne(bool timedOut) {
   const auto b = static_cast<unsigned char>(in[0]);
   std::size_t used = 1;
   if (b == 0x1B) {
-    used = DecodeEscape(timedOut);
+    used = DecodeEscape(in, timedOut);
   } else if (b >= 0x80) {
-    used = DecodeUtf8(timedOut);
+    used = DecodeUtf8(in, timedOut);
   } else if (paste_) {
     // Pasted lines become Enter keys, CR LF counting once; other control
     // bytes of a paste are not keys anyone typed.
@@ -201,8 +199,8 @@ bool InputDecoder::DecodeOne(bool timedOut) {
   return true;
 }
 
-std::size_t InputDecoder::DecodeUtf8(bool timedOut) {
-  const std::string_view in = std::string_view(pending_).substr(pos_);
+// Read: a byte of 128 or more, the lead of a UTF-8 character.
+std::size_t InputDecoder::DecodeUtf8(std::string_view in, bool timedOut) {
   const auto lead = static_cast<unsigned char>(in[0]);
   std::size_t length = 0;
   char32_t c = 0;
@@ -228,100 +226,27 @@ std::size_t InputDecoder::DecodeUtf8(bool timedOut) {
   return length;
 }
 
-std::size_t InputDecoder::DecodeEscape(bool timedOut) {
-  const std::string_view in = std::string_view(pending_).substr(pos_);
-  const std::size_t size = in.size();
-  if (size == 1) {
+// Read: Esc. Alone past the delay it is the Esc key; else the next byte tells
+// a key's sequence, a string from the terminal, or Alt with a key.
+std::size_t InputDecoder::DecodeEscape(std::string_view in, bool timedOut) {
+  if (in.size() == 1) {
     if (!timedOut) return 0;
     if (!paste_) Key(27);
     return 1;
   }
   const auto c = static_cast<unsigned char>(in[1]);
-  auto altChar = [&](unsigned ch) {
-    if (paste_) return;
-    if (auto scan = AltScanOf(ch)) Key(0, scan);
-  };
-  auto special = [&](int which, int mods) {
-    if (auto scan = SpecialScan(which, mods | (altPrefix_ ? kAlt : 0)); scan && !paste_) Key(0, scan);
-  };
-
   switch (c) {
     case '[':
-      return DecodeCsi(2, timedOut);
-    case 'O': {
-      if (size < 3) {
-        if (!timedOut) return 0;
-        altChar('O');
-        return 2;
-      }
-      std::size_t i = 2;
-      while (i < size && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
-      if (i >= size) return timedOut ? size : 0;
-      const Params params = ParseParams(in.substr(2, i - 2));
-      const int mods = params.values.empty() ? 0 : ModifiersOf(params.values.back());
-      const char f = in[i];
-      switch (f) {
-        case 'A': special(kUp, mods); break;
-        case 'B': special(kDown, mods); break;
-        case 'C': special(kRight, mods); break;
-        case 'D': special(kLeft, mods); break;
-        case 'H': special(kHome, mods); break;
-        case 'F': special(kEnd, mods); break;
-        case 'P': case 'Q': case 'R': case 'S': special(kF1 + (f - 'P'), mods); break;
-        // rxvt's Ctrl+arrows
-        case 'a': special(kUp, kCtrl); break;
-        case 'b': special(kDown, kCtrl); break;
-        case 'c': special(kRight, kCtrl); break;
-        case 'd': special(kLeft, kCtrl); break;
-        // The keypad in application mode.
-        case 'M': Key(13); break;
-        case 'j': Key('*'); break;
-        case 'k': Key('+'); break;
-        case 'l': Key(','); break;
-        case 'm': Key('-'); break;
-        case 'n': Key('.'); break;
-        case 'o': Key('/'); break;
-        case 'X': Key('='); break;
-        default:
-          if (f >= 'p' && f <= 'y') Key(static_cast<std::uint8_t>('0' + (f - 'p')));
-          break;
-      }
-      return i + 1;
-    }
-    case ']': case 'P': case 'X': case '_': case '^': {
-      // A string from the terminal (OSC, DCS, SOS, APC, PM), ended by BEL or
-      // ST; swallowed. Two bytes alone are Alt with a letter.
-      if (size < 3) {
-        if (!timedOut) return 0;
-        altChar(c);
-        return 2;
-      }
-      for (std::size_t i = 2; i < size; ++i) {
-        if (in[i] == '\a') return i + 1;
-        if (in[i] == 0x1B) {
-          if (i + 1 >= size) return timedOut ? size : 0;
-          return in[i + 1] == '\\' ? i + 2 : i;
-        }
-      }
-      return timedOut ? size : 0;
-    }
+      return DecodeCsi(in, timedOut);
+    case 'O':
+      return DecodeSs3(in, timedOut);
+    case ']': case 'P': case 'X': case '_': case '^':
+      return DecodeTerminalString(in, timedOut);
     case 0x1B:
-      // Esc before a key's whole sequence is that key with Alt (PuTTY, rxvt);
-      // two Esc bytes alone are Esc twice.
-      if (size == 2 && !timedOut) return 0;
-      if (!altPrefix_ && size >= 3 && (in[2] == '[' || in[2] == 'O') && !(timedOut && size == 3)) {
-        ++pos_;
-        altPrefix_ = true;
-        const std::size_t used = DecodeEscape(timedOut);
-        altPrefix_ = false;
-        --pos_;
-        return used == 0 ? 0 : used + 1;
-      }
-      if (!paste_) Key(27);
-      return 1;
+      return DecodeEscEsc(in, timedOut);
     default:
       if (c >= 0x20 && c < 0x7F) {
-        altChar(c);
+        AltKey(c);
         return 2;
       }
       // Alt with a control key or a non-ASCII character: the key without Alt.
@@ -329,198 +254,227 @@ std::size_t InputDecoder::DecodeEscape(bool timedOut) {
   }
 }
 
-std::size_t InputDecoder::DecodeCsi(std::size_t at, bool timedOut) {
-  const std::string_view in = std::string_view(pending_).substr(pos_);
+// Read: Esc O. Alone past the delay it is Alt+O; else optional parameters and
+// a letter: xterm's cursor keys and F1-F4, rxvt's Ctrl+arrows, the keypad in
+// application mode.
+std::size_t InputDecoder::DecodeSs3(std::string_view in, bool timedOut) {
   const std::size_t size = in.size();
-  auto special = [&](int which, int mods) {
-    if (auto scan = SpecialScan(which, mods | (altPrefix_ ? kAlt : 0)); scan && !paste_) Key(0, scan);
-  };
-  // A character key with modifiers, from xterm's modifyOtherKeys or kitty.
-  auto otherKey = [&](int code, int mods, bool capsLock) {
-    if (paste_ || code < 0) return;
-    if (mods & kAlt) {
-      if (code < 0x80) {
-        if (auto scan = AltScanOf(static_cast<unsigned>(code))) Key(0, scan);
-      }
-      return;
-    }
-    if (code == 27 || code == 13 || code == 9 || code == 8) {
-      if (code == 9 && (mods & kShift)) return special(kBackTab, 0);
-      return Key(static_cast<std::uint8_t>(code));
-    }
-    if (code == 127) return Key(8);
-    if (mods & kCtrl) {
-      if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) return Key(static_cast<std::uint8_t>(code & 0x1F));
-      if (code == '@' || code == ' ' || code == '2') return Key(0, 3);
-      // The control characters the PC gives for Ctrl with [ \ ] 6 and -.
-      if (code == '[' || code == '\\' || code == ']' || code == '^' || code == '_')
-        return Key(static_cast<std::uint8_t>(code & 0x1F));
-      if (code == '6') return Key(30);
-      if (code == '-') return Key(31);
-    }
-    if (code >= 'a' && code <= 'z' && (((mods & kShift) != 0) != capsLock)) code -= 'a' - 'A';
-    if (code >= 0x20 && code < 0x7F) return Key(static_cast<std::uint8_t>(code));
-    if (code >= 0x80) {
-      if (auto byte = Cp437FromCodePoint(static_cast<char32_t>(code))) Key(*byte);
-    }
-  };
-
-  if (at >= size) {
+  if (size < 3) {
     if (!timedOut) return 0;
-    return at;  // Alt+[ is no PC key
+    AltKey('O');
+    return 2;
   }
-  if (in[at] == '[') {
-    // The Linux console's F1-F5.
-    if (at + 1 >= size) return timedOut ? size : 0;
-    const char f = in[at + 1];
-    if (f >= 'A' && f <= 'E') special(kF1 + (f - 'A'), 0);
-    return at + 2;
+  std::size_t i = 2;
+  while (i < size && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
+  if (i >= size) return timedOut ? size : 0;
+  const Params params = ParseParams(in.substr(2, i - 2));
+  const int mods = params.values.empty() ? 0 : ModifiersOf(params.values.back());
+  const char final = in[i];
+  if (const auto* key = Find(kLetterKeys, final)) {
+    SpecialKey(key->key, mods);
+  } else if (const auto* arrow = Find(kRxvtArrows, final)) {
+    SpecialKey(arrow->key, kCtrl);
+  } else if (const auto* pad = Find(kKeypadLetters, final)) {
+    Key(static_cast<std::uint8_t>(pad->character));
   }
-  if (in[at] == 'M') {
-    // An X10 mouse report: three bytes, each offset by 32.
-    if (at + 4 > size) return timedOut ? size : 0;
-    const int cb = static_cast<unsigned char>(in[at + 1]) - 32;
-    const int cx = static_cast<unsigned char>(in[at + 2]) - 32;
-    const int cy = static_cast<unsigned char>(in[at + 3]) - 32;
-    if (!(cb & 64)) {
-      const int button = cb & 3;
-      if (!(cb & 32)) {
-        if (button == 3) {
-          buttons_ = 0;
-        } else {
-          buttons_ |= button == 0 ? 1u : button == 1 ? 4u : 2u;
-        }
-      }
-      // Coordinates past 223 do not fit in a byte; they show as the far edge.
-      Mouse(cy < 1 ? kRows : cy, cx < 1 ? kColumns : cx);
+  return i + 1;
+}
+
+// Read: Esc and one of ] P X _ ^: a string from the terminal (OSC, DCS, SOS,
+// APC, PM) up to BEL or ST, swallowed. The two bytes alone are Alt with a
+// letter.
+std::size_t InputDecoder::DecodeTerminalString(std::string_view in, bool timedOut) {
+  const std::size_t size = in.size();
+  if (size < 3) {
+    if (!timedOut) return 0;
+    AltKey(static_cast<unsigned char>(in[1]));
+    return 2;
+  }
+  for (std::size_t i = 2; i < size; ++i) {
+    if (in[i] == '\a') return i + 1;
+    if (in[i] == 0x1B) {
+      if (i + 1 >= size) return timedOut ? size : 0;
+      return in[i + 1] == '\\' ? i + 2 : i;
     }
-    return at + 4;
   }
-  std::size_t i = at;
-  char prefix = 0;
-  if (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?') prefix = in[i++];
+  return timedOut ? size : 0;
+}
+
+// Read: Esc Esc. Before a key's whole sequence it is that key with Alt (PuTTY,
+// rxvt); two Esc bytes alone are Esc twice.
+std::size_t InputDecoder::DecodeEscEsc(std::string_view in, bool timedOut) {
+  const std::size_t size = in.size();
+  if (size == 2 && !timedOut) return 0;
+  if (!altPrefix_ && size >= 3 && (in[2] == '[' || in[2] == 'O') && !(timedOut && size == 3)) {
+    altPrefix_ = true;
+    const std::size_t used = DecodeEscape(in.substr(1), timedOut);
+    altPrefix_ = false;
+    return used == 0 ? 0 : used + 1;
+  }
+  if (!paste_) Key(27);
+  return 1;
+}
+
+// Read: Esc [. Then the Linux console's function keys, an X10 mouse report,
+// or a control sequence: parameters and a final byte.
+std::size_t InputDecoder::DecodeCsi(std::string_view in, bool timedOut) {
+  const std::size_t size = in.size();
+  std::size_t i = 2;
+  if (i >= size) return timedOut ? i : 0;  // Alt+[ is no PC key
+  if (in[i] == '[') return DecodeLinuxFunctionKey(in, timedOut);
+  if (in[i] == 'M') return DecodeX10Mouse(in, timedOut);
+  Csi csi;
+  if (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?') csi.prefix = in[i++];
   const std::size_t paramStart = i;
   while (i < size && in[i] >= 0x30 && in[i] <= 0x3F) ++i;
   const std::size_t paramEnd = i;
-  while (i < size && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
-  const bool intermediates = i > paramEnd;
-  if (i >= size) return timedOut ? size : 0;
-  const char final = in[i];
-  if (final < 0x40 || final > 0x7E) return i;  // broken off; what follows is decoded afresh
-  const Params p = ParseParams(in.substr(paramStart, paramEnd - paramStart));
+  auto finalByte = [&](std::size_t k) { return k < size && in[k] >= 0x40 && in[k] <= 0x7E; };
+  if (csi.prefix == 0 && i > paramStart && i < size && in[i] == '$' && !finalByte(i + 1)) {
+    // rxvt ends a numbered key with Shift in "$", elsewhere an intermediate
+    // byte: it is the final unless a final byte follows.
+    if (i + 1 >= size && !timedOut) return 0;
+    csi.final = '$';
+  } else {
+    while (i < size && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
+    csi.intermediates = i > paramEnd;
+    if (i >= size) return timedOut ? size : 0;
+    csi.final = in[i];
+    if (csi.final < 0x40 || csi.final > 0x7E) return i;  // broken off; what follows is decoded afresh
+  }
+  csi.params = ParseParams(in.substr(paramStart, paramEnd - paramStart));
   const std::size_t used = i + 1;
 
-  if (prefix == '<' && (final == 'M' || final == 'm')) {
-    const int b = p.At(0, 0);
-    if (!(b & 64)) {  // the wheel does not touch the buttons
-      const int button = b & 3;
-      const unsigned bit = button == 0 ? 1u : button == 1 ? 4u : button == 2 ? 2u : 0u;
-      if (final == 'M') {
-        if (!(b & 32)) buttons_ |= bit;
-      } else {
-        buttons_ = bit ? buttons_ & ~bit : 0u;
-      }
-      Mouse(p.At(2, 1), p.At(1, 1));
-    }
+  if (csi.prefix == '<' && (csi.final == 'M' || csi.final == 'm')) {
+    SgrMouse(csi);
     return used;
   }
-  if (prefix == '?' && final == 'u') {
+  if (csi.prefix == '?' && csi.final == 'u') {
     kittyAnswered_ = true;  // the answer to the keyboard protocol query
     return used;
   }
-  if (prefix != 0 || intermediates) return used;  // a terminal reply
+  if (csi.prefix != 0 || csi.intermediates) return used;  // a terminal reply
   if (paste_) {
-    if (final == '~' && p.At(0) == 201) paste_ = false;
+    if (csi.final == '~' && csi.params.At(0) == 201) paste_ = false;
     return used;
   }
-  const int mods2 = ModifiersOf(p.At(1, 1));
-  // With kitty's protocol on, every key that comes as a sequence carries the
-  // lock keys among its modifiers (none given: both off).
-  const bool keyReport = std::string_view("~ABCDHFPQRSZu").find(final) != std::string_view::npos &&
-                         !(final == '~' && (p.At(0) == 200 || p.At(0) == 201)) &&
-                         !(final == 'R' && p.values.size() >= 2 && p.At(0) != 1) && p.SubAt(1) != 3;
-  if (kittyKeys_ && keyReport) {
-    const int bits = std::max(p.At(1, 1) - 1, 0);
-    lockKeys_ = ((bits & 64) ? kCapsLockBit : 0u) | ((bits & 128) ? kNumLockBit : 0u);
+  // No modifiers given: both lock keys off.
+  if (kittyKeys_ && csi.KeyReport()) lockKeys_ = LockKeysOf(csi.params.At(1, 1));
+  if (csi.final == 'u') {
+    KittyKey(csi);
+  } else if (csi.final == '~' || Find(kRxvtFinals, csi.final)) {
+    NumberedKey(csi);
+  } else {
+    LetterKey(csi);  // and whatever else there is: focus reports and the like
   }
-  switch (final) {
-    case '~': case '^': case '$': case '@': {
-      const int mods = final == '~' ? mods2 : final == '^' ? kCtrl : final == '$' ? kShift : kCtrl | kShift;
-      const int n = p.At(0);
-      switch (n) {
-        case 1: case 7: special(kHome, mods); break;
-        case 2: special(kInsert, mods); break;
-        case 3: special(kDelete, mods); break;
-        case 4: case 8: special(kEnd, mods); break;
-        case 5: special(kPageUp, mods); break;
-        case 6: special(kPageDown, mods); break;
-        case 11: case 12: case 13: case 14: case 15: special(kF1 + (n - 11), mods); break;
-        case 17: case 18: case 19: case 20: case 21: special(kF1 + 5 + (n - 17), mods); break;
-        case 27: otherKey(p.At(2), mods2, false); break;
-        case 200:
-          paste_ = true;
-          pasteCarriageReturn_ = false;
-          break;
-        default: break;
-      }
-      return used;
-    }
-    case 'A': special(kUp, mods2); break;
-    case 'B': special(kDown, mods2); break;
-    case 'C': special(kRight, mods2); break;
-    case 'D': special(kLeft, mods2); break;
-    case 'H': special(kHome, mods2); break;
-    case 'F': special(kEnd, mods2); break;
+  return used;
+}
+
+// Read: Esc [ [. The Linux console's F1-F5 follow as A-E.
+std::size_t InputDecoder::DecodeLinuxFunctionKey(std::string_view in, bool timedOut) {
+  if (in.size() < 4) return timedOut ? in.size() : 0;
+  const char f = in[3];
+  if (f >= 'A' && f <= 'E') SpecialKey(kF1 + (f - 'A'), 0);
+  return 4;
+}
+
+// Read: Esc [ M. An X10 mouse report follows: the button, the column and the
+// row, each a byte offset by 32.
+std::size_t InputDecoder::DecodeX10Mouse(std::string_view in, bool timedOut) {
+  if (in.size() < 6) return timedOut ? in.size() : 0;
+  const int cb = static_cast<unsigned char>(in[3]) - 32;
+  const int cx = static_cast<unsigned char>(in[4]) - 32;
+  const int cy = static_cast<unsigned char>(in[5]) - 32;
+  if (!(cb & kMouseWheelFlag)) {
+    // A press adds its button; the release names none and ends them all.
+    const unsigned bit = kReportedButtons[cb & 3];
+    if (!(cb & kMouseMotionFlag)) buttons_ = bit ? buttons_ | bit : 0u;
+    // Coordinates past 223 do not fit in a byte; they show as the far edge.
+    Mouse(cy < 1 ? kRows : cy, cx < 1 ? kColumns : cx);
+  }
+  return 6;
+}
+
+// Read: Esc [ < button ; column ; row and M (a press or a motion) or m (a
+// release): an SGR mouse report.
+void InputDecoder::SgrMouse(const Csi& csi) {
+  const int b = csi.params.At(0, 0);
+  if (b & kMouseWheelFlag) return;  // the wheel does not touch the buttons
+  const unsigned bit = kReportedButtons[b & 3];
+  if (csi.final == 'M') {
+    if (!(b & kMouseMotionFlag)) buttons_ |= bit;
+  } else {
+    buttons_ = bit ? buttons_ & ~bit : 0u;
+  }
+  Mouse(csi.params.At(2, 1), csi.params.At(1, 1));
+}
+
+// Read: Esc [ number ; modifiers ~, or rxvt's number with ^ $ @ for the
+// modifiers: a key by its number, a character key with modifiers
+// (modifyOtherKeys: 27 ; modifiers ; code), or the start of a paste.
+void InputDecoder::NumberedKey(const Csi& csi) {
+  const Params& p = csi.params;
+  const auto* rxvt = Find(kRxvtFinals, csi.final);
+  const int n = p.At(0);
+  if (const auto* key = Find(kNumberedKeys, n)) {
+    SpecialKey(key->key, rxvt ? rxvt->mods : ModifiersOf(p.At(1, 1)));
+  } else if (n == 27) {
+    CharacterKey(p.At(2), ModifiersOf(p.At(1, 1)), false);
+  } else if (n == 200) {
+    paste_ = true;
+    pasteCarriageReturn_ = false;
+  }
+}
+
+// Read: Esc [ parameters and a letter: xterm's cursor keys, Home, End and
+// F1-F4 with the modifiers as the second parameter, Shift+Tab, st's Delete and
+// Insert, rxvt's Shift+arrows, or the cursor position report.
+void InputDecoder::LetterKey(const Csi& csi) {
+  const Params& p = csi.params;
+  switch (csi.final) {
     case 'P':
       // Bare, it is st's Delete (keypad in numeric mode); kitty's protocol
       // gives F1 so.
-      if (p.values.empty() && !kittyKeys_) {
-        special(kDelete, 0);
-      } else {
-        special(kF1, mods2);
-      }
+      if (p.values.empty() && !kittyKeys_) return SpecialKey(kDelete, 0);
       break;
-    case 'h':
-      if (p.values.size() == 1 && p.At(0) == 4) special(kInsert, 0);  // st's Insert
-      break;
-    case 'Q': special(kF1 + 1, mods2); break;
-    case 'S': special(kF1 + 3, mods2); break;
     case 'R':
-      // F3 with modifiers and the cursor position report share this form;
-      // the report is only asked for with the cursor off the first row.
-      if (p.values.size() >= 2 && p.At(0) != 1) {
+      if (csi.CursorReport()) {
         DecodedInput report;
         report.kind = DecodedInput::Kind::CursorReport;
         events_.push_back(report);
-      } else {
-        special(kF1 + 2, mods2);
+        return;
       }
       break;
-    case 'Z': special(kBackTab, 0); break;
-    case 'a': special(kUp, 0); break;  // rxvt's Shift+arrows
-    case 'b': special(kDown, 0); break;
-    case 'c': special(kRight, 0); break;
-    case 'd': special(kLeft, 0); break;
-    case 'u': {
-      // kitty's keyboard protocol: code;modifiers:event. Releases are not keys.
-      if (p.SubAt(1) == 3) break;
-      const int bits = std::max(p.At(1, 1) - 1, 0);
-      if (p.values.size() >= 2) lockKeys_ = ((bits & 64) ? kCapsLockBit : 0u) | ((bits & 128) ? kNumLockBit : 0u);
-      const int code = p.At(0);
-      const int mods = ModifiersOf(p.At(1, 1));
-      if (code >= kKittyKeypadFirst && code <= kKittyKeypadLast) {
-        KeypadKey(code, mods, (bits & 128) != 0);
-      } else if (code == 13 && (mods & kCtrl) && !(mods & kAlt)) {
-        Key(10);  // Ctrl+Enter, as the PC gives it
-      } else {
-        otherKey(code, mods, (bits & 64) != 0);
-      }
-      break;
-    }
+    case 'h':
+      if (p.values.size() == 1 && p.At(0) == 4) SpecialKey(kInsert, 0);  // st's Insert
+      return;
+    case 'Z':
+      return SpecialKey(kBackTab, 0);
     default:
-      break;  // focus reports and the like
+      break;
   }
-  return used;
+  if (const auto* key = Find(kLetterKeys, csi.final)) {
+    SpecialKey(key->key, ModifiersOf(p.At(1, 1)));
+  } else if (const auto* arrow = Find(kRxvtArrows, csi.final)) {
+    SpecialKey(arrow->key, kShift);
+  }
+}
+
+// Read: Esc [ code ; modifiers : event u, a key of kitty's keyboard protocol.
+// Releases are not keys.
+void InputDecoder::KittyKey(const Csi& csi) {
+  const Params& p = csi.params;
+  if (p.SubAt(1) == 3) return;
+  const unsigned locks = LockKeysOf(p.At(1, 1));
+  if (p.values.size() >= 2) lockKeys_ = locks;
+  const int code = p.At(0);
+  const int mods = ModifiersOf(p.At(1, 1));
+  if (code >= kKittyKeypadFirst && code <= kKittyKeypadLast) {
+    KeypadKey(code, mods, (locks & kNumLockBit) != 0);
+  } else if (code == 13 && (mods & kCtrl) && !(mods & kAlt)) {
+    Key(10);  // Ctrl+Enter, as the PC gives it
+  } else {
+    CharacterKey(code, mods, (locks & kCapsLockBit) != 0);
+  }
 }
 
 }  // namespace platform

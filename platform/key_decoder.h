@@ -24,8 +24,10 @@ struct DecodedInput {
 class InputDecoder {
  public:
   // escDelayMs: how long an Esc byte waits for the rest of a sequence before
-  // it counts as the Esc key.
-  explicit InputDecoder(int escDelayMs = 25) : escDelayMs_(escDelayMs) {}
+  // it counts as the Esc key. Bytes of the same millisecond always belong
+  // together, so a delay of 0 waits out that millisecond: a sequence that the
+  // terminal hands over in two reads at once still decodes whole.
+  explicit InputDecoder(int escDelayMs = 25) : escDelayMs_(escDelayMs < 1 ? 1 : escDelayMs) {}
 
   // Takes bytes read at nowMs (a monotonic clock) and decodes what is whole.
   void Feed(std::string_view bytes, std::int64_t nowMs);
@@ -51,13 +53,31 @@ class InputDecoder {
   void SetKittyKeys(bool on) { kittyKeys_ = on; }
 
  private:
+  struct Csi;
+
   // Decodes one token from the front of pending_; false when it is not whole
-  // yet. timedOut: no more bytes will come for it.
+  // yet. timedOut: no more bytes will come for it. The decoders below take the
+  // token from its first byte and give the bytes it used, 0 for "not whole".
   bool DecodeOne(bool timedOut);
-  std::size_t DecodeEscape(bool timedOut);
-  std::size_t DecodeCsi(std::size_t at, bool timedOut);
-  std::size_t DecodeUtf8(bool timedOut);
+  std::size_t DecodeUtf8(std::string_view in, bool timedOut);
+  std::size_t DecodeEscape(std::string_view in, bool timedOut);
+  std::size_t DecodeSs3(std::string_view in, bool timedOut);
+  std::size_t DecodeTerminalString(std::string_view in, bool timedOut);
+  std::size_t DecodeEscEsc(std::string_view in, bool timedOut);
+  std::size_t DecodeCsi(std::string_view in, bool timedOut);
+  std::size_t DecodeLinuxFunctionKey(std::string_view in, bool timedOut);
+  std::size_t DecodeX10Mouse(std::string_view in, bool timedOut);
+  // What a whole CSI sequence means, by its family.
+  void SgrMouse(const Csi& csi);
+  void NumberedKey(const Csi& csi);
+  void LetterKey(const Csi& csi);
+  void KittyKey(const Csi& csi);
+
+  // The events.
   void Key(std::uint8_t character, std::uint8_t scan = 0);
+  void SpecialKey(int which, int mods);
+  void AltKey(unsigned character);
+  void CharacterKey(int code, int mods, bool capsLock);
   void KeypadKey(int code, int mods, bool numLock);
   void Mouse(int row, int column);
   void Run(bool timedOut);

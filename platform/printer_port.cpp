@@ -49,6 +49,26 @@ class SigpipeIgnored {
   struct sigaction old_ {};
 };
 
+// Opens the file printer for appending without ever blocking: a FIFO with no
+// reader fails at once (ENXIO) instead of waiting for one. What is written
+// afterwards waits as for any file, so O_NONBLOCK goes again.
+FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory) {
+  const auto open = [&] {
+    return FileDescriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+  };
+  FileDescriptor file = open();
+  if (!file.IsOpen() && errno == ENOENT && makeDirectory) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    file = open();
+  }
+  if (file.IsOpen()) {
+    const int flags = fcntl(file.Get(), F_GETFL);
+    if (flags >= 0) fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return file;
+}
+
 }  // namespace
 
 PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
@@ -71,13 +91,31 @@ std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"
 
 std::string PrinterPort::SettingHelp() {
   return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to, or |command args (no shell)\n"
-         "                                    (default the file LPT1.PRN in the data directory)\n";
+         "                                    output is appended to (in an existing directory), or\n"
+         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
+         "                                    the data directory)\n";
+}
+
+std::string PrinterPort::SettingProblem(std::string_view value) {
+  const PrinterPort port{std::string(value)};
+  if (port.kind_ == Kind::Command) return port.words_.empty() ? "no command after |" : "";
+  if (port.kind_ == Kind::Device) return {};
+  struct stat st {};
+  if (::stat(port.path_.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? port.path_ + " is a directory" : "";
+  const std::filesystem::path parent = std::filesystem::path(port.path_).parent_path();
+  if (!parent.empty() && (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    return parent.string() + " is not a directory";
+  return {};
 }
 
 PrinterPort PrinterPort::FromEnvironment() {
   const char* value = std::getenv("TAMLIN_LPT1");
-  return PrinterPort(value && *value ? std::string(value) : DefaultSetting());
+  if (value && *value) return PrinterPort(value);
+  PrinterPort port(DefaultSetting());
+  // The data directory is made with drive C: only while C: is the default;
+  // the printer's file needs it whatever C: is.
+  port.makeDirectory_ = true;
+  return port;
 }
 
 std::string PrinterPort::Destination() const {
@@ -113,11 +151,12 @@ int PrinterPort::Status() {
                                                                          : kPrinterIoError | kPrinterTimeOut;
     case Kind::File: {
       if (output_.IsOpen()) return failed_ ? kPrinterIoError : kPrinterSelected | kPrinterNotBusy;
-      const FileDescriptor file(
-          open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+      const FileDescriptor file = OpenFileForAppending(path_, makeDirectory_);
       if (!file.IsOpen()) return kPrinterIoError | kPrinterTimeOut;
       struct stat st {};
-      const bool ok = fstat(file.Get(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) &&
+      // A FIFO that opened has a reader.
+      const bool ok = fstat(file.Get(), &st) == 0 &&
+                      (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) &&
                       (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR));
       return ok ? kPrinterSelected | kPrinterNotBusy : kPrinterIoError;
     }
@@ -153,7 +192,7 @@ bool PrinterPort::OpenOutput() {
   failed_ = false;
   switch (kind_) {
     case Kind::File:
-      output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+      output_ = OpenFileForAppending(path_, makeDirectory_);
       return output_.IsOpen();
     case Kind::Device:
       output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
@@ -194,11 +233,23 @@ bool PrinterPort::Write(std::string_view bytes) {
 
 bool PrinterPort::Close() {
   bool ok = !failed_;
+  // A command may end with success before it has read all it was given
+  // (|true, |head -c 10): what it left in the pipe was not printed. A reader
+  // of our own, opened on the pipe before our end closes, sees what is left
+  // once the command has ended; it does not hold back the command's end of
+  // input, which comes when the last writer closes.
+  FileDescriptor leftOver;
+  if (command_.Running() && output_.IsOpen()) {
+    const std::string pipe = "/proc/self/fd/" + std::to_string(output_.Get());
+    leftOver = FileDescriptor(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  }
   if (!output_.Close()) ok = false;
   if (command_.Running()) {
     std::string whyNot;
     if (command_.Wait(whyNot) != 0) ok = false;
   }
+  int unread = 0;
+  if (leftOver.IsOpen() && ioctl(leftOver.Get(), FIONREAD, &unread) == 0 && unread > 0) ok = false;
   failed_ = false;
   return ok;
 }

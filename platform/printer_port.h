@@ -53,6 +53,9 @@ class PrinterPort {
   static std::string DefaultSetting();
   // The setting's help line for --help.
   static std::string SettingHelp();
+  // Why a TAMLIN_LPT1 value cannot be used (no command after "|", a
+  // directory, a file in a directory that is not there); empty when it can.
+  static std::string SettingProblem(std::string_view value);
 
   Kind kind() const { return kind_; }
   const std::string& Setting() const { return setting_; }
@@ -75,9 +78,14 @@ class PrinterPort {
   // command on first use; false when the printer refused them or has gone.
   bool Write(std::string_view bytes);
   // Ends the output: closes the device or file, or closes the command's input
-  // and waits for it. False when the command failed or bytes were lost.
+  // and waits for it. False when the command failed, ended before it had read
+  // everything, or bytes were lost.
   bool Close();
   bool IsOpen() const { return output_.IsOpen(); }
+  // The descriptor the bytes go to (opening the output as Write() does), for
+  // a program whose output is the printer; -1 when it cannot be opened. Our
+  // own bytes still go through Write(), which keeps SIGPIPE away.
+  int OutputDescriptor() { return OpenOutput() ? output_.Get() : -1; }
 
   // "TAMLIN_LPT1=..." for a child process.
   std::vector<std::string> Environment() const;
@@ -92,6 +100,7 @@ class PrinterPort {
   FileDescriptor output_;           // the device, the file or the command's input
   ChildProcess command_;
   bool failed_ = false;
+  bool makeDirectory_ = false;  // the default file: its directory is made when missing
 };
 
 }  // namespace platform

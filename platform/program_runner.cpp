@@ -92,8 +92,16 @@ std::string ExecutableDirectory() {
 
 std::string ProgramSearchPathHelp() {
   return "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
-         "                                    names, separated by ':' (default the directory of these\n"
-         "                                    programs, then PATH)\n";
+         "                                    names, separated by ':', each one existing (default the\n"
+         "                                    directory of these programs, then PATH)\n";
+}
+
+std::string ProgramSearchPathProblem(std::string_view value) {
+  for (const std::string& directory : SplitColons(value)) {
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return directory + " is not a directory";
+  }
+  return {};
 }
 
 std::vector<std::string> ProgramSearchPath() {

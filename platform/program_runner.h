@@ -25,6 +25,9 @@ std::string ExecutableDirectory();
 std::vector<std::string> ProgramSearchPath();
 // Its help line for --help.
 std::string ProgramSearchPathHelp();
+// Why a TAMLIN_PATH value cannot be used (a directory in it that is not
+// there); empty when it can.
+std::string ProgramSearchPathProblem(std::string_view value);
 
 // The host path of the executable regular file, in the first directory that has
 // one, whose name matches name without regard to case. With several in one

@@ -1,5 +1,10 @@
 #include "platform/settings_help.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/drive_settings.h"
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
@@ -10,6 +15,38 @@ namespace platform {
 std::string SettingsHelp() {
   return "Settings (environment variables):\n" + DriveSettingsHelp() + PrinterPort::SettingHelp() +
          ProgramSearchPathHelp() + TerminalSettings::EscDelayHelp() + StateDirectoryHelp() + ChildStateHelp();
+}
+
+std::string UnusableSetting() {
+  struct Check {
+    const char* name;
+    std::string (*problem)(std::string_view value);
+  };
+  // An empty value takes the default, which always works.
+  static constexpr Check kChecks[] = {
+      {"TAMLIN_LPT1", PrinterPort::SettingProblem},
+      {"TAMLIN_PATH", ProgramSearchPathProblem},
+      {"TAMLIN_ESCDELAY", TerminalSettings::EscDelayProblem},
+  };
+  std::string why = DriveSettings::FromEnvironment().Problem();
+  for (const Check& check : kChecks) {
+    if (!why.empty()) break;
+    const char* value = std::getenv(check.name);
+    if (value == nullptr || *value == '\0') continue;
+    if (const std::string problem = check.problem(value); !problem.empty())
+      why = std::string(check.name) + "=" + value + ": " + problem;
+  }
+  // One line, whatever the value holds.
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return why;
+}
+
+void ExitOnUnusableSetting() {
+  const std::string why = UnusableSetting();
+  if (why.empty()) return;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  std::exit(2);
 }
 
 }  // namespace platform

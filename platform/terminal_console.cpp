@@ -37,12 +37,15 @@ TerminalSettings TerminalSettings::FromEnvironment() {
   s.term = Env("TERM");
   s.colorTerm = Env("COLORTERM");
   const std::string delay = Env("TAMLIN_ESCDELAY");
-  if (!delay.empty()) {
-    char* end = nullptr;
-    const long ms = std::strtol(delay.c_str(), &end, 10);
-    if (end && *end == '\0' && ms >= 0 && ms <= 10000) s.escDelayMs = static_cast<int>(ms);
-  }
+  if (!delay.empty() && EscDelayProblem(delay).empty()) s.escDelayMs = std::stoi(delay);
   return s;
+}
+
+std::string TerminalSettings::EscDelayProblem(std::string_view value) {
+  constexpr std::string_view kRange = "not a whole number of milliseconds from 0 to 10000";
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::string(kRange);
+  return std::stoi(std::string(value)) <= 10000 ? std::string() : std::string(kRange);
 }
 
 struct TerminalConsole::State {

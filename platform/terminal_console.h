@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -26,9 +27,11 @@ struct TerminalSettings {
   // Its help line for --help, here beside the field that FromEnvironment()
   // reads the setting into.
   static std::string EscDelayHelp() {
-    return "  TAMLIN_ESCDELAY                   milliseconds to tell the Esc key from a key sequence\n"
-           "                                    (default 25)\n";
+    return "  TAMLIN_ESCDELAY                   milliseconds to tell the Esc key from a key sequence,\n"
+           "                                    0 to 10000 (default 25)\n";
   }
+  // Why a TAMLIN_ESCDELAY value cannot be used; empty when it can.
+  static std::string EscDelayProblem(std::string_view value);
   // Catch SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH and the crash
   // signals so the terminal is always put back.
   bool handleSignals = true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/console.h"
 #include "platform/file_descriptor.h"
 
 namespace platform {
@@ -107,11 +108,56 @@ void Notify(char what) {
   errno = saved;
 }
 
-void OnSignal(int sig) {
+bool IsCrashSignal(int sig) {
+  for (int crash : kCrashSignals) {
+    if (crash == sig) return true;
+  }
+  return false;
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context);
+
+bool IsOurs(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == OnSignal;
+}
+
+// Resize and continue are only noted here; a handler that was there before
+// ours is told as well.
+void TellPrevious(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& previous = previousActions[sig];
+  if (IsOurs(previous)) return;
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+  }
+}
+
+// Gives an ending signal to the action that was there before ours: a
+// sanitizer's crash report, a program's own handler, or the default end. A
+// fault comes back by itself when this handler returns, with its own address
+// for the next handler to report; any other signal is raised again and waits,
+// blocked, until then.
+void PassOn(int sig, const siginfo_t* info) {
+  struct sigaction previous = previousActions[sig];
+  // Never back to ours, which would go round again, nor to ignoring a fault,
+  // which would strike again for ever: the default end instead.
+  if (IsOurs(previous) || (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)) {
+    previous = {};
+    previous.sa_handler = SIG_DFL;
+  }
+  sigaction(sig, &previous, nullptr);
+  const bool faultRecurs = sig != SIGABRT && IsCrashSignal(sig) && info != nullptr && info->si_code > 0 &&
+                           info->si_code != SI_KERNEL;
+  if (!faultRecurs) raise(sig);
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   switch (sig) {
     case SIGWINCH:
       Notify('W');
+      TellPrevious(sig, info, context);
       break;
     case SIGCONT:
       // Also after a stop that could not be caught (SIGSTOP): the shell had
@@ -124,39 +170,30 @@ void OnSignal(int sig) {
         }
       }
       Notify('C');
+      TellPrevious(sig, info, context);
       break;
     case SIGTSTP: {
       Restore();
       struct sigaction dfl {};
       dfl.sa_handler = SIG_DFL;
-      sigaction(SIGTSTP, &dfl, nullptr);
+      struct sigaction ours {};
+      sigaction(SIGTSTP, &dfl, &ours);
       sigset_t set;
       sigemptyset(&set);
       sigaddset(&set, SIGTSTP);
       sigprocmask(SIG_UNBLOCK, &set, nullptr);
       raise(SIGTSTP);  // stops here until SIGCONT (not at all in an orphaned group)
-      struct sigaction again {};
-      again.sa_handler = OnSignal;
-      sigemptyset(&again.sa_mask);
-      again.sa_flags = SA_RESTART;
-      sigaction(SIGTSTP, &again, nullptr);
+      sigaction(SIGTSTP, &ours, nullptr);
       if (shared.fd >= 0 && !shared.active) TakeAgain();
       Notify('C');
       break;
     }
     default:
-      // The end of the process: the terminal back, the held errors shown, and
-      // the signal's own action (it is blocked here and strikes on return).
+      // The end of the process: the terminal back and the held errors shown
+      // before anything else is written.
       Restore();
       ReleaseStderr();
-      sigaction(sig, &previousActions[sig], nullptr);
-      if (previousActions[sig].sa_handler == SIG_IGN || previousActions[sig].sa_handler == SIG_DFL ||
-          (previousActions[sig].sa_flags & SA_SIGINFO)) {
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigaction(sig, &dfl, nullptr);
-      }
-      raise(sig);
+      PassOn(sig, info);
       break;
   }
   errno = savedErrno;
@@ -176,16 +213,16 @@ void AtExit() {
 
 void InstallHandlers(bool all) {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_sigaction = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &action, &previousActions[sig]);
   if (!all) return;
   sigaction(SIGTSTP, &action, &previousActions[SIGTSTP]);
   for (int sig : kEndSignals) {
     sigaction(sig, nullptr, &previousActions[sig]);
     // A signal the shell told us to ignore (nohup) stays ignored.
-    if (previousActions[sig].sa_handler == SIG_IGN) continue;
+    if (!(previousActions[sig].sa_flags & SA_SIGINFO) && previousActions[sig].sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
   // A stack that overflowed has no room for the handler: it runs on its own.
@@ -203,13 +240,20 @@ void InstallHandlers(bool all) {
   shared.handlers = true;
 }
 
+// The action before ours goes back only where ours is still installed: one
+// installed after ours stays.
+void PutBack(int sig) {
+  struct sigaction current {};
+  if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current)) sigaction(sig, &previousActions[sig], nullptr);
+}
+
 void RemoveHandlers() {
-  for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &previousActions[sig], nullptr);
+  for (int sig : {SIGWINCH, SIGCONT}) PutBack(sig);
   if (!shared.handlers) return;
-  sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
-  for (int sig : kEndSignals) sigaction(sig, &previousActions[sig], nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &previousActions[sig], nullptr);
-  std::set_terminate(previousTerminate);
+  PutBack(SIGTSTP);
+  for (int sig : kEndSignals) PutBack(sig);
+  for (int sig : kCrashSignals) PutBack(sig);
+  if (std::get_terminate() == OnTerminate) std::set_terminate(previousTerminate);
   shared.handlers = false;
 }
 
@@ -218,6 +262,20 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 void Copy(char* into, std::size_t capacity, std::size_t& length, const std::string& from) {
   length = from.size() < capacity ? from.size() : capacity;
   std::memcpy(into, from.data(), length);
+}
+
+// Rewrites the prepared bytes with every signal held off, so that no handler
+// writes half of the old bytes and half of the new.
+void Reprepare(const TerminalSession::Options& options) {
+  const std::string enter = TerminalSession::EnterSequence(options);
+  const std::string leave = TerminalSession::LeaveSequence(options);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  Copy(shared.enter, sizeof shared.enter, shared.enterLength, enter);
+  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, leave);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -365,7 +423,7 @@ void TerminalSession::Size(int& rows, int& columns) const {
 bool TerminalSession::ConsoleLockKeys(unsigned& bits) const {
   char leds = 0;
   if (ioctl(fd_.Get(), KDGKBLED, &leds) != 0) return false;
-  bits = ((leds & K_CAPSLOCK) ? 64u : 0u) | ((leds & K_NUMLOCK) ? 32u : 0u);
+  bits = ((leds & K_CAPSLOCK) ? kCapsLockBit : 0u) | ((leds & K_NUMLOCK) ? kNumLockBit : 0u);
   return true;
 }
 
@@ -373,15 +431,14 @@ void TerminalSession::KittyKeysOn() {
   if (options_.linuxConsole || options_.kittyKeys) return;
   options_.kittyKeys = true;
   Write("\x1b[>1u");
-  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
-  Copy(shared.leave, sizeof shared.leave, shared.leaveLength, LeaveSequence(options_));
+  Reprepare(options_);
 }
 
 void TerminalSession::MouseOff() {
   if (options_.linuxConsole || !options_.mouse) return;
   options_.mouse = false;
   Write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
-  Copy(shared.enter, sizeof shared.enter, shared.enterLength, EnterSequence(options_));
+  Reprepare(options_);
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 #include "prompt/command_interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
-#include "platform/interrupt_catcher.h"
+#include "platform/printer_port.h"
 #include "platform/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
@@ -18,6 +21,8 @@ namespace prompt {
 using platform::WriteAll;
 
 namespace {
+
+constexpr int kTabStop = 8;
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -35,6 +40,27 @@ bool AllWildcards(std::string_view pattern) {
 
 }  // namespace
 
+std::string ScreenText(std::string_view dosText) {
+  std::string text;
+  text.reserve(dosText.size());
+  int column = 0;
+  for (std::size_t i = 0; i < dosText.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(dosText[i]);
+    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
+    if (byte == '\n') {
+      text += '\n';
+      column = 0;
+    } else if (byte == '\t') {
+      do text += ' ';
+      while (++column % kTabStop != 0);
+    } else {
+      text += platform::Cp437ToUtf8(byte);
+      ++column;
+    }
+  }
+  return text;
+}
+
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
   if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
@@ -49,20 +75,16 @@ std::string CommandInterpreter::Prompt() const {
 }
 
 void CommandInterpreter::Write(int fd, std::string_view dosText) {
-  if (fd != options_.outputFd) {
-    WriteAll(fd, dosText);
+  if (fd == options_.outputFd) {
+    WriteAll(fd, ScreenText(dosText));
     return;
   }
-  // The prompt's own screen is the host's terminal or a pipe: host line ends,
-  // and the code page's characters as the terminal shows them.
-  std::string text;
-  text.reserve(dosText.size());
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    if (dosText[i] == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    text += dosText[i];
-  }
-  WriteAll(fd, platform::Utf8FromCp437(text));
+  // Into a redirection: a failure is told when the command is done.
+  const bool written = printer_ && fd == printer_->OutputDescriptor() ? printer_->Write(dosText) : WriteAll(fd, dosText);
+  if (!written && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
+
+void CommandInterpreter::Show(std::string_view dosText) { Write(options_.outputFd, dosText); }
 
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
 
@@ -80,7 +102,8 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
-    Say("Batch file missing");
+    // Which file was looked for, as DOS names it from the current directory.
+    Say("Batch file missing: " + dos.FullPath(dosPath));
     return false;
   }
   RunBatchFromHost(*host);
@@ -88,38 +111,42 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
 }
 
 void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
-  // Ctrl+C between two programs stops the batch there, as one that ends a
-  // program does, and the report says so.
-  const platform::InterruptCatcher ctrlC;
   if (!options_.reportDirectory.empty())
     report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
-  std::optional<std::string> stoppedAt;
+  std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
   std::string current = hostPath;
   while (!current.empty() && !interrupted_) {
     BatchFileReader reader(current);
     std::string next;
     chainTo_ = &next;
     while (auto line = reader.Next()) {
+      if (options_.breakRequested && options_.breakRequested()) {
+        interrupted_ = true;
+        Say("^C");
+        break;
+      }
       if (SkippedBatchLine(*line)) continue;
       std::string_view text = *line;
       const bool quiet = !text.empty() && text.front() == '@';
       if (quiet) text.remove_prefix(1);
       if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
+      lastLine = std::string(text);
       Execute(text);
-      if (ctrlC.Caught() && !interrupted_) {
-        interrupted_ = true;
-        Say("^C");
-      }
-      if (interrupted_) stoppedAt = std::string(text);
       if (!next.empty() || interrupted_) break;
     }
     chainTo_ = nullptr;
     current = next;
   }
   if (report_) {
+    const std::optional<std::string> stoppedAt = interrupted_ ? std::optional<std::string>(lastLine) : std::nullopt;
     WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination));
     report_.reset();
   }
+}
+
+void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
+  Say(message);
+  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -127,17 +154,28 @@ void CommandInterpreter::Execute(std::string_view line) {
   if (command.kind == Command::Kind::Empty) return;
   int out = options_.outputFd;
   platform::HostFile redirect;  // closed when the command is done
+  std::optional<platform::PrinterPort> printer;
   if (command.redirected) {
     DosView dos(drives_);
-    if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
-    if (!redirect.IsOpen()) {
-      Say("File creation error");
-      if (report_ && command.kind == Command::Kind::Program)
-        report_->NotRun(line, LineOutcome{LineOutcome::Kind::NotRedirected});
-      return;
+    const std::string device = dos.DeviceName(command.redirect);
+    if (device == "PRN" || device == "LPT1") {
+      printer.emplace(platform::PrinterPort::FromEnvironment());
+      out = printer->OutputDescriptor();
+      if (out < 0) {
+        NotRun(command, line, "Write fault error writing device " + device);
+        return;
+      }
+    } else if (device != "CON") {
+      if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
+      if (!redirect.IsOpen()) {
+        NotRun(command, line, "File creation error");
+        return;
+      }
+      out = redirect.Descriptor();
     }
-    out = redirect.Descriptor();
   }
+  printer_ = printer ? &*printer : nullptr;
+  writeError_ = 0;
   switch (command.kind) {
     case Command::Kind::Empty:
       break;
@@ -157,6 +195,21 @@ void CommandInterpreter::Execute(std::string_view line) {
       Program(command, line, out);
       break;
   }
+  printer_ = nullptr;
+  // What did not reach the file or the printer is said, never left as a file
+  // that looks complete.
+  bool lost = writeError_ != 0;
+  if (printer) lost = !printer->Close() || lost;
+  if (redirect.IsOpen() && !redirect.Close()) {
+    lost = true;
+    if (writeError_ == 0) writeError_ = errno;
+  }
+  if (!lost) return;
+  if (writeError_ == ENOSPC || writeError_ == EDQUOT || writeError_ == EFBIG) {
+    Say("Insufficient disk space");
+  } else {
+    Say("Write fault error writing " + std::string(printer ? "device " : "") + command.redirect);
+  }
 }
 
 void CommandInterpreter::ChangeDrive(const Command& command, int out) {
@@ -165,6 +218,10 @@ void CommandInterpreter::ChangeDrive(const Command& command, int out) {
 }
 
 void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
+  if (!command.switches.empty()) {
+    Write(out, "Invalid switch - " + command.switches.front() + "\r\n");
+    return;
+  }
   DosView dos(drives_);
   const std::string path = command.Argument();
   if (path.empty() || (path.size() == 2 && path[1] == ':')) {
@@ -184,16 +241,28 @@ void CommandInterpreter::ChangeDirectory(const Command& command, int out) {
   if (!dos.ChangeDirectory(path)) Write(out, "Invalid directory\r\n");
 }
 
+std::string CommandInterpreter::ReadAnswerLine() {
+  // The whole line is the answer: nothing of it may be left to run as the
+  // next command.
+  std::string answer;
+  if (options_.input == nullptr) return answer;
+  for (int c; (c = std::fgetc(options_.input)) != EOF && c != '\n';) answer += static_cast<char>(c);
+  return answer;
+}
+
 bool CommandInterpreter::Confirm(int out) {
   Write(out, "All files in directory will be deleted!\r\nAre you sure (Y/N)?");
-  char answer[128];
-  const bool yes = options_.input != nullptr && std::fgets(answer, sizeof answer, options_.input) != nullptr &&
-                   platform::DosUpper(answer[0]) == 'Y';
+  const std::string answer = ReadAnswerLine();
+  const bool yes = !answer.empty() && platform::DosUpper(answer[0]) == 'Y';
   Write(out, "\r\n");
   return yes;
 }
 
 void CommandInterpreter::Delete(const Command& command, int out) {
+  if (!command.switches.empty()) {
+    Write(out, "Invalid switch - " + command.switches.front() + "\r\n");
+    return;
+  }
   DosView dos(drives_);
   const std::string fileName = command.Argument();
   if (fileName.empty()) {
@@ -219,6 +288,18 @@ void CommandInterpreter::Delete(const Command& command, int out) {
 }
 
 void CommandInterpreter::Directory(const Command& command, int out) {
+  bool wide = false;
+  bool pause = false;
+  for (const std::string& flag : command.switches) {
+    if (flag == "/W") {
+      wide = true;
+    } else if (flag == "/P") {
+      pause = true;
+    } else {
+      Write(out, "Invalid switch - " + flag + "\r\n");
+      return;
+    }
+  }
   DosView dos(drives_);
   DosView::Failure failure = DosView::Failure::None;
   const auto matches = dos.Matches(command.Argument(), DosView::Use::Directory, failure);
@@ -228,14 +309,34 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   }
   std::vector<DirListingEntry> entries;
   for (const DosEntry& entry : matches->entries) entries.push_back(entry.listing);
-  Write(out, FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive)));
+  const std::string listing =
+      FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive), wide);
+  if (!pause || out != options_.outputFd || options_.input == nullptr) {
+    Write(out, listing);
+    return;
+  }
+  // A screenful at a time, as DOS shows it.
+  constexpr int kScreenLines = 23;
+  int lines = 0;
+  for (std::size_t at = 0; at < listing.size();) {
+    const std::size_t end = std::min(listing.find('\n', at), listing.size() - 1) + 1;
+    Write(out, listing.substr(at, end - at));
+    at = end;
+    if (++lines == kScreenLines && at < listing.size()) {
+      Write(out, "Strike a key when ready . . . ");
+      ReadAnswerLine();
+      Write(out, "\r\n");
+      lines = 0;
+    }
+  }
 }
 
 void CommandInterpreter::Program(const Command& command, std::string_view line, int out) {
   DosView dos(drives_);
+  static constexpr const char* kNotFound = "Bad command or file name";
   const auto notFound = [&] {
-    Write(out, "Bad command or file name\r\n");
-    if (report_) report_->NotRun(line, LineOutcome{LineOutcome::Kind::NotFound});
+    Write(out, std::string(kNotFound) + "\r\n");
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
   };
   if (!platform::ValidProgramName(command.name)) {
     notFound();
@@ -264,13 +365,11 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   if (report_) report_->Started(line);
   const auto status = platform::RunProgram(run, whyNot, &signal);
   if (!status) {
-    Write(out, "Bad command or file name\r\n");
-    if (report_) report_->Ended(LineOutcome{LineOutcome::Kind::NotFound});
+    Write(out, std::string(kNotFound) + "\r\n");
+    if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
-  if (report_)
-    report_->Ended(signal != 0 ? LineOutcome{LineOutcome::Kind::Signalled, signal}
-                               : LineOutcome{LineOutcome::Kind::Exited, *status});
+  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
   if (signal == SIGINT) {
     interrupted_ = true;
     Say("^C");
@@ -299,10 +398,9 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
 void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
   const std::vector<std::string> lines = TypedLines(typeAhead);
   if (lines.empty()) return;
-  const int screen = options.outputFd;
   CommandInterpreter prompt(drives, std::move(options));
   for (const std::string& line : lines) {
-    WriteAll(screen, "\n" + prompt.Prompt() + line + "\n");
+    prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 namespace platform {
 class DriveMap;
+class PrinterPort;
 }
 
 namespace prompt {
@@ -34,6 +36,9 @@ class CommandInterpreter {
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
+    // Asked before each line of a batch: true ends the batch as a Ctrl+C
+    // does (tamcmd answers from the Ctrl+C typed while no program ran).
+    std::function<bool()> breakRequested;
     // Where every batch run leaves its report (StateDirectory()), and a
     // summary on the screen when it ends; neither when empty.
     std::string reportDirectory;
@@ -47,6 +52,9 @@ class CommandInterpreter {
   CommandInterpreter(platform::DriveMap& drives, Options options);
   ~CommandInterpreter();
 
+  // Shows DOS text on the prompt's screen, as ScreenText() makes it.
+  void Show(std::string_view dosText);
+
   // "C:\TAMLIN>": the current drive and its directory.
   std::string Prompt() const;
 
@@ -57,6 +65,8 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
+  // The last line or batch was ended by Ctrl+C.
+  bool Interrupted() const { return interrupted_; }
 
  private:
   void Execute(std::string_view line);
@@ -68,7 +78,12 @@ class CommandInterpreter {
   void Delete(const Command& command, int out);
   void Directory(const Command& command, int out);
   void Program(const Command& command, std::string_view line, int out);
+  // Says why a command could not start; a program line goes into the report
+  // with that reason.
+  void NotRun(const Command& command, std::string_view line, const std::string& message);
   bool Confirm(int out);
+  // A line from the input, without its end; empty when there is none.
+  std::string ReadAnswerLine();
 
   platform::DriveMap& drives_;
   Options options_;
@@ -80,7 +95,18 @@ class CommandInterpreter {
   std::string* chainTo_ = nullptr;
   // A program ended by Ctrl+C ends the batch too.
   bool interrupted_ = false;
+  // While a command's output goes to LPT1 (> PRN): the printer.
+  platform::PrinterPort* printer_ = nullptr;
+  // The first failed write into the command's redirection (errno), or 0.
+  int writeError_ = 0;
 };
+
+// DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF
+// becomes the host's line end, a tab moves to the next multiple of eight
+// columns, and every other byte is its code page 437 character in UTF-8, so
+// control codes a batch line holds show as DOS showed them (ESC as a left
+// arrow) and never reach the terminal as commands.
+std::string ScreenText(std::string_view dosText);
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character
 // are left out, a backspace takes back the character before it, and what

@@ -14,6 +14,9 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 // The delimiters COMMAND.COM uses between the arguments of its own commands.
 bool DosDelimiter(char c) { return Blank(c) || c == ',' || c == ';' || c == '='; }
 
+// Where the name of one of DOS's own commands ends without a blank.
+bool OwnCommandEnd(char c) { return c == '\\' || c == '/' || c == '.' || c == '+' || c == ',' || c == ';' || c == '='; }
+
 bool RedirectStop(char c) { return Blank(c) || c == '>' || c == '<' || c == '|'; }
 
 std::string Upper(std::string_view text) {
@@ -61,6 +64,16 @@ Command ParseCommand(std::string_view line) {
   const std::size_t start = i;
   while (i < rest.size() && !Blank(rest[i])) ++i;
   command.name = rest.substr(start, i - start);
+  // DOS's own commands end where a path or a switch begins: "CD..",
+  // "CD\DWG", "DIR/W".
+  for (std::string_view own : {"CHDIR", "ERASE", "DIR", "DEL", "CD"}) {
+    const std::string word = Upper(command.name.substr(0, own.size()));
+    if (word == own && command.name.size() > own.size() && OwnCommandEnd(command.name[own.size()])) {
+      i = start + own.size();
+      command.name.resize(own.size());
+      break;
+    }
+  }
   const std::string_view tail = std::string_view(rest).substr(i);
   if (command.name.empty()) return command;
 
@@ -78,7 +91,19 @@ Command ParseCommand(std::string_view line) {
     command.arguments = platform::SplitOnBlanks(tail);
     return command;
   }
-  command.arguments = Split(tail, DosDelimiter);
+  // A switch stands apart wherever it is written: "C:\DWG/W" is C:\DWG and /W.
+  std::string words;
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    if (tail[k] != '/') {
+      words += tail[k];
+      continue;
+    }
+    std::string flag = "/";
+    if (k + 1 < tail.size() && !DosDelimiter(tail[k + 1])) flag += platform::DosUpper(tail[++k]);
+    command.switches.push_back(flag);
+    words += ' ';
+  }
+  command.arguments = Split(words, DosDelimiter);
   return command;
 }
 

@@ -20,6 +20,9 @@ struct Command {
   Kind kind = Kind::Empty;
   std::string name;                    // the first word, as written
   std::vector<std::string> arguments;  // the words after it (CD/DEL/DIR: DOS delimiters; programs: blanks)
+  // CD, DEL and DIR: the switches, each "/" and the letter after it
+  // upper-cased ("/W"), taken out of the arguments wherever they stand.
+  std::vector<std::string> switches;
   // "> file" (or ">> file" with append): the output goes there. A ">" with no
   // name after it leaves redirected set and redirect empty.
   bool redirected = false;

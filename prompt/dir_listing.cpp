@@ -13,15 +13,19 @@ std::string PadRight(std::string_view text, std::size_t width) {
   return out;
 }
 
-}  // namespace
-
-std::string DirEntryLine(const DirListingEntry& entry) {
-  const std::size_t dot = entry.name.find('.');
+// The name and extension columns: "PART1    DWG".
+std::string NameColumns(const DirListingEntry& entry) {
+  const std::size_t dot = entry.name == "." || entry.name == ".." ? std::string::npos : entry.name.find('.');
   const std::string_view name = std::string_view(entry.name).substr(0, dot);
   const std::string_view extension =
       dot == std::string::npos ? std::string_view() : std::string_view(entry.name).substr(dot + 1);
+  return PadRight(name, 8) + " " + PadRight(extension, 3);
+}
 
-  std::string line = PadRight(name, 8) + " " + PadRight(extension, 3);
+}  // namespace
+
+std::string DirEntryLine(const DirListingEntry& entry) {
+  std::string line = NameColumns(entry);
   char field[64];
   if (entry.directory) {
     line += " <DIR>   ";
@@ -39,7 +43,7 @@ std::string DirEntryLine(const DirListingEntry& entry) {
 }
 
 std::string FormatDirListing(char drive, std::string_view directory, std::string_view label,
-                             const std::vector<DirListingEntry>& entries, std::uint64_t freeBytes) {
+                             const std::vector<DirListingEntry>& entries, std::uint64_t freeBytes, bool wide) {
   std::string out = "\r\n";
   out += " Volume in drive ";
   out += drive;
@@ -52,7 +56,15 @@ std::string FormatDirListing(char drive, std::string_view directory, std::string
   out += directory;
   out += "\r\n\r\n";
   if (entries.empty()) return out + "File not found\r\n";
-  for (const DirListingEntry& entry : entries) out += DirEntryLine(entry) + "\r\n";
+  if (wide) {
+    constexpr std::size_t kPerLine = 5;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      out += NameColumns(entries[i]);
+      out += (i + 1) % kPerLine == 0 || i + 1 == entries.size() ? "\r\n" : "    ";
+    }
+  } else {
+    for (const DirListingEntry& entry : entries) out += DirEntryLine(entry) + "\r\n";
+  }
   // The count and the free bytes each fill nine columns; a 3.3 disk never held
   // more than nine digits' worth, so a large host disk is shown as the most
   // that fits rather than pushing the columns apart.

@@ -1,10 +1,13 @@
 #include "prompt/dos_view.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/confinement.h"
 #include "platform/cp437.h"
 #include "platform/directory_reader.h"
+#include "platform/dos_entry.h"
 #include "platform/drive_map.h"
 
 namespace prompt {
@@ -39,7 +42,27 @@ std::string DosView::CurrentHostDirectory() const {
                                                                          : drives_.HostRoot(CurrentDrive());
 }
 
-bool DosView::ChangeDirectory(std::string_view path) { return drives_.ChangeDirectory(path); }
+bool DosView::ChangeDirectory(std::string_view path) {
+  // A root has no "..": DOS refuses to go above it.
+  const bool fromRoot = path.size() >= 3 && path[1] == ':' ? platform::IsPathSeparator(path[2])
+                                                           : !path.empty() && platform::IsPathSeparator(path[0]);
+  const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : CurrentDrive();
+  std::size_t depth = fromRoot ? 0 : platform::SplitDosDirectory(CurrentDirectory(drive)).size();
+  for (const std::string& part : platform::SplitDosDirectory(path.size() >= 2 && path[1] == ':' ? path.substr(2) : path)) {
+    if (part == "..") {
+      if (depth == 0) return false;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return drives_.ChangeDirectory(path);
+}
+
+std::string DosView::FullPath(std::string_view dosPath) const {
+  const auto resolved = drives_.Resolve(dosPath);
+  return resolved ? resolved->DosPath() : std::string(dosPath);
+}
 
 std::optional<std::string> DosView::ExistingFile(std::string_view dosPath) const {
   const auto resolved = drives_.Resolve(dosPath);
@@ -80,11 +103,16 @@ bool DosView::WriteFile(std::string_view dosPath, std::string_view bytes) {
   return file.Close() && written;
 }
 
+std::string DosView::DeviceName(std::string_view dosPath) const {
+  const auto resolved = drives_.Resolve(dosPath);
+  if (!resolved || !resolved->device) return {};
+  return resolved->dosName.substr(0, resolved->dosName.find('.'));
+}
+
 platform::HostFile DosView::CreateForWriting(std::string_view dosPath, bool append) {
   const auto resolved = drives_.Resolve(dosPath);
   if (resolved && resolved->device) {
-    std::string name = resolved->dosName.substr(0, resolved->dosName.find('.'));
-    return name == "NUL" ? platform::HostFile::Discard() : platform::HostFile();
+    return DeviceName(dosPath) == "NUL" ? platform::HostFile::Discard() : platform::HostFile();
   }
   if (resolved && resolved->directory) return {};
   return drives_.Open(dosPath, append ? DriveMap::OpenMode::Append : DriveMap::OpenMode::Replace);
@@ -140,6 +168,24 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
   matches.directory = Joined(search->Drive(), search->DosDirectory());
   matches.pattern = pattern;
   const std::string prefix = matches.directory + (search->DosDirectory() == "\\" ? "" : "\\");
+  // A subdirectory holds "." and "..", which DIR lists first when they match.
+  if (use == Use::Directory && search->DosDirectory() != "\\") {
+    // Both carry the directory's own date, as it stands in its parent.
+    const auto itself = drives_.Find(matches.directory, platform::kAttributeDirectory);
+    const auto details = itself && itself->Count() == 1 ? itself->Details(0) : std::nullopt;
+    for (const char* dots : {".", ".."}) {
+      platform::NameFields fields;
+      fields.fill(' ');
+      std::copy(dots, dots + std::strlen(dots), fields.begin());
+      if (!details || !platform::FieldsMatch(platform::FieldsOfPattern(pattern), fields)) continue;
+      DosEntry entry;
+      entry.listing.name = dots;
+      entry.listing.directory = true;
+      entry.listing.stamp = details->stamp;
+      entry.dosPath = prefix + dots;
+      matches.entries.push_back(std::move(entry));
+    }
+  }
   for (std::size_t i = 0; i < search->Count(); ++i) {
     const auto details = search->Details(i);
     if (!details) continue;  // gone since the search began

@@ -56,6 +56,9 @@ class DosView {
   std::string CurrentHostDirectory() const;
   bool ChangeDirectory(std::string_view path);
 
+  // The whole DOS path of a file name ("JOB.BAT" -> "C:\TAMLIN\JOB.BAT"), or
+  // the name as given when it cannot be taken apart.
+  std::string FullPath(std::string_view dosPath) const;
   // The host path of an existing file, or nothing.
   std::optional<std::string> ExistingFile(std::string_view dosPath) const;
   // The absolute host path a DOS path names: an existing file or directory,
@@ -72,6 +75,10 @@ class DosView {
   // Creates (or empties, or with append opens at its end) a file by DOS name;
   // NUL swallows the output. Not open when that fails.
   platform::HostFile CreateForWriting(std::string_view dosPath, bool append);
+
+  // The device a file name stands for ("PRN", "LPT1", "CON", "NUL", ...;
+  // "C:\DWG\NUL.TXT" too), or an empty text.
+  std::string DeviceName(std::string_view dosPath) const;
 
   std::optional<DosMatches> Matches(std::string_view fileName, Use use, Failure& failure) const;
   bool Remove(const DosEntry& entry);

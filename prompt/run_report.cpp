@@ -8,7 +8,7 @@
 #include <regex>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "prompt/command_interpreter.h"
 
 namespace prompt {
 
@@ -19,32 +19,6 @@ namespace fs = std::filesystem;
 // "2026-03-02_16-45-07.txt", or with "_2", "_3" ... for batches that started
 // in the same second.
 const std::regex kReportName(R"((\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_(\d+))?\.txt)");
-
-// A line of the batch (code page 437) as host text for the report file: its
-// characters, control characters included, as the glyphs the screen shows
-// for them, so that showing the report never works a terminal's controls.
-std::string FileText(std::string_view dosText) {
-  std::string out;
-  out.reserve(dosText.size());
-  for (const char c : dosText) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x20 || byte >= 0x7F) {
-      out += platform::Cp437ToUtf8(byte);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// The same for the terminal, where a damaged line's control characters show
-// as "?".
-std::string ScreenText(std::string_view dosText) {
-  std::string out(dosText);
-  for (char& c : out)
-    if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
-  return platform::Utf8FromCp437(out);
-}
 
 std::string Seconds(std::int64_t ms) {
   char text[32];
@@ -69,10 +43,8 @@ std::string LineOutcome::Text(bool brief) const {
       return brief ? std::to_string(status) : "exit status " + std::to_string(status);
     case Kind::Signalled:
       return status == 2 ? "ended by Ctrl+C" : "ended by signal " + std::to_string(status);
-    case Kind::NotFound:
-      return "Bad command or file name";
-    case Kind::NotRedirected:
-      return "File creation error";
+    case Kind::NotRun:
+      return message;
   }
   return {};
 }
@@ -144,7 +116,7 @@ void RunReport::Started(std::string_view line) {
 
 void RunReport::Ended(LineOutcome outcome) {
   Write(Stamp(runningSince_) + "  " + Padded(Seconds(clock_.MonotonicMs() - runningSinceMs_), 9, true) + "  " +
-        Padded(outcome.Text(true), 26, false) + FileText(running_) + "\n");
+        Padded(outcome.Text(true), 26, false) + ScreenText(running_) + "\n");
   lines_.push_back(Line{std::move(running_), outcome});
   running_.clear();
 }
@@ -161,18 +133,16 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
                              (failed == 0 ? std::string("none failed.\n") : std::to_string(failed) + " failed:\n");
   const std::string printer =
       printerDestination.empty() ? "" : "The printer output (LPT1) went to " + std::string(printerDestination) + ".\n";
-  const auto summary = [&](std::string (*text)(std::string_view)) {
-    std::string out = stoppedAt ? "The batch was stopped by Ctrl+C at: " + text(*stoppedAt) + "\n" : "";
-    out += counts;
-    for (const Line& line : lines_)
-      if (line.outcome.Failed()) out += "  " + text(line.text) + "   (" + line.outcome.Text(false) + ")\n";
-    return out + printer;
-  };
+  // The batch's lines as the prompt's screen shows them, in the file too.
+  std::string summary = stoppedAt ? "The batch was stopped by Ctrl+C at: " + ScreenText(*stoppedAt) + "\n" : "";
+  summary += counts;
+  for (const Line& line : lines_)
+    if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
+  summary += printer;
 
-  Write("\nEnded:   " + Stamp(clock_.Now()) + ", after " + Seconds(clock_.MonotonicMs() - startedMs_) + "\n" +
-        summary(FileText));
+  Write("\nEnded:   " + Stamp(clock_.Now()) + ", after " + Seconds(clock_.MonotonicMs() - startedMs_) + "\n" + summary);
   file_.Close();
-  return "\n" + summary(ScreenText) +
+  return "\n" + summary +
          (whyNoFile_.empty() ? "The report of this run: " + path_ + "\n"
                              : "No report of this run could be written: " + whyNoFile_ + "\n");
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,18 +23,22 @@ inline constexpr std::size_t kKeptReports = 50;
 // How a program line ended.
 struct LineOutcome {
   enum class Kind {
-    Exited,        // status holds the exit status
-    Signalled,     // status holds the signal that ended it
-    NotFound,      // "Bad command or file name"
-    NotRedirected  // "File creation error": the output file could not be made
+    Exited,     // status holds the exit status
+    Signalled,  // status holds the signal that ended it
+    NotRun,     // it never started; message says why, as the prompt said it
   };
   Kind kind = Kind::Exited;
   int status = 0;
+  std::string message;
+
+  static LineOutcome Exited(int status) { return {Kind::Exited, status, {}}; }
+  static LineOutcome Signalled(int signal) { return {Kind::Signalled, signal, {}}; }
+  // "Bad command or file name", "File creation error", ...
+  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message)}; }
 
   bool Failed() const { return kind != Kind::Exited || status != 0; }
-  // "0", "exit status 2", "ended by Ctrl+C", "ended by signal 15",
-  // "Bad command or file name", "File creation error"; brief leaves out the
-  // words before a plain status.
+  // "0" (brief) or "exit status 0", "ended by Ctrl+C", "ended by signal 15",
+  // or the message.
   std::string Text(bool brief) const;
 };
 
@@ -49,7 +54,7 @@ class RunReport {
   void Started(std::string_view line);
   void Ended(LineOutcome outcome);
   // A program line that never started (its program was not found, its output
-  // file could not be made).
+  // could not be made).
   void NotRun(std::string_view line, LineOutcome outcome);
 
   // Ends the report: its summary in the file, and the summary for the

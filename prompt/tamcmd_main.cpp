@@ -3,6 +3,7 @@
 // prompt would.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,35 +11,83 @@
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/drive_settings.h"
+#include "platform/file_descriptor.h"
+#include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
 #include "platform/settings_help.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_keys.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
 #include "prompt/dos_view.h"
+#include "prompt/line_input.h"
 
 namespace {
 
-void Usage() {
-  std::cout << "tamcmd: the DOS command interpreter of Tamlin's batch files.\n"
-               "\n"
-               "  tamcmd FILE.BAT   run the batch file FILE.BAT (a DOS path; .BAT is added\n"
-               "                    when the name has no extension)\n"
-               "  tamcmd            read command lines from standard input; EXIT or the end\n"
-               "                    of the input ends\n"
-               "  tamcmd --host-path DOSPATH\n"
-               "                    print the host path DOSPATH names (an alias such as\n"
-               "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
-               "                    directory, or where a new file goes; exit status 2 and a\n"
-               "                    message when it names nothing. For wrapper scripts\n"
-               "                    around real plotter programs.\n"
-               "\n"
-               "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
-               "the first word is a program name looked up in TAMLIN_PATH and started\n"
-               "directly, never through a shell. Every batch run ends with a summary (the\n"
-               "program lines that failed, where the printer output went) and leaves a\n"
-               "report of each program line in $XDG_STATE_HOME/tamlin.\n"
-               "\n"
-            << platform::SettingsHelp();
+void Usage(std::ostream& out) {
+  out << "tamcmd: the DOS command interpreter of Tamlin's batch files.\n"
+         "\n"
+         "  tamcmd FILE.BAT   run the batch file FILE.BAT (a DOS path; .BAT is added\n"
+         "                    when the name has no extension)\n"
+         "  tamcmd            read command lines from standard input; EXIT or the end\n"
+         "                    of the input ends\n"
+         "  tamcmd --host-path DOSPATH\n"
+         "                    print the host path DOSPATH names (an alias such as\n"
+         "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
+         "                    directory, or where a new file goes; exit status 2 and a\n"
+         "                    message when it names nothing. For wrapper scripts\n"
+         "                    around real plotter programs.\n"
+         "\n"
+         "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
+         "the first word is a program name looked up in TAMLIN_PATH and started\n"
+         "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
+         "status 130. Every batch run ends with a summary (the program lines that\n"
+         "failed, where the printer output went) and leaves a report of each program\n"
+         "line in $XDG_STATE_HOME/tamlin.\n"
+         "\n"
+      << platform::SettingsHelp();
+}
+
+int RunBatch(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, std::string file) {
+  prompt::CommandInterpreter interpreter(drives, options);
+  const std::size_t name = file.find_last_of("\\:");
+  if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
+  const bool found = interpreter.RunBatchFile(file);
+  constexpr int kEndedByBreak = 128 + SIGINT;
+  return interpreter.Interrupted() ? kEndedByBreak : found ? 0 : 1;
+}
+
+bool IsExit(const std::string& line) {
+  std::string word = line.substr(line.find_first_not_of(" \t") == std::string::npos ? line.size()
+                                                                                   : line.find_first_not_of(" \t"));
+  for (char& c : word) c = platform::DosUpper(c);
+  return word == "EXIT" || word.rfind("EXIT ", 0) == 0;
+}
+
+// At a terminal the prompt reads its lines itself, as DOS did: keys typed
+// before the prompt appeared show on its line, Ctrl+C gives "^C" and a new
+// prompt.
+void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptCatcher& ctrlC) {
+  platform::TerminalKeys keys(STDIN_FILENO, platform::TerminalSettings::FromEnvironment().escDelayMs);
+  prompt::LineInput input;
+  for (;;) {
+    interpreter.Show(interpreter.Prompt());
+    auto outcome = prompt::LineInput::Outcome::Typing;
+    while (outcome == prompt::LineInput::Outcome::Typing) {
+      const auto key = keys.Next();
+      if (!key) return;
+      outcome = input.Key(*key);
+      platform::WriteAll(STDOUT_FILENO, input.TakeEcho());
+    }
+    if (outcome == prompt::LineInput::Outcome::Ended) return;
+    const std::string line = input.Line();
+    input.Clear();
+    if (outcome == prompt::LineInput::Outcome::Interrupted) continue;
+    if (IsExit(line)) return;
+    ctrlC.Clear();
+    interpreter.RunLine(line);
+    interpreter.Show("\r\n");
+  }
 }
 
 }  // namespace
@@ -46,12 +95,13 @@ void Usage() {
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
-    Usage();
+    Usage(std::cout);
     return 0;
   }
   if (first == "--host-path") {
     if (argc != 3) {
-      Usage();
+      std::cerr << "tamcmd: --host-path takes one DOS path\n\n";
+      Usage(std::cerr);
       return 2;
     }
     auto drives = platform::DriveMap::FromEnvironment();
@@ -65,7 +115,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 2) {
-    Usage();
+    std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
+    for (int i = 1; i < argc; ++i) std::cerr << ' ' << argv[i];
+    std::cerr << "\n\n";
+    Usage(std::cerr);
     return 2;
   }
   auto drives = platform::DriveMap::FromEnvironment();
@@ -73,30 +126,26 @@ int main(int argc, char** argv) {
   options.input = stdin;
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = platform::PrinterPort::FromEnvironment().Destination();
+  // A Ctrl+C while the batch's own commands run (not a program's) ends the
+  // batch before its next line.
+  platform::InterruptCatcher ctrlC;
+  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  if (argc == 2) return RunBatch(options, drives, first);
+
   prompt::CommandInterpreter interpreter(drives, options);
-
-  if (argc == 2) {
-    std::string file = first;
-    const std::size_t name = file.find_last_of("\\:");
-    if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
-    return interpreter.RunBatchFile(file) ? 0 : 1;
+  if (::isatty(STDIN_FILENO) != 0) {
+    RunAtTerminal(interpreter, ctrlC);
+    interpreter.Show("\r\n");
+    return 0;
   }
-
-  const bool interactive = ::isatty(STDIN_FILENO) != 0;
   std::string line;
-  for (;;) {
-    if (interactive) std::cout << interpreter.Prompt() << std::flush;
-    if (!std::getline(std::cin, line)) break;
+  while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > prompt::kBatchLineLimit) line.resize(prompt::kBatchLineLimit);
-    if (!interactive) std::cout << interpreter.Prompt() << line << "\n" << std::flush;
-    std::string word = line.substr(line.find_first_not_of(" \t") == std::string::npos ? line.size()
-                                                                                      : line.find_first_not_of(" \t"));
-    for (char& c : word) c = platform::DosUpper(c);
-    if (word == "EXIT" || word.rfind("EXIT ", 0) == 0) break;
+    interpreter.Show(interpreter.Prompt() + line + "\r\n");
+    if (IsExit(line)) break;
     interpreter.RunLine(line);
-    std::cout << "\n" << std::flush;
+    interpreter.Show("\r\n");
   }
-  if (interactive) std::cout << "\n";
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "services/disk.h"
 
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/drive_walker.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
 
@@ -9,9 +11,7 @@ namespace {
 platform::DriveMap* Drives() { return Machine().host.drives; }
 
 char DriveLetter(std::string_view drive) {
-  char c = drive.empty() ? '\0' : drive[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
+  return drive.empty() ? '\0' : platform::DosUpper(drive[0]);
 }
 
 bool SpecUsable(std::string_view spec) { return !spec.empty() && spec.size() <= 64; }
@@ -167,6 +167,14 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
     }
   }
   record.year = 0;
+}
+
+std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
+                                                                 const std::function<void(long)>& progress) {
+  auto* drives = Drives();
+  if (!drives || !platform::ValidPattern(pattern)) return std::nullopt;
+  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
+                                            progress);
 }
 
 bool ValidFileName(std::string_view name) {

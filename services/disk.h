@@ -9,9 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Drives and directories.
 
@@ -72,6 +75,17 @@ struct FileInfoRecord {
 // that matches. When nothing matches only the year is set (to 0); an empty or
 // over-long spec changes nothing.
 void GetFileInfo(std::string_view spec, FileInfoRecord& record);
+
+// The directories of the tree below the current directory of the current
+// drive that hold a file matching pattern, as directory texts ("\", "\DWG\OLD"),
+// each directory before what lies below it and subdirectories in search
+// order: what CountFiles, CountSubdirectories, ReadSubdirectoryNames and
+// ChangeDirectory find one directory at a time, passing over what cannot be
+// entered, in one fast walk. Nothing when pattern is not a bare name pattern
+// ("*.dwg") or there is no drive. progress is called every now and then, and
+// at the end, with the number of directories searched so far.
+std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
+                                                                 const std::function<void(long)>& progress);
 
 // Names.
 

@@ -1,5 +1,6 @@
 #include "services/files.h"
 
+#include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/host_file.h"
 #include "platform/printer_port.h"
@@ -19,8 +20,7 @@ std::string DeviceOf(std::string_view name) {
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
   if (!platform::IsDeviceName(name)) return {};
   std::string device(name.substr(0, name.find('.')));
-  for (auto& c : device)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (auto& c : device) c = platform::DosUpper(c);
   return device;
 }
 

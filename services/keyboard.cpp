@@ -2,6 +2,7 @@
 
 #include "services/machine_state.h"
 #include "services/screen.h"
+#include "services/strings.h"
 #include "services/timer.h"
 
 namespace {
@@ -60,9 +61,20 @@ int KeyCodeOf(std::string_view key) {
   return key.size() > 1 ? -static_cast<unsigned char>(key[1]) : 0;
 }
 
+std::string KeyTextOf(int code) {
+  if (code == 0) return {};
+  if (code > 0) return std::string(1, static_cast<char>(code));
+  return std::string{'\0', static_cast<char>(-code)};
+}
+
 int WaitKey() {
-  PumpInput();
-  Machine().typeAhead.clear();
+  // Keys that reached the terminal before now were typed ahead too, though
+  // the console may not have read them yet: take and drop them all.
+  auto& typeAhead = Machine().typeAhead;
+  do {
+    PumpInput();
+    typeAhead.clear();
+  } while (TheConsole().Wait(0, kTypeAheadSize));
   return KeyCode(ReadKey());
 }
 
@@ -89,7 +101,7 @@ void AskYesNo(std::string& answer, std::string_view prompt, int& key, int prompt
   PrintAt(answer.substr(0, 1), answerRow, answerColumn, answerAttribute);
   const platform::KeyEvent pressed = ReadKey();
   int code = KeyCode(pressed);
-  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  if (code > 0) code = static_cast<unsigned char>(DosUpper(static_cast<char>(code)));
   if (code == 'Y' || code == 'N') answer[0] = static_cast<char>(code);
   key = code;
   PrintAt(answer.substr(0, 1), answerRow, answerColumn, promptAttribute);
@@ -120,8 +132,8 @@ std::string TypeAheadText() {
 
 int PeekByte(int segment, int offset) {
   if (segment != 0) return 0;
-  if (offset == 1047) return static_cast<int>(TheConsole().LockKeys() & 0xFF);
-  if (offset == 1123) return DisplayType() == 6 ? 180 : 212;  // 3B4h or 3D4h
+  if (offset == kKeyboardFlagsOffset) return static_cast<int>(TheConsole().LockKeys() & 0xFF);
+  if (offset == kVideoPortOffset) return DisplayType() == 6 ? kMonochromePort : 212;  // 3B4h or 3D4h
   return 0;
 }
 

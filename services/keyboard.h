@@ -4,27 +4,60 @@
 #include <string>
 #include <string_view>
 
-// Key codes of keys without a character are minus their scan code.
+// Scan codes of the PC keyboard, for the keys without a character that the
+// program tells apart. A key text holds such a key as character 0 and the scan
+// code; its key code is minus the scan code.
+inline constexpr int kScanShiftTab = 15;
+inline constexpr int kScanAltR = 19;
+inline constexpr int kScanAltC = 46;
+inline constexpr int kScanF1 = 59;
+inline constexpr int kScanF10 = 68;
+inline constexpr int kScanHome = 71;
+inline constexpr int kScanUp = 72;
+inline constexpr int kScanPageUp = 73;
+inline constexpr int kScanLeft = 75;
+inline constexpr int kScanRight = 77;
+inline constexpr int kScanEnd = 79;
+inline constexpr int kScanDown = 80;
+inline constexpr int kScanPageDown = 81;
+inline constexpr int kScanInsert = 82;
+inline constexpr int kScanDelete = 83;
+inline constexpr int kScanCtrlLeft = 115;
+inline constexpr int kScanCtrlRight = 116;
+inline constexpr int kScanCtrlEnd = 117;
+
+// Key codes: the character of a key, or minus its scan code.
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyTab = 9;
-inline constexpr int kKeyF1 = -59;
-inline constexpr int kKeyF10 = -68;
-inline constexpr int kKeyHome = -71;
-inline constexpr int kKeyUp = -72;
-inline constexpr int kKeyPageUp = -73;
-inline constexpr int kKeyLeft = -75;
-inline constexpr int kKeyRight = -77;
-inline constexpr int kKeyEnd = -79;
-inline constexpr int kKeyDown = -80;
-inline constexpr int kKeyPageDown = -81;
-inline constexpr int kKeyInsert = -82;
-inline constexpr int kKeyDelete = -83;
-inline constexpr int kKeyShiftTab = -15;
-inline constexpr int kKeyCtrlLeft = -115;
-inline constexpr int kKeyCtrlRight = -116;
-inline constexpr int kKeyCtrlEnd = -117;
+inline constexpr int kKeyF1 = -kScanF1;
+inline constexpr int kKeyF10 = -kScanF10;
+inline constexpr int kKeyHome = -kScanHome;
+inline constexpr int kKeyUp = -kScanUp;
+inline constexpr int kKeyPageUp = -kScanPageUp;
+inline constexpr int kKeyLeft = -kScanLeft;
+inline constexpr int kKeyRight = -kScanRight;
+inline constexpr int kKeyEnd = -kScanEnd;
+inline constexpr int kKeyDown = -kScanDown;
+inline constexpr int kKeyPageDown = -kScanPageDown;
+inline constexpr int kKeyInsert = -kScanInsert;
+inline constexpr int kKeyDelete = -kScanDelete;
+inline constexpr int kKeyShiftTab = -kScanShiftTab;
+inline constexpr int kKeyCtrlLeft = -kScanCtrlLeft;
+inline constexpr int kKeyCtrlRight = -kScanCtrlRight;
+inline constexpr int kKeyCtrlEnd = -kScanCtrlEnd;
+inline constexpr int kKeyAltC = -kScanAltC;
+inline constexpr int kKeyAltR = -kScanAltR;
+
+// Bits of the keyboard flag byte (PeekByte(0, kKeyboardFlagsOffset)).
+inline constexpr int kKeyboardFlagsOffset = 1047;
+inline constexpr int kCapsLockFlag = 64;
+inline constexpr int kNumLockFlag = 32;
+// The low byte of the video port (PeekByte(0, kVideoPortOffset)) is this on a
+// monochrome display.
+inline constexpr int kVideoPortOffset = 1123;
+inline constexpr int kMonochromePort = 180;
 
 inline constexpr int kTypeAheadSize = 15;
 
@@ -40,6 +73,9 @@ std::string InKeyNoWait();
 
 // The key code of a key text as InKey gives it; 0 for an empty text.
 int KeyCodeOf(std::string_view key);
+// The key text of a key code: one character, or character 0 and the scan code;
+// an empty text for 0.
+std::string KeyTextOf(int code);
 
 // Discards the type-ahead, waits for the next key and gives its code.
 int WaitKey();

@@ -4,6 +4,7 @@
 
 #include "services/keyboard.h"
 #include "services/machine_state.h"
+#include "services/mouse.h"
 
 namespace {
 MachineState state;
@@ -26,6 +27,14 @@ void AttachPlatform(const platform::Platform& host) {
   state.host = host;
   for (auto& cell : state.page.cells) cell = 0x0720;
   ResetMouseDriver(state.mouse);
+}
+
+void DetachPlatform(const platform::Platform& host) {
+  const platform::Platform& now = state.host;
+  if (now.console == host.console && now.clock == host.clock && now.drives == host.drives &&
+      now.printer == host.printer) {
+    state.host = {};
+  }
 }
 
 void PumpInput() {
@@ -54,8 +63,8 @@ void PumpInput() {
 void PresentPage() {
   auto& page = state.page;
   page.pointerVisible = state.mousePresent && state.mouse.pointerFlag == 0;
-  page.pointerColumn = state.mouse.x / 8 + 1;
-  page.pointerRow = state.mouse.y / 8 + 1;
+  page.pointerColumn = CellOfPixel(state.mouse.x);
+  page.pointerRow = CellOfPixel(state.mouse.y);
   TheConsole().Present(page);
 }
 

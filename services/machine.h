@@ -9,5 +9,10 @@
 // type-ahead, the mouse driver not yet reset, the display not yet probed.
 void AttachPlatform(const platform::Platform& host);
 
+// Takes these devices away from the services if they still run on them, so
+// that nothing reaches the devices once they are gone: a later use of the
+// services fails plainly instead.
+void DetachPlatform(const platform::Platform& host);
+
 // Shows the page as it stands now (the programs call this before they end).
 void PresentScreen();

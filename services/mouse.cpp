@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "services/machine_state.h"
 #include "services/screen.h"
 
 namespace {
 
-constexpr int kCellPixels = 8;
+// The driver counts presses and releases of each button in this order.
+constexpr int kCountedButtons[3] = {kLeftButton, kRightButton, kMiddleButton};
 
 bool Present() { return Machine().mousePresent; }
 
@@ -21,19 +23,19 @@ void Clamp(MouseDriver& mouse) {
 
 void ResetMouseDriver(MouseDriver& mouse) {
   mouse = MouseDriver{};
-  mouse.maxX = (kScreenColumns - 1) * kCellPixels;
-  mouse.maxY = (kScreenRows - 1) * kCellPixels;
+  mouse.maxX = PixelOfCell(kScreenColumns);
+  mouse.maxY = PixelOfCell(kScreenRows);
   mouse.x = kScreenColumns / 2 * kCellPixels;
   mouse.y = kScreenRows / 2 * kCellPixels;
 }
 
 void MouseDriverEvent(MouseDriver& mouse, const platform::MouseEvent& event) {
-  mouse.x = (event.column - 1) * kCellPixels;
-  mouse.y = (event.row - 1) * kCellPixels;
+  mouse.x = PixelOfCell(event.column);
+  mouse.y = PixelOfCell(event.row);
   Clamp(mouse);
-  const int now = static_cast<int>(event.buttons & 7);
+  const int now = static_cast<int>(event.buttons) & kAllButtons;
   for (int b = 0; b < 3; ++b) {
-    const int bit = 1 << b;
+    const int bit = kCountedButtons[b];
     auto& counter = mouse.counters[b];
     if ((now & bit) && !(mouse.buttons & bit)) {
       ++counter.presses;
@@ -81,11 +83,10 @@ void MouseButtonPresses(int button, int& buttons, int& presses, int& x, int& y) 
   if (!Present()) return;
   PumpInput();
   auto& mouse = Machine().mouse;
-  // The driver numbers the buttons 0 left, 1 right, 2 middle.
-  const int index = button == 1 ? 0 : button == 2 ? 1 : button == 4 ? 2 : -1;
   buttons = mouse.buttons;
-  if (index < 0) return;
-  auto& counter = mouse.counters[index];
+  const int* counted = std::find(std::begin(kCountedButtons), std::end(kCountedButtons), button);
+  if (counted == std::end(kCountedButtons)) return;
+  auto& counter = mouse.counters[counted - std::begin(kCountedButtons)];
   presses = counter.presses;
   x = counter.pressX;
   y = counter.pressY;
@@ -95,10 +96,10 @@ void MouseButtonPresses(int button, int& buttons, int& presses, int& x, int& y) 
 void MouseLimitArea(int top, int left, int bottom, int right) {
   if (!Present()) return;
   auto& mouse = Machine().mouse;
-  mouse.minX = (std::min(left, right) - 1) * kCellPixels;
-  mouse.maxX = (std::max(left, right) - 1) * kCellPixels;
-  mouse.minY = (std::min(top, bottom) - 1) * kCellPixels;
-  mouse.maxY = (std::max(top, bottom) - 1) * kCellPixels;
+  mouse.minX = PixelOfCell(std::min(left, right));
+  mouse.maxX = PixelOfCell(std::max(left, right));
+  mouse.minY = PixelOfCell(std::min(top, bottom));
+  mouse.maxY = PixelOfCell(std::max(top, bottom));
   Clamp(mouse);
 }
 

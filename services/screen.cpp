@@ -10,6 +10,14 @@ namespace {
 
 constexpr int kCells = kScreenRows * kScreenColumns;
 
+// The control characters the print statement acts on instead of showing.
+constexpr unsigned char kPrintBell = 7;
+constexpr unsigned char kPrintNewLine = 13;
+constexpr unsigned char kPrintCursorRight = 28;
+constexpr unsigned char kPrintCursorLeft = 29;
+constexpr unsigned char kPrintCursorUp = 30;
+constexpr unsigned char kPrintCursorDown = 31;
+
 auto& Cells() {
   DisplayType();
   return Machine().page.cells;
@@ -239,22 +247,22 @@ void PrintText(std::string_view text) {
   auto& page = Machine().page;
   for (unsigned char c : text) {
     switch (c) {
-      case 7:
+      case kPrintBell:
         Beep();
         continue;
-      case 13:
+      case kPrintNewLine:
         NewLine();
         continue;
-      case 28:
+      case kPrintCursorRight:
         if (page.cursorColumn < kScreenColumns) ++page.cursorColumn;
         continue;
-      case 29:
+      case kPrintCursorLeft:
         if (page.cursorColumn > 1) --page.cursorColumn;
         continue;
-      case 30:
+      case kPrintCursorUp:
         if (page.cursorRow > 1) --page.cursorRow;
         continue;
-      case 31:
+      case kPrintCursorDown:
         if (page.cursorRow < kScreenRows) ++page.cursorRow;
         continue;
       default:

@@ -20,14 +20,11 @@ int Length(std::string_view text) {
   return static_cast<int>(std::min<std::size_t>(text.size(), kMaxTextLength));
 }
 
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
 // Does the pattern match the text at index (from 0)? The caller makes sure it fits.
 bool MatchesAt(std::string_view text, std::size_t index, std::string_view pattern) {
   for (std::size_t k = 0; k < pattern.size(); ++k) {
-    const auto p = static_cast<unsigned char>(pattern[k]);
-    if (p == '?') continue;
-    if (Upper(p) != Upper(static_cast<unsigned char>(text[index + k]))) return false;
+    if (pattern[k] == '?') continue;
+    if (DosUpper(pattern[k]) != DosUpper(text[index + k])) return false;
   }
   return true;
 }
@@ -91,7 +88,7 @@ std::string_view TrimBoth(std::string_view text) {
 }
 
 void UpperCaseInPlace(std::string& text) {
-  for (char& c : text) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+  for (char& c : text) c = DosUpper(c);
 }
 
 int FindText(int start, std::string_view text, std::string_view pattern) {

@@ -25,6 +25,13 @@ std::int64_t StartOfTick(std::int64_t t) {
 
 std::int32_t TickCount() { return static_cast<std::int32_t>(TicksAt(TheClock().Now().msOfDay)); }
 
+std::int32_t TicksBetween(std::int32_t from, std::int32_t to) {
+  std::int64_t ticks = (static_cast<std::int64_t>(to) - from) % kCountsPerDay;
+  if (ticks < 0) ticks += kCountsPerDay;
+  if (ticks > kCountsPerDay / 2) ticks -= kCountsPerDay;
+  return static_cast<std::int32_t>(ticks);
+}
+
 void WaitTicks(int ticks) {
   if (ticks <= 0) return;
   std::int64_t last = TickCount();

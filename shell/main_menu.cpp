@@ -62,7 +62,8 @@ void ShowSurroundings(const MenuLoop& loop) {
 
 // Opens the bar after a command. Its first look at the keyboard takes the key
 // that the command's message left there, and the close that follows makes it
-// harmless.
+// harmless; that look does not sleep, so a key typed after the command is left
+// for the next cycle's bar.
 void ReopenBar(MenuLoop& loop) {
   ShowSurroundings(loop);
   loop.action = kMenuOpen;

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/drive_map.h"
 #include "platform/drive_settings.h"
+#include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
+  // Tamlin works in its directory: the one program that makes it.
+  if (!drives.MakeProgramDirectory()) {
+    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
+    return 2;
+  }
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   platform::RealClock clock;
   std::string whyNot;
@@ -77,6 +83,9 @@ int main(int argc, char** argv) {
   options.environment = printer.Environment();
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = printer.Destination();
+  // A Ctrl+C between the batch's programs stops it before its next line.
+  platform::InterruptCatcher ctrlC;
+  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
   prompt::RunTypedLines(drives, typeAhead, options);
   return status;
 }

@@ -166,6 +166,54 @@ TEST_F(AddFilesTest, ADoubleClickInTheFilePaneMarksTheDrawingUnderIt) {
   EXPECT_EQ(Entries(), (Texts{Entry("C:\\DWG\\", "B")}));
 }
 
+TEST_F(AddFilesTest, APaneRedrawnForAnotherDriveOrDirectoryLeavesNothingOfTheOld) {
+  // The highlight can move without a key (the mouse) or in a draw's look at
+  // the keyboard (keys typed at once); a pane then drawn for the new item must
+  // not stand over what is left of the larger old one.
+  int present = 0;
+  InitMouse(present);
+  using Console = platform::HeadlessConsole;
+  struct Case {
+    const char* name;
+    AddFilesPanes start;
+    std::function<void(Console&)> input;
+    int row, left, right;  // blank once the new pane is drawn
+  };
+  auto click = [](int row, int column) {
+    return [=](Console& c) { c.After(15).Mouse(row, column, 1).After(10).Mouse(row, column, 0); };
+  };
+  const Case cases[] = {
+      // C's directory pane (.., DWG, DWG\OLD) reaches row 10, D's (WORK) row 8.
+      {"a drive clicked, then Right", {1, 0, 0, 0},
+       [&](Console& c) {
+         click(8, 7)(c);
+         c.After(15).KeyCode(kKeyRight);
+       },
+       10, 28, 40},
+      // C:\DWG's file pane (A, B) reaches row 9, that of C:\ (PLAN) row 8.
+      {"a directory clicked, then Right", {2, 0, 2, 0},
+       [&](Console& c) {
+         click(7, 30)(c);
+         c.After(15).KeyCode(kKeyRight);
+       },
+       9, 55, 76},
+      {"Right and Down typed at once in the file pane", {3, 0, 0, 0},
+       [](Console& c) { c.After(15).KeyCode(kKeyRight).KeyCode(kKeyDown); }, 10, 28, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddFilesPaneState() = c.start;
+    auto& console = t.machine.console;
+    c.input(console);
+    console.After(15).Then([&] {
+      EXPECT_EQ(ScreenLine(c.row, c.left, c.right), std::string(c.right - c.left + 1, ' '));
+    });
+    console.After(5).KeyCode(kKeyEscape);
+    AddFilesToList(program.colours, program);
+    EXPECT_TRUE(console.ScriptDone());
+  }
+}
+
 TEST_F(AddFilesTest, TheTotalOnRowTwentyFiveCountsTheList) {
   program.drawings.entries = {Entry("C:\\", "KEEP")};
   Run("@>v>#<@!", {[] { EXPECT_EQ(ScreenLine(25, 26, 48), "Total Files in List = 1"); },

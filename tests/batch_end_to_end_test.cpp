@@ -123,7 +123,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   for (const char* aliased : {"X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
                               " $(touch${IFS}x).dwg", "SEMI_~BH     <DIR>", " semi;colon", "OKDWG~YB SH ", " ok.dwg.sh"})
     EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
-  EXPECT_NE(listing.find("        7 File(s)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("        9 File(s)"), std::string::npos) << listing;  // with . and ..
 
   DrawingList list;
   AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");

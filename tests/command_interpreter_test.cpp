@@ -12,6 +12,8 @@
 #include "platform/headless_console.h"
 #include "prompt/run_report.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -90,6 +92,9 @@ TEST_F(Interpreter, DrivesAndDirectories) {
       {"CD Q:\\X", "Invalid drive specification\n", "C:\\DWG>"},
       {"Q:", "Invalid drive specification\n", "C:\\DWG>"},
       {"CD D:\\", "", "C:\\DWG>"},
+      {"cd d:", "D:\\\n", "C:\\DWG>"},
+      // A letter of the code page above 127 is no drive (and no crash).
+      {"CD \x82:", "Invalid drive specification\n", "C:\\DWG>"},
       {"D:", "", "D:\\>"},
   };
   for (const Step& step : steps) {
@@ -183,6 +188,48 @@ TEST_F(Interpreter, DirectoryListingIntoAFile) {
   EXPECT_TRUE(t.Exists('C', "TAMLIN/MADE.TXT"));
 }
 
+// A write that fails (a full disk) is said; nothing is left looking complete
+// without a word.
+TEST_F(Interpreter, ARedirectionThatCannotBeWrittenIsReported) {
+  t.Write('C', "DWG/PART1.DWG", "x");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  {
+    // A file-size limit below the listing's size stands in for a full disk.
+    const FileSizeLimit full(60);
+    Run("DIR C:\\DWG > OUT.TXT");
+  }
+  EXPECT_EQ(Screen(), "Insufficient disk space\n");
+  EXPECT_EQ(t.Read('C', "TAMLIN/OUT.TXT").size(), 60u);
+}
+
+// The DOS devices as redirections: the printer, the screen and nothing.
+TEST_F(Interpreter, RedirectionsToTheDevices) {
+  Environment env;
+  const auto printed = t.Root() / "printed.prn";
+  env.Set("TAMLIN_LPT1", printed.string());
+  t.Write('C', "DWG/PART1.DWG", "x");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
+  Run("DIR PART1.DWG > PRN");
+  EXPECT_EQ(Screen(), "");
+  const std::string listing = TestDrives::ReadHost(printed);
+  EXPECT_NE(listing.find("\r\nPART1    DWG        1  "), std::string::npos) << listing;
+  Run("probe to the printer > lpt1");
+  EXPECT_EQ(TestDrives::ReadHost(printed), listing + "to the printer\n");
+  Run("DIR PART1.DWG > CON");
+  EXPECT_NE(Screen().find("\nPART1    DWG        1  "), std::string::npos);
+  Run("DIR PART1.DWG > NUL");
+  Run("probe nothing > C:\\TAMLIN\\NUL.TXT");
+  EXPECT_EQ(Screen(), "");
+  EXPECT_FALSE(t.Exists('C', "DWG/PRN") || t.Exists('C', "DWG/CON") || t.Exists('C', "DWG/NUL"));
+  // A printer that does not take it all is a failure too.
+  env.Set("TAMLIN_LPT1", "|head -c 10");
+  Run("DIR > PRN");
+  EXPECT_EQ(Screen(), "Write fault error writing device PRN\n");
+  env.Set("TAMLIN_LPT1", (t.Root() / "none" / "LPT1.PRN").string());
+  Run("DIR > PRN");
+  EXPECT_EQ(Screen(), "Write fault error writing device PRN\n");
+}
+
 TEST_F(Interpreter, DirectoryListings) {
   t.Write('C', "DWG/B.DWG", "bb");
   t.Write('C', "DWG/a.dwg", "a");
@@ -196,9 +243,11 @@ TEST_F(Interpreter, DirectoryListings) {
     const char* line;
     std::vector<std::string> entries;  // lines 5 on, before the count
     const char* directory;
+    std::size_t files = 0;  // when not one a line
   } cases[] = {
       {"DIR C:\\DWG",
-       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
+       {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p",
+        "A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
         "LONGN~KP DWG        1  12-20-26   1:05p long name.dwg", "README              1  12-20-26   1:05p",
         "SUB          <DIR>     12-20-26   1:05p"},
        "C:\\DWG"},
@@ -209,7 +258,15 @@ TEST_F(Interpreter, DirectoryListings) {
       {"DIR C:\\DWG\\longn~kp.dwg", {"LONGN~KP DWG        1  12-20-26   1:05p long name.dwg"}, "C:\\DWG"},
       {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
-      {"DIR C:\\DWG\\SUB", {}, "C:\\DWG\\SUB"},
+      {"DIR C:\\DWG\\SUB", {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p"},
+       "C:\\DWG\\SUB"},
+      {"DIR C:\\DWG\\*.X", {}, "C:\\DWG"},
+      {"DIR/W C:\\DWG",
+       {".               ..              A        DWG    B        DWG    LONGN~KP DWG", "README          SUB         "},
+       "C:\\DWG",
+       7},
+      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG    LONGN~KP DWG"}, "C:\\DWG", 3},
+      {"dir C:\\DWG\\README/P", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
   };
   t.SetTime('C', "DWG", 2026, 12, 20, 13, 5);
@@ -225,13 +282,62 @@ TEST_F(Interpreter, DirectoryListings) {
     }
     ASSERT_EQ(shown.substr(0, expected.size()), expected) << c.line;
     char count[32];
-    std::snprintf(count, sizeof count, "%9zu File(s) ", c.entries.size());
+    std::snprintf(count, sizeof count, "%9zu File(s) ", c.files ? c.files : c.entries.size());
     EXPECT_EQ(shown.substr(expected.size(), 18), count) << c.line;
   }
   Run("DIR Q:\\");
   EXPECT_EQ(Screen(), "Invalid drive specification\n");
   Run("DIR C:\\NOPE\\X.DWG");
   EXPECT_EQ(Screen(), "File not found\n");
+}
+
+// DOS's own spellings: switches anywhere, no blank after the command's name,
+// and no way above a root.
+TEST_F(Interpreter, SwitchesAndCommandsWithoutABlank) {
+  t.MakeFolder('C', "DWG/OLD");
+  struct Step {
+    const char* line;
+    const char* shown;
+    const char* prompt;
+  } steps[] = {
+      {"CD\\DWG\\OLD", "", "C:\\DWG\\OLD>"},
+      {"CD..", "", "C:\\DWG>"},
+      {"cd.", "", "C:\\DWG>"},
+      {"CD\\", "", "C:\\>"},
+      {"CD ..", "Invalid directory\n", "C:\\>"},
+      {"CD \\..", "Invalid directory\n", "C:\\>"},
+      {"CD DWG\\..\\..", "Invalid directory\n", "C:\\>"},
+      {"CD DWG\\OLD\\..\\.", "", "C:\\DWG>"},
+      {"CD C:..\\..", "Invalid directory\n", "C:\\DWG>"},
+      {"CD /X", "Invalid switch - /X\n", "C:\\DWG>"},
+      {"DIR /X", "Invalid switch - /X\n", "C:\\DWG>"},
+      {"DIR OLD/s", "Invalid switch - /S\n", "C:\\DWG>"},
+      {"DEL *.* /P", "Invalid switch - /P\n", "C:\\DWG>"},
+      {"DIR\\NOPE", "\n Volume in drive C has no label\n Directory of  C:\\\n\nFile not found\n", "C:\\DWG>"},
+  };
+  for (const Step& step : steps) {
+    CommandInterpreter prompt(t.drives, Options());
+    prompt.RunLine(step.line);
+    EXPECT_EQ(Screen(), step.shown) << step.line;
+    EXPECT_EQ(prompt.Prompt(), step.prompt) << step.line;
+  }
+  EXPECT_TRUE(t.Exists('C', "DWG/OLD"));
+  // A program whose name begins like a command is still that program.
+  Install("cdplay", "/bin/echo");
+  Run("CDPLAY x");
+  EXPECT_EQ(Screen(), "x\n");
+}
+
+// DIR /P waits after each screenful for a line of input.
+TEST_F(Interpreter, DirectoryPausesAfterEachScreenful) {
+  for (int i = 0; i < 30; ++i) t.Write('C', "DWG/F" + std::to_string(i) + ".DWG", "x");
+  Answer("\n\n");
+  Run("DIR /P C:\\DWG");
+  const std::string shown = Screen();
+  const std::size_t pause = shown.find("Strike a key when ready . . . \n");
+  ASSERT_NE(pause, std::string::npos) << shown;
+  EXPECT_EQ(std::count(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(pause), '\n'), 23);
+  EXPECT_EQ(shown.find("Strike", pause + 1), std::string::npos) << "36 lines: one pause";
 }
 
 TEST_F(Interpreter, ProgramLines) {
@@ -373,7 +479,29 @@ TEST_F(Interpreter, BatchFiles) {
   EXPECT_EQ(prompt.Prompt(), "C:\\DWG>");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
   EXPECT_FALSE(prompt.RunBatchFile("TABATCH.BAT"));
-  EXPECT_EQ(Screen(), "Batch file missing\n");
+  EXPECT_EQ(Screen(), "Batch file missing: C:\\TAMLIN\\TABATCH.BAT\n");
+}
+
+// A damaged batch cannot drive the terminal: what the prompt shows of a line
+// is each byte's code page 437 character, as DOS showed it.
+TEST_F(Interpreter, EchoedLinesShowControlCodesAsTheirCharacters) {
+  struct Case {
+    const char* line;
+    const char* shown;  // after "C:\TAMLIN>"
+  } cases[] = {
+      {"\x1b[2J\x1b]0;x\x07", "\xE2\x86\x90[2J\xE2\x86\x90]0;x\xE2\x80\xA2"},
+      {"A\x0e\x0f\x7f", "A\xE2\x99\xAB\xE2\x98\xBC\xE2\x8C\x82"},
+      {"\x82T\xE9", "\xC3\xA9T\xCE\x98"},
+      {"NOSUCH\tX", "NOSUCH        X"},  // the tab goes on to column 24
+  };
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  for (const Case& c : cases) {
+    t.Write('C', "TAMLIN/DAMAGED.BAT", std::string(c.line) + "\r\n");
+    CommandInterpreter prompt(t.drives, Options());
+    ASSERT_TRUE(prompt.RunBatchFile("DAMAGED.BAT"));
+    EXPECT_EQ(Screen(), std::string("\nC:\\TAMLIN>") + c.shown + "\nBad command or file name\n") << c.line;
+  }
+  EXPECT_EQ(prompt::ScreenText(std::string("\x1b\r\n\0\r", 5)), "\xE2\x86\x90\n \xE2\x99\xAA");
 }
 
 TEST_F(Interpreter, ABatchNamingAnotherContinuesThere) {

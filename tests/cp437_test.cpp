@@ -60,7 +60,7 @@ TEST(Cp437, CharactersWithoutAPlace) {
   EXPECT_EQ(platform::Cp437FromCodePoint(0x03BC), std::optional<std::uint8_t>(0xE6));  // mu as micro
 }
 
-TEST(Cp437, HostTextsBothWays) {
+TEST(Cp437, HostTextsInTheCodePage) {
   const struct {
     const char* utf8;
     const char* cp437;
@@ -76,8 +76,6 @@ TEST(Cp437, HostTextsBothWays) {
       {"tab\there\x1B[2J", "tab?here?[2J"},  // control characters never pass
   };
   for (const auto& c : cases) EXPECT_EQ(platform::Cp437FromUtf8(c.utf8), c.cp437) << c.utf8;
-  EXPECT_EQ(platform::Utf8FromCp437("\x9A" "ber \xB3\r\n"), "\xC3\x9C" "ber \xE2\x94\x82\r\n");
-  EXPECT_EQ(platform::Utf8FromCp437("plain\x1B"), "plain\x1B");
 }
 
 }  // namespace

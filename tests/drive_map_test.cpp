@@ -13,6 +13,7 @@
 
 #include "platform/drive_settings.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -94,21 +95,21 @@ TEST(DosPaths, ChangeDirectoryKeepsEachDrivesOwnDirectory) {
   t.Write('C', "DWG/file.txt", "");
   EXPECT_TRUE(t.drives.ChangeDirectory("D:\\WORK"));
   EXPECT_EQ(t.drives.CurrentDrive(), 'C');
-  EXPECT_EQ(*t.drives.CurrentDirectory('D'), "\\WORK");
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('D'), "\\WORK");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_TRUE(t.drives.ChangeDirectory("dwg"));
   EXPECT_TRUE(t.drives.ChangeDirectory("OLD\\"));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\DWG\\OLD");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\DWG\\OLD");
   EXPECT_EQ(t.drives.CurrentHostDirectory('C'), t.Host('C', "DWG/OLD").string());
   // Refused: a file, a missing directory, a malformed path, an unmapped drive.
   for (const char* bad : {"C:\\DWG\\FILE.TXT", "\\NOSUCH", "C:\\DWG\\\\OLD", "Q:\\", "*", ""}) {
     EXPECT_FALSE(t.drives.ChangeDirectory(bad)) << bad;
-    EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\DWG\\OLD") << bad;
+    EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\DWG\\OLD") << bad;
   }
   EXPECT_TRUE(t.drives.ChangeDirectory("..\\.."));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_TRUE(t.drives.ChangeDirectory("C:\\..\\.."));
-  EXPECT_EQ(*t.drives.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
   EXPECT_FALSE(t.drives.CurrentDirectory('Q'));
 }
 
@@ -120,9 +121,9 @@ TEST(DosPaths, ADirectoryOfSixtyFiveCharactersIsRefused) {
   t.MakeFolder('C', base + "/ABCDEF");  // 65
   std::string dos = "C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\ABCDEFGH.IJK";
   EXPECT_TRUE(t.drives.ChangeDirectory(dos + "\\ABCDE"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C')->size(), 64u);
+  EXPECT_EQ(t.drives.CurrentDirectory('C').value_or("").size(), 64u);
   EXPECT_FALSE(t.drives.ChangeDirectory(dos + "\\ABCDEF"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C')->size(), 64u);
+  EXPECT_EQ(t.drives.CurrentDirectory('C').value_or("").size(), 64u);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,40 +135,52 @@ std::vector<std::string> Names(const platform::Search& search) {
   return names;
 }
 
-TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
-  TestDrives t;
-  t.Write('C', "DWG/part1.dwg", "p");
-  t.Write('C', "ACAD/inside.dwg", "i");
-  t.Write('D', "far.dwg", "f");
-  namespace fs = std::filesystem;
-  const auto dwg = t.Host('C', "DWG");
-  fs::create_directory_symlink("../ACAD", dwg / "INNER");
-  fs::create_symlink(t.Host('C', "DWG/part1.dwg"), dwg / "ABS.DWG");  // absolute, inside
-  fs::create_directory_symlink(t.Host('D'), dwg / "OUT");
-  fs::create_symlink("../../D/far.dwg", dwg / "ESC.DWG");
-  fs::create_symlink("nowhere.dwg", dwg / "BROKEN.DWG");
-  fs::create_symlink("LOOP.DWG", dwg / "LOOP.DWG");
-  fs::create_directory_symlink("..", dwg / "UP");
-  fs::create_directory_symlink(".", dwg / "SELF");
-  ASSERT_EQ(mkfifo((dwg / "PIPE.DWG").c_str(), 0644), 0);
+// How many entries a search found; none when it could not search at all.
+std::optional<std::size_t> Found(const std::optional<platform::Search>& search) {
+  if (!search) return std::nullopt;
+  return search->Count();
+}
 
-  auto all = t.drives.Find("C:\\DWG\\*.*", platform::kAttributeDirectory);
-  ASSERT_TRUE(all);
-  EXPECT_EQ(Names(*all), (std::vector<std::string>{"ABS.DWG", "INNER", "PART1.DWG"}));
-  EXPECT_TRUE((*all)[1].directory);
-  EXPECT_TRUE(t.drives.ChangeDirectory("C:\\DWG\\INNER"));
-  auto inner = t.drives.Find("*.DWG", 0);
-  ASSERT_TRUE(inner);
-  EXPECT_EQ(Names(*inner), (std::vector<std::string>{"INSIDE.DWG"}));
-  for (const char* out : {"C:\\DWG\\OUT", "C:\\DWG\\UP", "C:\\DWG\\SELF"})
-    EXPECT_FALSE(t.drives.ChangeDirectory(out)) << out;
-  EXPECT_FALSE(t.drives.Resolve("C:\\DWG\\OUT\\FAR.DWG"));
-  auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
-  ASSERT_TRUE(escaping);
-  EXPECT_FALSE(escaping->exists);
-  EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
-  // The FIFO is neither listed nor opened, nor replaced by a new file.
-  EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
+TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
+  // Listings read afresh, and listings kept, so that a link is opened from
+  // its directory's kept descriptor.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    TestDrives t;
+    if (kept) t.drives.SetSettledAge(0);
+    t.Write('C', "DWG/part1.dwg", "p");
+    t.Write('C', "ACAD/inside.dwg", "i");
+    t.Write('D', "far.dwg", "f");
+    namespace fs = std::filesystem;
+    const auto dwg = t.Host('C', "DWG");
+    fs::create_directory_symlink("../ACAD", dwg / "INNER");
+    fs::create_symlink(t.Host('C', "DWG/part1.dwg"), dwg / "ABS.DWG");  // absolute, inside
+    fs::create_directory_symlink(t.Host('D'), dwg / "OUT");
+    fs::create_symlink("../../D/far.dwg", dwg / "ESC.DWG");
+    fs::create_symlink("nowhere.dwg", dwg / "BROKEN.DWG");
+    fs::create_symlink("LOOP.DWG", dwg / "LOOP.DWG");
+    fs::create_directory_symlink("..", dwg / "UP");
+    fs::create_directory_symlink(".", dwg / "SELF");
+    ASSERT_EQ(mkfifo((dwg / "PIPE.DWG").c_str(), 0644), 0);
+
+    auto all = t.drives.Find("C:\\DWG\\*.*", platform::kAttributeDirectory);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(Names(*all), (std::vector<std::string>{"ABS.DWG", "INNER", "PART1.DWG"}));
+    EXPECT_TRUE((*all)[1].directory);
+    EXPECT_TRUE(t.drives.ChangeDirectory("C:\\DWG\\INNER"));
+    auto inner = t.drives.Find("*.DWG", 0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(Names(*inner), (std::vector<std::string>{"INSIDE.DWG"}));
+    for (const char* out : {"C:\\DWG\\OUT", "C:\\DWG\\UP", "C:\\DWG\\SELF"})
+      EXPECT_FALSE(t.drives.ChangeDirectory(out)) << out;
+    EXPECT_FALSE(t.drives.Resolve("C:\\DWG\\OUT\\FAR.DWG"));
+    auto escaping = t.drives.Resolve("C:\\DWG\\ESC.DWG");
+    ASSERT_TRUE(escaping);
+    EXPECT_FALSE(escaping->exists);
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\ESC.DWG", DriveMap::OpenMode::Read).IsOpen());
+    // The FIFO is neither listed nor opened, nor replaced by a new file.
+    EXPECT_FALSE(t.drives.Open("C:\\DWG\\PIPE.DWG", DriveMap::OpenMode::Replace).IsOpen());
+  }
 }
 
 TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
@@ -231,7 +244,9 @@ TEST(DosListings, AttributesComeFromTheModeBits) {
     ASSERT_TRUE(details) << (*search)[i].name;
     EXPECT_EQ(details->attribute, expected[i]) << (*search)[i].name;
   }
-  EXPECT_EQ(search->Details(4)->size, 5u);
+  const auto rw = search->Details(4);
+  ASSERT_TRUE(rw);
+  EXPECT_EQ(rw->size, 5u);
   // Without the directory bit in the mask, directories are not found.
   auto files = t.drives.Find("D:\\*.*", platform::kAttributeHidden | platform::kAttributeSystem);
   ASSERT_TRUE(files);
@@ -248,7 +263,7 @@ TEST(DosListings, ASearchIsASnapshot) {
   for (std::size_t i = 0; i < search->Count(); ++i) EXPECT_TRUE(t.drives.Delete("C:\\" + (*search)[i].name));
   EXPECT_EQ(Names(*search), (std::vector<std::string>{"A.BAK", "B.BAK", "C.BAK"}));
   EXPECT_FALSE(search->Details(0));  // gone from the host
-  EXPECT_TRUE(t.drives.Find("C:\\*.BAK", 0)->Empty());
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.BAK", 0)), 0u);
 }
 
 TEST(DosListings, AnUnreadableDirectoryIsVisibleButFindsNothing) {
@@ -275,19 +290,19 @@ TEST(DosListings, ConsecutiveSearchesShareOneReadUntilTheDirectoryChanges) {
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
   const auto before = t.drives.DirectoryReads();
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
-  EXPECT_EQ(t.drives.Find("*.*", platform::kAttributeDirectory)->Count(), 1u);
-  EXPECT_EQ(t.drives.Find("A.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", platform::kAttributeDirectory)), 1u);
+  EXPECT_EQ(Found(t.drives.Find("A.DWG", 0)), 1u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
   // A change on the host shows as a new modification time.
   t.Write('C', "DWG/b.dwg", "");
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 2);
   // Our own changes are seen at once.
   EXPECT_TRUE(t.drives.Delete("A.DWG"));
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
 }
 
 TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
@@ -295,11 +310,12 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.*", 0)), 1u);
   t.drives.SetSettledAge(60'000);  // the changes below come in quick succession
   const auto before = t.drives.DirectoryReads();
   // A search taken before the changes keeps what it saw.
   const auto earlier = t.drives.Find("*.*", 0);
+  ASSERT_TRUE(earlier);
   using Mode = DriveMap::OpenMode;
   for (const char* name : {"TaB1.scr", "TaP1.scr", "z.txt"}) {
     EXPECT_TRUE(t.drives.Open(name, Mode::Replace).IsOpen()) << name;
@@ -316,7 +332,7 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   t.Write('C', "DWG/other.dwg", "");
   timespec times[2] = {{0, UTIME_OMIT}, {631152000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, t.Host('C', "DWG").c_str(), times, 0), 0);
-  EXPECT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 
@@ -345,31 +361,31 @@ TEST(DosListings, AListingKeptThroughOwnChangesIsReadAgainOnceTheDirectorySettle
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.*", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.*", 0)), 1u);
   // Until the directory has stood still the kept listing serves our own
   // searches; a change by someone else in the same clock step of a coarse
   // file system would not show in the directory's times.
   t.drives.SetSettledAge(60'000);
   const auto before = t.drives.DirectoryReads();
   EXPECT_TRUE(t.drives.Open("new.txt", DriveMap::OpenMode::Replace).IsOpen());
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before);
   // Once it has, the listing is taken from the directory again, and then kept.
   t.drives.SetSettledAge(-60'000);
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
-  EXPECT_EQ(t.drives.Find("*.*", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("*.*", 0)), 2u);
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 
 TEST(DosListings, DirectoriesThatJustChangedAreReadEachTime) {
   TestDrives t;  // fresh folders: none has stood still long enough
   t.Write('C', "a.dwg", "");
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 1u);
   t.Write('C', "b.dwg", "");
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 2u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 2u);
   std::filesystem::remove(t.Host('C', "a.dwg"));
-  EXPECT_EQ(t.drives.Find("C:\\*.DWG", 0)->Count(), 1u);
+  EXPECT_EQ(Found(t.drives.Find("C:\\*.DWG", 0)), 1u);
 }
 
 TEST(DosListings, ARemovedCurrentDirectoryIsNotListedFromMemory) {
@@ -377,7 +393,7 @@ TEST(DosListings, ARemovedCurrentDirectoryIsNotListedFromMemory) {
   t.drives.SetSettledAge(-60'000);
   t.Write('C', "DWG/a.dwg", "");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  ASSERT_EQ(t.drives.Find("*.DWG", 0)->Count(), 1u);
+  ASSERT_EQ(Found(t.drives.Find("*.DWG", 0)), 1u);
   std::filesystem::remove_all(t.Host('C', "DWG"));
   EXPECT_FALSE(t.drives.Find("*.DWG", 0));
   t.Write('C', "dwg/b.dwg", "");  // a new folder of the same DOS name
@@ -454,52 +470,6 @@ TEST(DosFiles, DirectoriesAreMadeAndRemovedButNotTheCurrentOne) {
 // ---------------------------------------------------------------------------
 // Settings and the state handed to a child.
 
-// Sets and clears environment variables for one test and puts every one it
-// touched back, with the working directory.
-class Environment {
- public:
-  Environment() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) Unset(std::string("TAMLIN_DRIVE_") + letter);
-    for (const char* name : {"TAMLIN_PROGRAM_DIR", "TAMLIN_CURRENT_DIRS", "TAMLIN_CURRENT_DRIVE", "TAMLIN_LPT1"})
-      Unset(name);
-  }
-  ~Environment() {
-    for (auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
-  }
-  void Set(const std::string& name, const std::string& value) {
-    Save(name);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  void Unset(const std::string& name) {
-    Save(name);
-    unsetenv(name.c_str());
-  }
-  void Apply(const std::vector<std::string>& settings) {
-    for (const auto& setting : settings) {
-      const auto equals = setting.find('=');
-      Set(setting.substr(0, equals), setting.substr(equals + 1));
-    }
-  }
-
- private:
-  void Save(const std::string& name) {
-    for (auto& [known, value] : saved_)
-      if (known == name) return;
-    const char* value = getenv(name.c_str());
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::string cwd_;
-};
 
 TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   TestDrives t;
@@ -517,13 +487,13 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   EXPECT_EQ(map.ProgramDirectory(), "C:\\");
   EXPECT_EQ(map.ProgramPathName(), "C:\\TAMLIN.EXE");
   EXPECT_EQ(map.CurrentDrive(), 'C');
-  EXPECT_EQ(*map.CurrentDirectory('C'), "\\");
+  EXPECT_EQ(map.CurrentDirectory('C'), "\\");
 
   // Started inside a drive: there.
   ASSERT_EQ(chdir((home / "Work").c_str()), 0);
   auto inHome = DriveMap::FromEnvironment("TAMSEL.EXE");
   EXPECT_EQ(inHome.CurrentDrive(), 'D');
-  EXPECT_EQ(*inHome.CurrentDirectory('D'), "\\WORK");
+  EXPECT_EQ(inHome.CurrentDirectory('D'), "\\WORK");
   // The data directory lies inside the home: the innermost drive wins.
   ASSERT_EQ(chdir((t.Root() / "xdg/tamlin").c_str()), 0);
   env.Set("XDG_DATA_HOME", (home / ".local/share").string());
@@ -531,7 +501,7 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   ASSERT_EQ(chdir((home / ".local/share/tamlin/DWG").c_str()), 0);
   auto inData = DriveMap::FromEnvironment();
   EXPECT_EQ(inData.CurrentDrive(), 'C');
-  EXPECT_EQ(*inData.CurrentDirectory('C'), "\\DWG");
+  EXPECT_EQ(inData.CurrentDirectory('C'), "\\DWG");
   // XDG_DATA_HOME unset: ~/.local/share.
   env.Unset("XDG_DATA_HOME");
   EXPECT_EQ(DriveMap::FromEnvironment().HostRoot('C'), (home / ".local/share/tamlin").string());
@@ -569,7 +539,9 @@ TEST(DriveSettings, AChildStartsWhereItsParentWas) {
   auto parent = DriveMap::FromEnvironment();
   EXPECT_EQ(parent.Letters(), "CE");
   EXPECT_EQ(parent.ProgramDirectory(), "C:\\TOOLS\\TAMLIN");
-  EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Tools/Tamlin")));
+  EXPECT_FALSE(std::filesystem::exists(t.Host('C', "Tools"))) << "made only by the program that works there";
+  ASSERT_TRUE(parent.MakeProgramDirectory());
+  EXPECT_TRUE(std::filesystem::is_directory(t.Host('C', "Tools/Tamlin"))) << "with the setting's spelling";
   ASSERT_TRUE(parent.ChangeDirectory("E:\\SUB"));
   ASSERT_TRUE(parent.ChangeDirectory("C:\\TOOLS"));
   ASSERT_TRUE(parent.SetCurrentDrive('e'));
@@ -584,8 +556,8 @@ TEST(DriveSettings, AChildStartsWhereItsParentWas) {
   EXPECT_EQ(child.HostRoot('C'), t.Host('C').string());
   EXPECT_EQ(child.HostRoot('E'), t.Host('D').string());
   EXPECT_EQ(child.CurrentDrive(), 'E');
-  EXPECT_EQ(*child.CurrentDirectory('E'), "\\SUB");
-  EXPECT_EQ(*child.CurrentDirectory('C'), "\\TOOLS");
+  EXPECT_EQ(child.CurrentDirectory('E'), "\\SUB");
+  EXPECT_EQ(child.CurrentDirectory('C'), "\\TOOLS");
   EXPECT_EQ(child.ProgramDirectory(), "C:\\TOOLS\\TAMLIN");
 }
 

@@ -226,14 +226,17 @@ TEST_F(ScanScreenTest, TheBoxShowsTheSpecAloneOnItsLastLineAndGoesAgain) {
 }
 
 TEST_F(ScanScreenTest, RowTwentyFiveCountsTheSearchAfterAboutASecond) {
-  for (int i = 0; i < 40; ++i) t.MakeFolder('D', "TREE/D" + std::to_string(i));
+  // Enough directories for the count to be reported several times.
+  for (int i = 0; i < 50; ++i)
+    for (int j = 0; j < 50; ++j) t.MakeFolder('D', "TREE/D" + std::to_string(i) + "/E" + std::to_string(j));
   Drawing('D', "TREE/D7/P.DWG");
+  const long total = 2 + 2 + 50 + 50 * 50;  // C:\, C:\TAMLIN, D:\, D:\TREE and below it
   struct Case {
     const char* name;
     std::int64_t stepMs;  // how far the clock moves each time it is read
     bool counted;
   };
-  for (const Case c : {Case{"a quick scan", 0, false}, Case{"a slow scan", 60, true}}) {
+  for (const Case c : {Case{"a quick scan", 0, false}, Case{"a slow scan", 250, true}}) {
     SteppingClock clock(c.stepMs);
     Reattach(clock);
     Scan();
@@ -241,15 +244,15 @@ TEST_F(ScanScreenTest, RowTwentyFiveCountsTheSearchAfterAboutASecond) {
     for (const auto& page : recorder.pages) {
       const std::string row = PageLine(page, 25);
       const std::string label = " Directories searched: ";
-      if (row.compare(0, label.size(), label) == 0) counts.push_back(std::stol(row.substr(label.size())));
-      else EXPECT_EQ(row, std::string(80, ' ')) << c.name;
+      if (row.compare(0, label.size(), label) == 0) {
+        counts.push_back(std::stol(row.substr(label.size())));
+      } else {
+        EXPECT_EQ(row, std::string(80, ' ')) << c.name;
+      }
     }
-    EXPECT_EQ(!counts.empty(), c.counted) << c.name;
+    EXPECT_EQ(counts.size() >= 3, c.counted) << c.name << " " << counts.size();
+    EXPECT_TRUE(counts.empty() || counts.back() <= total) << c.name;
     for (std::size_t i = 1; i < counts.size(); ++i) EXPECT_GT(counts[i], counts[i - 1]) << c.name;
-    if (c.counted) {
-      EXPECT_GE(counts.size(), 2u) << c.name;
-      EXPECT_LE(counts.back(), 45);  // C:\, C:\TAMLIN, D:\, D:\TREE and its 40
-    }
     EXPECT_EQ(ScreenLine(25), std::string(80, ' ')) << c.name;
     EXPECT_EQ(directories, (Texts{"D:\\TREE\\D7"})) << c.name;
     AttachPlatform(platform::Platform{&recorder, &t.machine.clock, &t.drives, &t.printer});

@@ -134,7 +134,8 @@ TEST_F(EditListTest, APathTooLongForTheRowShowsTheFixedText) {
   const std::string shown = "*** The path is too long to display *** " + kData;
   Run("@#@n!", {[&] {
                   const int left = (80 - static_cast<int>(shown.size())) / 2;
-                  EXPECT_EQ(ScreenLine(23), std::string(left, ' ') + shown + std::string(80 - left - shown.size(), ' '));
+                  const std::string right(80 - left - shown.size(), ' ');
+                  EXPECT_EQ(ScreenLine(23), std::string(left, ' ') + shown + right);
                 },
                 [&] {
                   // The question box is as wide as the text and two more.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/programs.h"
 
@@ -47,6 +48,28 @@ TEST_F(EpStandIn, SwitchesThatAreWrong) {
     EXPECT_NE(result.err.find("EP: "), std::string::npos) << c.what;
   }
   EXPECT_FALSE(fs::exists(drives.lpt1) && !ReadHostFile(drives.lpt1).empty()) << "nothing printed";
+}
+
+// A printer that cannot take the plot is a failure EP reports, never a hang
+// and never a success.
+TEST_F(EpStandIn, APrinterThatDoesNotTakeThePlotFails) {
+  const fs::path fifo = drives.root / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& printer : {fifo.string(), std::string("|head -c 10"), std::string("|true")}) {
+    const auto result = drives.Run("ep", {"-fC:\\DWG\\PART1.prp", "-p", "-d2"}, {"TAMLIN_LPT1=" + printer});
+    EXPECT_EQ(result.status, 2) << printer;
+    EXPECT_NE(result.err.find("EP: printer"), std::string::npos) << printer << ": " << result.err;
+  }
+}
+
+// With drive C: set elsewhere the data directory is not made at start, and
+// the default printer file makes it when it prints.
+TEST_F(EpStandIn, TheDefaultPrinterFileWithDriveCElsewhere) {
+  const fs::path data = drives.root / "data";
+  const auto result = drives.Run("ep", {"-fC:\\DWG\\PART1.prp", "-p", "-d2"},
+                                 {"TAMLIN_LPT1=", "XDG_DATA_HOME=" + data.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadHostFile(data / "tamlin" / "LPT1.PRN").find(plot), std::string::npos);
 }
 
 TEST_F(EpStandIn, Help) {

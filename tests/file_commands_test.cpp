@@ -15,6 +15,7 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "tests/drives.h"
+#include "tests/file_size_limit.h"
 #include "ui/colour_set.h"
 
 namespace {
@@ -93,31 +94,6 @@ std::set<std::string> HostFiles(const std::filesystem::path& root) {
   }
   return files;
 }
-
-// Host files of a size over the limit cannot be written while it holds: a
-// full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous_);
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    sigaction(SIGXFSZ, &previous_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  struct sigaction previous_ {};
-};
 
 // The drives with the program directory current, as while Tamlin runs, and a
 // screen of marks.
@@ -211,7 +187,8 @@ TEST_F(FileCommandsTest, TypingTestWritesTestCfgFromTheDialog) {
 }
 
 TEST_F(FileCommandsTest, NamesThatAreNotPlainFileNamesAreRefusedUntilEsc) {
-  const std::string names[] = {"", "A.B", "C:X", "..\\X", "\\X", "A\\B", "A B", "A*", "PRN", "con"};
+  // "\x82" is an e with an acute accent: DOS takes it, the host's names are ASCII.
+  const std::string names[] = {"", "A.B", "C:X", "..\\X", "\\X", "A\\B", "A B", "A*", "PRN", "con", "\x82T"};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string shown, stillShown, afterEsc;

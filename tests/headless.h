@@ -9,6 +9,9 @@
 #include "services/machine.h"
 #include "services/screen.h"
 
+// The services run on it from its start until it goes (or another machine is
+// attached). It holds the devices the services point at, so it is neither
+// copied nor moved.
 struct HeadlessMachine {
   platform::FakeClock clock;
   platform::HeadlessConsole console{clock};
@@ -21,6 +24,9 @@ struct HeadlessMachine {
     host.clock = &clock;
     AttachPlatform(host);
   }
+  ~HeadlessMachine() { DetachPlatform(host); }
+  HeadlessMachine(const HeadlessMachine&) = delete;
+  HeadlessMachine& operator=(const HeadlessMachine&) = delete;
 };
 
 // Characters of the live page, one string per row, columns left..right.

@@ -13,10 +13,12 @@ TEST(InterruptCatcher, CtrlCIsNotedInsteadOfObeyedAndTheOldWayComesBack) {
   struct sigaction old {};
   ASSERT_EQ(sigaction(SIGINT, &ignore, &old), 0);
   {
-    const platform::InterruptCatcher catcher;
+    platform::InterruptCatcher catcher;
     EXPECT_FALSE(catcher.Caught());
     ASSERT_EQ(raise(SIGINT), 0);  // would end the test program if obeyed
     EXPECT_TRUE(catcher.Caught());
+    catcher.Clear();
+    EXPECT_FALSE(catcher.Caught());
   }
   struct sigaction now {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);

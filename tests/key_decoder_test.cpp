@@ -150,6 +150,31 @@ const std::vector<KeyCase>& KeyCases() {
       {"Alt+Ctrl+Left rxvt is Ctrl+Left", "\x1b\x1bOd", {-115}},
       {"Esc then Alt+X", "\x1b\x1bx", {27, -45}},
       {"Esc then a lone Esc [", "\x1b\x1b[", {27}},
+      // xterm's Meta is the PC's Alt; with Alt too it is still Alt.
+      {"Meta+F5", "\x1b[15;9~", {-108}},
+      {"Meta+Shift+F1", "\x1b[1;10P", {-104}},
+      {"Meta+Ctrl+F2 is Alt+F2", "\x1b[1;13Q", {-105}},
+      {"Meta+Alt+F3", "\x1b[13;11~", {-106}},
+      {"Meta+Ctrl+Left is Ctrl+Left", "\x1b[1;13D", {-115}},
+      {"Meta+C modifyOtherKeys", "\x1b[27;9;99~", {-46}},
+      {"Meta+Up is Up", "\x1b[1;9A", {-72}},
+      {"Shift+F10", "\x1b[21;2~", {-93}},
+      {"Ctrl+F1", "\x1b[1;5P", {-94}},
+      {"Ctrl+Home", "\x1b[1;5H", {-119}},
+      {"Ctrl+PgUp", "\x1b[5;5~", {-132}},
+      {"Ctrl+Left SS3 with modifiers", "\x1bO5D", {-115}},
+      // rxvt puts the modifiers of a numbered key into its final byte.
+      {"Ctrl+PgUp rxvt", "\x1b[5^", {-132}},
+      {"Shift+Ins rxvt is Ins", "\x1b[2$", {-82}},
+      {"Shift+End rxvt then Up", "\x1b[8$\x1b[A", {-79, -72}},
+      {"ANSI mode report reply", "\x1b[4;2$y" "a", {'a'}},
+      {"Ctrl+Shift+Home rxvt", "\x1b[7@", {-119}},
+      {"Shift+Up rxvt is Up", "\x1b[a", {-72}},
+      {"Shift+Left rxvt is Left", "\x1b[d", {-75}},
+      {"keypad digits in application mode", "\x1bOp\x1bOy", {'0', '9'}},
+      {"keypad symbols in application mode", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX", {'*', '+', ',', '-', '.', '/', '='}},
+      {"F11 is not returned", "\x1b[23~", {}},
+      {"an unknown number is no key", "\x1b[16~", {}},
   };
   return cases;
 }
@@ -199,6 +224,26 @@ TEST(KeyDecoder, DelayIsASetting) {
   EXPECT_FALSE(d.HasEvents());
   d.Tick(1200);
   EXPECT_EQ(Codes(d), std::vector<int>{27});
+}
+
+// A delay of 0: bytes read in the same millisecond still belong together, and
+// a lone Esc counts from the next one on.
+TEST(KeyDecoder, ZeroDelayKeepsASequenceOfOneMoment) {
+  InputDecoder d(0);
+  d.Feed("\x1b", 500);
+  d.Tick(500);
+  d.Feed("[A", 500);
+  EXPECT_EQ(Codes(d), std::vector<int>{-72});
+  d.Feed("\x1b", 600);
+  EXPECT_EQ(d.Deadline(), 601);
+  d.Tick(600);
+  EXPECT_FALSE(d.HasEvents());
+  d.Tick(601);
+  EXPECT_EQ(Codes(d), std::vector<int>{27});
+  d.Feed("\x1b", 700);
+  d.Feed("x", 701);
+  d.Tick(702);
+  EXPECT_EQ(Codes(d), (std::vector<int>{27, 'x'}));
 }
 
 TEST(KeyDecoder, UnfinishedSequenceIsNotGuessedEarly) {
@@ -270,6 +315,13 @@ TEST(KeyDecoder, MouseReports) {
       {"X10 press and release", x10(0, 11, 6) + x10(3, 11, 6), {{6, 11, 1}, {6, 11, 0}}},
       {"X10 right and motion", x10(2, 4, 4) + x10(34, 5, 4), {{4, 4, 2}, {4, 5, 2}}},
       {"X10 wheel", x10(64, 4, 4), {}},
+      // The motion bit: the pointer moved, no button went down or up.
+      {"X10 motion without a button", x10(0, 3, 3) + x10(3, 3, 3) + x10(35, 4, 3), {{3, 3, 1}, {3, 3, 0}, {3, 4, 0}}},
+      {"X10 drag keeps the left button", x10(0, 3, 3) + x10(32, 4, 3) + x10(3, 4, 3),
+       {{3, 3, 1}, {3, 4, 1}, {3, 4, 0}}},
+      {"X10 motion with a middle button", x10(1, 2, 2) + x10(33, 2, 3), {{2, 2, 4}, {3, 2, 4}}},
+      {"X10 release ends every button", x10(0, 5, 5) + x10(2, 5, 5) + x10(3, 5, 5), {{5, 5, 1}, {5, 5, 3}, {5, 5, 0}}},
+      {"X10 beyond a byte shows at the far edge", x10(0, -32, -32), {{25, 80, 1}}},
   };
   for (const auto& c : cases) {
     for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {

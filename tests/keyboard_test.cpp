@@ -17,6 +17,47 @@ TEST_F(KeyboardTest, WaitKeyGivesCodes) {
   for (int code : codes) EXPECT_EQ(WaitKey(), code);
 }
 
+// The names against the PC keyboard's own codes, and the two-byte texts the
+// components compare with.
+TEST(KeyNames, CodesAndTextsOfThePcKeyboard) {
+  const struct {
+    int code;
+    int pcCode;
+    std::string text;
+  } cases[] = {
+      {kKeyEnter, 13, "\r"},
+      {kKeyEscape, 27, "\x1B"},
+      {kKeyBackspace, 8, "\b"},
+      {kKeyTab, 9, "\t"},
+      {kKeyF1, -59, std::string("\0;", 2)},
+      {kKeyF10, -68, std::string("\0D", 2)},
+      {kKeyHome, -71, std::string("\0G", 2)},
+      {kKeyUp, -72, std::string("\0H", 2)},
+      {kKeyPageUp, -73, std::string("\0I", 2)},
+      {kKeyLeft, -75, std::string("\0K", 2)},
+      {kKeyRight, -77, std::string("\0M", 2)},
+      {kKeyEnd, -79, std::string("\0O", 2)},
+      {kKeyDown, -80, std::string("\0P", 2)},
+      {kKeyPageDown, -81, std::string("\0Q", 2)},
+      {kKeyInsert, -82, std::string("\0R", 2)},
+      {kKeyDelete, -83, std::string("\0S", 2)},
+      {kKeyShiftTab, -15, std::string("\0\x0F", 2)},
+      {kKeyCtrlLeft, -115, std::string("\0s", 2)},
+      {kKeyCtrlRight, -116, std::string("\0t", 2)},
+      {kKeyCtrlEnd, -117, std::string("\0u", 2)},
+      {kKeyAltC, -46, std::string("\0.", 2)},
+      {kKeyAltR, -19, std::string("\0\x13", 2)},
+      {'a', 97, "a"},
+      {130, 130, "\x82"},  // a code page letter above 127
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.code, c.pcCode) << c.pcCode;
+    EXPECT_EQ(KeyTextOf(c.code), c.text) << c.pcCode;
+    EXPECT_EQ(KeyCodeOf(c.text), c.code) << c.pcCode;
+  }
+}
+
 TEST_F(KeyboardTest, WaitKeyDiscardsTypeAhead) {
   machine.console.Type("abc").After(500).Type("z");
   // The three keys are typed before the call and thrown away.

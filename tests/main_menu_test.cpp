@@ -228,4 +228,24 @@ TEST(MainMenuDispatch, TheKeyThatClosesACommandsMessageChoosesNothing) {
   }
 }
 
+// A choice typed soon after a command is for the bar that opens for the next
+// cycle, not for the one opened after the command only to be closed again.
+TEST(MainMenuDispatch, AChoiceTypedJustAfterACommandIsTaken) {
+  MenuRun run;
+  AppendDrawing(run.program.drawings, "C:\\", "PLAN.DWG", "WIDE.CFG");
+  int shown = 0;
+  auto editorShows = [&] {
+    EXPECT_EQ(ScreenLine(2, 31, 48), "E D I T    L I S T");
+    ++shown;
+  };
+  run.Step(kKeyRight);
+  run.Step(kKeyDown);
+  run.Step(kKeyEnter, editorShows);
+  run.Step(kKeyEscape);  // the editor takes it
+  run.Step(kKeyEnter, editorShows);
+  run.Step(kKeyEscape);
+  EXPECT_TRUE(run.RunAndExit(2));
+  EXPECT_EQ(shown, 2);
+}
+
 }  // namespace

@@ -43,6 +43,25 @@ TEST_F(MouseTest, PositionIsTheCellTimesEight) {
   EXPECT_EQ(b, 0);
 }
 
+TEST(MouseCells, PixelsOfTheTextScreen) {
+  const struct {
+    int pixel;
+    int height;
+    int cell;
+  } cases[] = {{0, 8, 1}, {7, 8, 1}, {8, 8, 2}, {632, 8, 80}, {192, 8, 25}, {6, 7, 1}, {7, 7, 2}, {343, 7, 50}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CellOfPixel(c.pixel, c.height), c.cell) << c.pixel << " / " << c.height;
+    EXPECT_LE(PixelOfCell(c.cell, c.height), c.pixel) << c.cell;
+    EXPECT_GT(PixelOfCell(c.cell + 1, c.height), c.pixel) << c.cell;
+  }
+  EXPECT_EQ(CellOfPixel(632), 80);
+  EXPECT_EQ(PixelOfCell(80), 632);
+  // Cells are 7 pixels high only on screens of more than 43 rows.
+  EXPECT_EQ(CellHeightOf(25), 8);
+  EXPECT_EQ(CellHeightOf(43), 8);
+  EXPECT_EQ(CellHeightOf(50), 7);
+}
+
 TEST_F(MouseTest, PressCountsRestartAtEachCall) {
   // Two quick clicks between polls, then the right button held.
   machine.console.Mouse(2, 3, 1).Mouse(2, 3, 0).Mouse(4, 5, 1).Mouse(4, 5, 0).Mouse(6, 7, 2);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/drive_settings.h"
+#include "platform/file_descriptor.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 
@@ -76,6 +79,65 @@ TEST(PrinterPort, ACommandThatIsMissingOrGoesAwayFailsCleanly) {
   PrinterPort failing("|false");
   failing.Write("x");
   EXPECT_FALSE(failing.Close());
+}
+
+// A command that ends with success before it has read everything lost the
+// rest of the output: the print failed.
+TEST(PrinterPort, ACommandThatEndsBeforeTakingEverythingFails) {
+  for (const char* setting : {"|true", "|head -c 10"}) {
+    PrinterPort port(setting);
+    port.Write("\r\nprinted 01-15-1991 at 10:31:07\r\nfile data : C:\\DWG\\PART1    DWG\f");
+    EXPECT_FALSE(port.Close()) << setting;
+  }
+  // One that takes everything and then succeeds printed it.
+  PrinterPort whole("|head -c 10");
+  EXPECT_TRUE(whole.Write("0123456789"));
+  EXPECT_TRUE(whole.Close());
+}
+
+// A FIFO is a file that blocks: without a reader it is not ready, at once.
+TEST(PrinterPort, AFifoWithoutAReaderIsNotReadyAndNeverWaits) {
+  TestDrives t;
+  const auto fifo = t.Root() / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  t.printer = PrinterPort(fifo.string());
+  EXPECT_FALSE(PrinterStatusReady(t.printer.Status()));
+  EXPECT_FALSE(PrinterReady(1));
+  EXPECT_FALSE(t.printer.Write("stamp"));
+  EXPECT_FALSE(t.printer.Close());
+
+  // With a reader it takes the bytes as a file does.
+  platform::FileDescriptor reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_TRUE(PrinterReady(1));
+  EXPECT_TRUE(t.printer.Write("stamp"));
+  EXPECT_TRUE(t.printer.Close());
+  char got[16] = {};
+  EXPECT_EQ(read(reader.Get(), got, sizeof got), 5);
+  EXPECT_EQ(std::string(got), "stamp");
+}
+
+// The default file lies in the data directory, which is made with drive C:
+// only while C: is the default; the printer makes it itself when missing.
+TEST(PrinterPort, TheDefaultFileMakesItsDirectory) {
+  TestDrives t;
+  const char* old = getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  const char* oldPrinter = getenv("TAMLIN_LPT1");
+  const std::string savedPrinter = oldPrinter ? oldPrinter : "";
+  setenv("XDG_DATA_HOME", (t.Root() / "data").c_str(), 1);
+  unsetenv("TAMLIN_LPT1");
+  PrinterPort port = PrinterPort::FromEnvironment();
+  EXPECT_TRUE(PrinterStatusReady(port.Status()));
+  EXPECT_TRUE(port.Write("stamp"));
+  EXPECT_TRUE(port.Close());
+  EXPECT_EQ(TestDrives::ReadHost(t.Root() / "data/tamlin/LPT1.PRN"), "stamp");
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  if (oldPrinter) setenv("TAMLIN_LPT1", savedPrinter.c_str(), 1);
 }
 
 // It is started as every host program is: with the usual signal handling,

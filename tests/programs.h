@@ -92,7 +92,14 @@ struct StandInDrives {
   }
   ProgramResult Run(const std::string& name, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& moreEnvironment = {}, const std::string& input = "") const {
-    std::vector<std::string> environment = Environment();
+    // A setting given here takes the place of the drives' own of that name.
+    std::vector<std::string> environment;
+    for (const std::string& entry : Environment()) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& more : moreEnvironment) replaced = replaced || more.rfind(name, 0) == 0;
+      if (!replaced) environment.push_back(entry);
+    }
     environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
     return RunBinary(name, arguments, program, environment, root / "scratch", input);
   }

@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using prompt::LineOutcome;
 using prompt::RunReport;
-using Kind = LineOutcome::Kind;
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,18 +37,18 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
     std::int64_t ms;
     LineOutcome outcome;
   } lines[] = {
-      {"ACAD Reconfig TaB001", 1200, {Kind::Exited, 0}},
-      {"ACAD C:\\PROJE~6H\\A-101~ZA TaP001", 72'050, {Kind::Exited, 0}},
-      {"EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2 ", 300, {Kind::Exited, 3}},
-      {"Tamsel", 100, {Kind::Signalled, 15}},
+      {"ACAD Reconfig TaB001", 1200, LineOutcome::Exited(0)},
+      {"ACAD C:\\PROJE~6H\\A-101~ZA TaP001", 72'050, LineOutcome::Exited(0)},
+      {"EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2 ", 300, LineOutcome::Exited(3)},
+      {"Tamsel", 100, LineOutcome::Signalled(15)},
   };
   for (const auto& l : lines) {
     report.Started(l.line);
     clock.Advance(l.ms);
     report.Ended(l.outcome);
   }
-  report.NotRun("PLOTX C:\\DWG\\PART1", {Kind::NotFound});
-  report.NotRun("EP -fX.prp > Q:OUT", {Kind::NotRedirected});
+  report.NotRun("PLOTX C:\\DWG\\PART1", LineOutcome::NotRun("Bad command or file name"));
+  report.NotRun("EP -fX.prp > Q:OUT", LineOutcome::NotRun("File creation error"));
   clock.Advance(650);
   const std::string screen = report.Finish(std::nullopt, "the file /home/u/LPT1.PRN");
 
@@ -88,7 +87,7 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
 TEST_F(RunReportTest, EachLineIsInTheFileAsSoonAsItHasEnded) {
   RunReport report(Reports(), "/b.bat", clock);
   report.Started("probe 1");
-  report.Ended({Kind::Exited, 0});
+  report.Ended(LineOutcome::Exited(0));
   report.Started("probe 2");
   const std::string soFar = Read(report.Path());
   EXPECT_NE(soFar.find("  0                         probe 1\n"), std::string::npos) << soFar;
@@ -98,10 +97,10 @@ TEST_F(RunReportTest, EachLineIsInTheFileAsSoonAsItHasEnded) {
 TEST_F(RunReportTest, StoppedByCtrlC) {
   RunReport report(Reports(), "/b.bat", clock);
   report.Started("probe 1");
-  report.Ended({Kind::Exited, 0});
+  report.Ended(LineOutcome::Exited(0));
   report.Started("ACAD C:\\DWG\\PART1 TaP001");
   clock.Advance(5000);
-  report.Ended({Kind::Signalled, 2});
+  report.Ended(LineOutcome::Signalled(2));
   const std::string screen = report.Finish("ACAD C:\\DWG\\PART1 TaP001", "");
   const std::string summary =
       "The batch was stopped by Ctrl+C at: ACAD C:\\DWG\\PART1 TaP001\n"
@@ -119,9 +118,9 @@ TEST_F(RunReportTest, SummariesCountInWords) {
     const char* counts;
   } cases[] = {
       {{}, "0 program lines ran, none failed.\n"},
-      {{{Kind::Exited, 0}}, "1 program line ran, none failed.\n"},
-      {{{Kind::Exited, 0}, {Kind::Exited, 0}}, "2 program lines ran, none failed.\n"},
-      {{{Kind::Exited, 1}}, "1 program line ran, 1 failed:\n"},
+      {{LineOutcome::Exited(0)}, "1 program line ran, none failed.\n"},
+      {{LineOutcome::Exited(0), LineOutcome::Exited(0)}, "2 program lines ran, none failed.\n"},
+      {{LineOutcome::Exited(1)}, "1 program line ran, 1 failed:\n"},
   };
   for (const auto& c : cases) {
     RunReport report(Reports(), "/b.bat", clock);
@@ -135,14 +134,16 @@ TEST_F(RunReportTest, SummariesCountInWords) {
   }
 }
 
-// Lines of a damaged batch: code page 437 characters as their glyphs in the
-// file; no control character ever reaches the terminal.
+// Lines of a damaged batch: code page 437 characters, control characters
+// included, as the glyphs the prompt's screen shows for them, in the file and
+// on the terminal alike.
 TEST_F(RunReportTest, LinesAreShownAsTheCodePageShowsThem) {
   RunReport report(Reports(), "/b.bat", clock);
   report.Started("PLOT \x9A" "ber\x1B[2J");
-  report.Ended({Kind::Exited, 1});
+  report.Ended(LineOutcome::Exited(1));
   const std::string screen = report.Finish(std::nullopt, "");
-  EXPECT_NE(screen.find("  PLOT \xC3\x9C" "ber?[2J   (exit status 1)\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  PLOT \xC3\x9C" "ber\xE2\x86\x90[2J   (exit status 1)\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find('\x1B'), std::string::npos);
   const std::string file = Read(report.Path());
   EXPECT_NE(file.find("PLOT \xC3\x9C" "ber\xE2\x86\x90[2J\n"), std::string::npos) << file;
   EXPECT_EQ(file.find('\x1B'), std::string::npos);
@@ -173,7 +174,7 @@ TEST_F(RunReportTest, WithoutAPlaceForTheFileTheSummaryStillComes) {
   RunReport report(Reports(), "/b.bat", clock);
   EXPECT_EQ(report.Path(), "");
   report.Started("probe");
-  report.Ended({Kind::Exited, 0});
+  report.Ended(LineOutcome::Exited(0));
   const std::string screen = report.Finish(std::nullopt, "");
   EXPECT_EQ(screen.rfind("\n1 program line ran, none failed.\nNo report of this run could be written: " + Reports() + ": ", 0),
             0u)

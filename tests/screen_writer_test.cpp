@@ -7,9 +7,7 @@
 
 #include "platform/cp437.h"
 
-#ifdef TAMLIN_HAVE_VTERM
-#include <vterm.h>
-#endif
+#include "tests/vterm_terminal.h"
 
 namespace {
 
@@ -147,35 +145,7 @@ TEST(ScreenWriter, SmallTerminalShowsANoticeUntilLargeEnough) {
 #ifdef TAMLIN_HAVE_VTERM
 
 // A terminal emulator to feed the bytes into.
-class Terminal {
- public:
-  Terminal(int rows = 25, int columns = 80) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Terminal() { vterm_free(vt_); }
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  VTermScreenCell Cell(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  std::pair<int, int> Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
-  // Writes a glyph behind the writer's back (an absolute move, then the
-  // character in the colours that are set).
-  void Poke(int row, int column, const char* glyph) {
-    Feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + glyph);
-  }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
+using Terminal = VTermTerminal;
 
 int Index(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) && !VTERM_COLOR_IS_DEFAULT_FG(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c) ? c.indexed.idx : -1; }
 

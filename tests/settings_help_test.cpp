@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "tests/drives.h"
+#include "tests/environment.h"
+#include "tests/programs.h"
 
 namespace {
 
@@ -18,6 +23,100 @@ TEST(SettingsHelp, ListsEverySettingInOrder) {
     if (at != std::string::npos) from = at;
   }
   EXPECT_EQ(help.rfind("Settings (environment variables):\n", 0), 0u);
+}
+
+// A value that cannot be used is named with the reason, in one line; the
+// defaults and sound values pass.
+TEST(SettingsCheck, EveryUnusableValueIsNamedWithItsReason) {
+  TestDrives t;
+  t.Write('C', "../a-file", "x");
+  const std::string root = t.Root().string();
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string problem;  // empty: usable
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{{"TAMLIN_DRIVE_C", root + "/C"}, {"TAMLIN_PROGRAM_DIR", "c:\\Tools\\Tamlin"}}, ""},
+      {{{"TAMLIN_DRIVE_E", root + "/none"}}, "TAMLIN_DRIVE_E=" + root + "/none: not a directory"},
+      {{{"TAMLIN_DRIVE_E", root + "/a-file"}}, "TAMLIN_DRIVE_E=" + root + "/a-file: not a directory"},
+      {{{"TAMLIN_PROGRAM_DIR", "E:\\TAMLIN"}}, "TAMLIN_PROGRAM_DIR=E:\\TAMLIN: drive E: is not mapped"},
+      {{{"TAMLIN_DRIVE_D", ""}, {"TAMLIN_PROGRAM_DIR", "D:\\"}}, "TAMLIN_PROGRAM_DIR=D:\\: drive D: is not mapped"},
+      {{{"TAMLIN_PROGRAM_DIR", "TAMLIN"}},
+       "TAMLIN_PROGRAM_DIR=TAMLIN: not a DOS path from a drive's root, such as C:\\TAMLIN"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:TAMLIN"}},
+       "TAMLIN_PROGRAM_DIR=C:TAMLIN: not a DOS path from a drive's root, such as C:\\TAMLIN"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\PROGFILES\\TAMLIN"}},
+       "TAMLIN_PROGRAM_DIR=C:\\PROGFILES\\TAMLIN: PROGFILES is longer than a DOS name (8 characters, a "
+       "3-character extension)"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\TAM.LINX"}},
+       "TAMLIN_PROGRAM_DIR=C:\\TAM.LINX: TAM.LINX is longer than a DOS name (8 characters, a 3-character extension)"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\TA*"}}, "TAMLIN_PROGRAM_DIR=C:\\TA*: TA* is not a DOS name"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\.."}}, "TAMLIN_PROGRAM_DIR=C:\\..: .. is not a DOS name"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\"
+                                    "EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HH"}},
+       "TAMLIN_PROGRAM_DIR=C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HH: longer than "
+       "64 characters"},
+      {{{"TAMLIN_LPT1", "|"}}, "TAMLIN_LPT1=|: no command after |"},
+      {{{"TAMLIN_LPT1", "| "}}, "TAMLIN_LPT1=| : no command after |"},
+      {{{"TAMLIN_LPT1", root}}, "TAMLIN_LPT1=" + root + ": " + root + " is a directory"},
+      {{{"TAMLIN_LPT1", root + "/none/LPT1.PRN"}},
+       "TAMLIN_LPT1=" + root + "/none/LPT1.PRN: " + root + "/none is not a directory"},
+      {{{"TAMLIN_LPT1", root + "/LPT1.PRN"}}, ""},
+      {{{"TAMLIN_LPT1", "/dev/usb/lp7"}}, ""},
+      {{{"TAMLIN_LPT1", "|lp -d office"}}, ""},
+      {{{"TAMLIN_LPT1", ""}}, ""},
+      {{{"TAMLIN_PATH", root + ":" + root + "/none"}}, "TAMLIN_PATH=" + root + ":" + root + "/none: " + root +
+                                                         "/none is not a directory"},
+      {{{"TAMLIN_PATH", root + "/C"}}, ""},
+      {{{"TAMLIN_ESCDELAY", "0"}}, ""},
+      {{{"TAMLIN_ESCDELAY", "10000"}}, ""},
+      {{{"TAMLIN_ESCDELAY", "10001"}}, "TAMLIN_ESCDELAY=10001: not a whole number of milliseconds from 0 to 10000"},
+      {{{"TAMLIN_ESCDELAY", "-5"}}, "TAMLIN_ESCDELAY=-5: not a whole number of milliseconds from 0 to 10000"},
+      {{{"TAMLIN_ESCDELAY", "25ms"}}, "TAMLIN_ESCDELAY=25ms: not a whole number of milliseconds from 0 to 10000"},
+      {{{"TAMLIN_ESCDELAY", "99999999999999999999"}},
+       "TAMLIN_ESCDELAY=99999999999999999999: not a whole number of milliseconds from 0 to 10000"},
+      {{{"TAMLIN_ESCDELAY", "2\n5"}}, "TAMLIN_ESCDELAY=2?5: not a whole number of milliseconds from 0 to 10000"},
+  };
+  for (const Case& c : cases) {
+    Environment env;
+    env.Set("HOME", root + "/D");
+    env.Set("XDG_DATA_HOME", root + "/data");
+    for (const char* name : {"TAMLIN_PATH", "TAMLIN_ESCDELAY"}) env.Unset(name);
+    std::string what;
+    for (const auto& [name, value] : c.settings) {
+      env.Set(name, value);
+      what += name + "=" + value + " ";
+    }
+    EXPECT_EQ(platform::UnusableSetting(), c.problem) << what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(t.Root() / "data")) << "checking makes nothing";
+}
+
+// Every program checks the settings at its start, before it makes the data
+// directory or anything else, and ends with status 2 and the one line.
+TEST(SettingsCheck, EveryProgramEndsOnAnUnusableSettingBeforeTouchingAnything) {
+  TestDrives t;
+  const std::vector<std::string> environment = {
+      "HOME=" + (t.Root() / "home").string(), "XDG_DATA_HOME=" + (t.Root() / "data").string(),
+      "TAMLIN_ESCDELAY=soon", "TAMLIN_DRIVE_C=", "TAMLIN_LPT1=", "TAMLIN_PROGRAM_DIR=", "TAMLIN_PATH="};
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+  } programs[] = {
+      {"tamlin", {}}, {"tamsel", {}}, {"tamcmd", {"X.BAT"}}, {"ep", {"-fC:\\X.prp", "-p", "-d2"}}, {"acad", {"X", "Y"}},
+  };
+  for (const auto& p : programs) {
+    // Drive C: at its default, which a start makes.
+    std::vector<std::string> settings = environment;
+    settings.erase(settings.begin() + 3);
+    const auto result = RunBinary(p.program, p.arguments, t.Root(), settings, t.Root() / "scratch");
+    EXPECT_EQ(result.status, 2) << p.program;
+    EXPECT_EQ(result.err, std::string(p.program) +
+                              ": TAMLIN_ESCDELAY=soon: not a whole number of milliseconds from 0 to 10000\n")
+        << p.program;
+    EXPECT_FALSE(std::filesystem::exists(t.Root() / "data")) << p.program;
+  }
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ TEST_F(Tamcmd, RunsABatchFileByHand) {
   EXPECT_EQ(byPath.status, 0);
   const auto missing = Run({"NOJOB"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "Batch file missing\n");
+  EXPECT_EQ(missing.out, "Batch file missing: C:\\TAMLIN\\NOJOB.BAT\n");
+  EXPECT_EQ(Run({"\\DWG\\none"}).out, "Batch file missing: C:\\DWG\\NONE.BAT\n");
+  EXPECT_EQ(Run({"\\NODIR\\X.BAT"}).out, "Batch file missing: \\NODIR\\X.BAT\n");
 }
 
 TEST_F(Tamcmd, ReadsLinesFromItsInput) {
@@ -101,7 +103,32 @@ TEST_F(Tamcmd, Help) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("tamcmd FILE.BAT"), std::string::npos);
   EXPECT_NE(help.out.find("TAMLIN_PATH"), std::string::npos);
-  EXPECT_EQ(Run({"a", "b"}).status, 2);
+  const auto wrong = Run({"a", "b", "c"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err.rfind("tamcmd: one batch file at most, and 3 arguments were given: a b c\n\ntamcmd: the DOS", 0),
+            0u)
+      << wrong.err;
+}
+
+// The answer to DEL's question is the whole line: nothing of it runs after.
+TEST_F(Tamcmd, TheAnswerToDeleteIsAWholeLine) {
+  WriteHostFile(drives.program / "A.TXT", "a");
+  const auto result = Run({}, "DEL *.*\nn" + std::string(200, ' ') + "probe RAN\nprobe next\n");
+  EXPECT_EQ(result.out.find("RAN"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\nnext\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::exists(drives.program / "A.TXT"));
+}
+
+// A batch that Ctrl+C ended is not a batch that ran: tamcmd says so in its status.
+TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
+  // A host shell here is only the test's way to have a program end by SIGINT.
+  fs::copy_file("/bin/sh", programs / "selfint");
+  fs::permissions(programs / "selfint", fs::perms::owner_all);
+  WriteHostFile(drives.program / "STOP.BAT", "probe 1\r\nselfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
+  const auto result = Run({"STOP"});
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.out.find("never"), std::string::npos);
+  EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
 }
 
 // "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.

@@ -1,6 +1,7 @@
 #include "stamp/tamsel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -238,6 +239,20 @@ TEST_F(TamselRunTest, AFailureNoteNeverHoldsUpTheBatch) {
   EXPECT_EQ(Tamsel("", host), 1);
   EXPECT_EQ(t.machine.clock.MonotonicMs() - again, 2000);
   EXPECT_EQ(TypeAheadText(), "");
+}
+
+TEST_F(TamselRunTest, APrinterThatDoesNotTakeTheStampFails) {
+  const auto fifo = t.Root() / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  t.Write('C', "DWG/FILE.DAT", kListing);
+  for (const std::string& printer : {fifo.string(), std::string("|head -c 10"), std::string("|true")}) {
+    t.printer = platform::PrinterPort(printer);
+    CaptureWhileWaiting(' ');
+    EXPECT_EQ(Tamsel("", host), 1) << printer;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(ShownLine(11, 1, 80).find("PRINTER is not on line"), std::string::npos) << printer;
+    shown.clear();
+  }
 }
 
 TEST_F(TamselRunTest, APrinterThatIsNotThereFails) {

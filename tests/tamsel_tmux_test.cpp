@@ -14,19 +14,6 @@
 
 namespace {
 
-// A fresh folder that is drive C:, removed again after the pane has gone.
-struct DriveFolder {
-  DriveFolder() {
-    char name[] = "/tmp/tamsel-tmux-XXXXXX";
-    dir = mkdtemp(name) ? name : "";
-  }
-  ~DriveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
-};
-
 // Tamsel run by hand in a pane, then a shell that reads one key, so the test
 // sees whether the key that ended Tamsel reached it.
 class TamselPane : private DriveFolder, public TmuxSession {

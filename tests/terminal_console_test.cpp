@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <utmp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal_session.h"
+#include "platform/clock.h"
+#include "services/keyboard.h"
+#include "services/machine.h"
+#include "services/screen.h"
+#include "tests/terminal_bytes.h"
+#include "tests/vterm_terminal.h"
 
 namespace {
 
@@ -91,8 +97,13 @@ class PtyChild {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    // The slave side stays open here, for the terminal's modes as the test
+    // sees them; those it had are taken before the child can change them.
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0) tcgetattr(slave_, &initial_);
+    pid_ = fork();
     if (pid_ == 0) {
+      close(master_);
+      login_tty(slave_);  // the pty becomes the child's terminal and standard streams
       rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
       setenv("TERM", term, 1);
@@ -105,8 +116,6 @@ class PtyChild {
       _exit(status);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // The slave side as the test sees it, for its modes.
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
   }
   ~PtyChild() {
     if (pid_ > 0 && !reaped_) {
@@ -126,11 +135,13 @@ class PtyChild {
   }
   pid_t Pid() const { return pid_; }
   int Slave() const { return slave_; }
+  const termios& InitialModes() const { return initial_; }
 
   // Reads output until it contains the text after position from (returns
   // where it was found, npos after a generous limit).
-  std::size_t ReadUntil(const std::string& text, std::size_t from = 0) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::size_t ReadUntil(const std::string& text, std::size_t from = 0,
+                        std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    const auto limit = std::chrono::steady_clock::now() + within;
     for (;;) {
       const std::size_t at = output_.find(text, from);
       if (at != std::string::npos) return at;
@@ -181,6 +192,7 @@ class PtyChild {
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;
+  termios initial_{};
   bool reaped_ = false;
   std::string output_;
 };
@@ -195,8 +207,16 @@ int RunEcho() {
   return EchoKeys(*console);
 }
 
-const std::string kLeave = platform::TerminalSession::LeaveSequence({});
-const std::string kEnter = platform::TerminalSession::EnterSequence({});
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+const std::string& kLeave = kTerminalLeave;
+const std::string& kEnter = kTerminalEnter;
 
 TEST(TerminalConsole, NoTerminalIsRefusedInOneLine) {
   auto settings = [](std::string term, std::string device = "/dev/null", bool standardTty = false) {
@@ -239,8 +259,7 @@ TEST(TerminalConsole, TestProgramWithoutTerminalExitsWithStatusTwo) {
 
 TEST(TerminalConsole, DrawsTakesKeysAndGivesTheTerminalBack) {
   PtyChild child(RunEcho);
-  termios before{};
-  ASSERT_EQ(tcgetattr(child.Slave(), &before), 0);
+  const termios& before = child.InitialModes();
   ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos);
   const std::size_t entered = child.Output().find(kEnter);
   EXPECT_NE(entered, std::string::npos);
@@ -430,6 +449,43 @@ TEST(TerminalConsole, SmallTerminalHoldsInputUntilLargeEnough) {
   EXPECT_TRUE(WIFEXITED(child.Finish()));
 }
 
+// A key typed before the program asks for a fresh one is discarded, also
+// when it still lies unread in the terminal.
+TEST(TerminalConsole, WaitKeyDiscardsKeysTheTerminalHoldsUnread) {
+  PtyChild child([] {
+    std::string whyNot;
+    auto console = TerminalConsole::Open(whyNot);
+    if (!console) return 2;
+    platform::RealClock clock;
+    AttachPlatform(platform::Platform{console.get(), &clock, nullptr, nullptr});
+    PrintAt("READY", 1, 1, 7);
+    PresentScreen();
+    // Sleeps until the first key lies in the terminal, without reading it.
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(STDIN_FILENO, &set);
+    if (select(STDIN_FILENO + 1, &set, nullptr, nullptr, nullptr) != 1) return 3;
+    PrintAt("TOOK " + std::to_string(WaitKey()), 2, 1, 7);
+    PresentScreen();
+    AttachPlatform(platform::Platform{});
+    console->Close();
+    return 0;
+  });
+  const std::size_t ready = child.ReadUntil("READY");
+  ASSERT_NE(ready, std::string::npos);
+  child.Send("a");
+  // Later keys, until one is taken: the first of them may still come in time
+  // to be discarded with the early one.
+  std::size_t took = std::string::npos;
+  for (int i = 0; i < 100 && took == std::string::npos; ++i) {
+    child.Send("b");
+    took = child.ReadUntil("TOOK ", ready, std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(took, std::string::npos);
+  EXPECT_NE(child.ReadUntil("TOOK 98", ready), std::string::npos);
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
 // A terminal shrunk and grown back between two reads of the size has the same
 // size again but may have lost what it showed: every resize repaints.
 TEST(TerminalConsole, ResizeToTheSameSizeRepaints) {
@@ -467,29 +523,36 @@ TEST(TerminalConsole, EndingSignalsAndCrashesRestoreTheTerminal) {
     const char* name;
     std::function<void(PtyChild&)> end;
     int signal;
+    bool fault;  // the address sanitizer reports it, when there is one
   } cases[] = {
-      {"SIGTERM", [](PtyChild& c) { kill(c.Pid(), SIGTERM); }, SIGTERM},
-      {"SIGHUP", [](PtyChild& c) { kill(c.Pid(), SIGHUP); }, SIGHUP},
-      {"SIGINT from outside", [](PtyChild& c) { kill(c.Pid(), SIGINT); }, SIGINT},
-      {"uncaught exception", [](PtyChild& c) { c.Send("x"); }, SIGABRT},
-      {"crash", [](PtyChild& c) { c.Send("c"); }, SIGSEGV},
-      {"stack overflow", [](PtyChild& c) { c.Send("s"); }, SIGSEGV},
+      {"SIGTERM", [](PtyChild& c) { kill(c.Pid(), SIGTERM); }, SIGTERM, false},
+      {"SIGHUP", [](PtyChild& c) { kill(c.Pid(), SIGHUP); }, SIGHUP, false},
+      {"SIGINT from outside", [](PtyChild& c) { kill(c.Pid(), SIGINT); }, SIGINT, false},
+      {"uncaught exception", [](PtyChild& c) { c.Send("x"); }, SIGABRT, false},
+      {"crash", [](PtyChild& c) { c.Send("c"); }, SIGSEGV, true},
+      {"stack overflow", [](PtyChild& c) { c.Send("s"); }, SIGSEGV, true},
   };
   for (const auto& c : cases) {
     PtyChild child(RunEcho);
-    termios before{};
-    tcgetattr(child.Slave(), &before);
+    const termios& before = child.InitialModes();
     ASSERT_NE(child.ReadUntil("HELLO"), std::string::npos) << c.name;
     child.Send("e");  // something on stderr while the screen is up
     ASSERT_NE(child.ReadUntil("KEY 101"), std::string::npos) << c.name;
     EXPECT_EQ(child.Output().find("held error text"), std::string::npos) << c.name;
     c.end(child);
     const int status = child.Finish();
-    ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
-    EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
     const std::string& out = child.Output();
     const std::size_t left = out.rfind(kLeave);
     ASSERT_NE(left, std::string::npos) << c.name;
+    if (c.fault && kAddressSanitizer) {
+      // The handler that was there before ours still reports the crash, on
+      // the terminal given back.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.name;
+      EXPECT_NE(out.find("AddressSanitizer", left), std::string::npos) << c.name;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    }
     // The held text comes after the screen is gone.
     EXPECT_NE(out.find("held error text", left), std::string::npos) << c.name;
     termios after{};
@@ -498,6 +561,50 @@ TEST(TerminalConsole, EndingSignalsAndCrashesRestoreTheTerminal) {
     EXPECT_EQ(after.c_iflag, before.c_iflag) << c.name;
   }
 }
+
+#ifdef TAMLIN_HAVE_VTERM
+// All the program wrote, replayed through a terminal emulator: however it
+// ends, the terminal is left in the modes the shell had.
+TEST(TerminalConsole, TheTerminalIsLeftAsTheShellHadIt) {
+  const struct {
+    const char* name;
+    std::function<void(PtyChild&)> end;
+  } cases[] = {
+      {"quit",
+       [](PtyChild& c) {
+         c.Send("q");
+         c.ReadUntil("\x1b[6n");
+         c.Send("\x1b[25;80R");
+       }},
+      {"SIGTERM", [](PtyChild& c) { kill(c.Pid(), SIGTERM); }},
+      {"crash", [](PtyChild& c) { c.Send("c"); }},
+  };
+  for (const auto& c : cases) {
+    PtyChild child(RunEcho);
+    const std::size_t hello = child.ReadUntil("HELLO");
+    ASSERT_NE(hello, std::string::npos) << c.name;
+    {
+      // While it runs: the other screen, no cursor, mouse motion reported.
+      VTermTerminal running;
+      running.Feed(child.Output().substr(0, hello));
+      EXPECT_TRUE(running.AlternateScreen()) << c.name;
+      EXPECT_FALSE(running.CursorVisible()) << c.name;
+      EXPECT_EQ(running.MouseMode(), VTERM_PROP_MOUSE_MOVE) << c.name;
+      EXPECT_FALSE(running.Wraps()) << c.name;
+    }
+    c.end(child);
+    child.Finish();
+    VTermTerminal after;
+    after.Feed(child.Output());
+    EXPECT_FALSE(after.AlternateScreen()) << c.name;
+    EXPECT_TRUE(after.CursorVisible()) << c.name;
+    EXPECT_EQ(after.MouseMode(), VTERM_PROP_MOUSE_NONE) << c.name;
+    EXPECT_EQ(after.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << c.name;
+    EXPECT_TRUE(after.PenIsPlain()) << c.name;
+    EXPECT_TRUE(after.Wraps()) << c.name;
+  }
+}
+#endif  // TAMLIN_HAVE_VTERM
 
 TEST(TerminalConsole, CapabilitiesFollowTheTerminal) {
   const struct {

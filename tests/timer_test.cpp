@@ -45,6 +45,20 @@ TEST_F(TimerTest, TheCountGoingBackToZeroAtMidnightIsAChange) {
   EXPECT_LE(machine.clock.MonotonicMs() - before, 10);
 }
 
+TEST(Ticks, BetweenTwoCountsAlsoOverMidnight) {
+  // The day's counts run from 0 to 1573042; a count past the end (a time
+  // reckoned ahead) is one of the next day.
+  const struct {
+    std::int32_t from;
+    std::int32_t to;
+    std::int32_t ticks;
+  } cases[] = {
+      {0, 0, 0},         {100, 106, 6},     {106, 100, -6},      {1573040, 2, 5},
+      {2, 1573040, -5},  {1573042, 0, 1},   {0, 786521, 786521}, {1573044, 3, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TicksBetween(c.from, c.to), c.ticks) << c.from << " to " << c.to;
+}
+
 TEST_F(TimerTest, KeysTypedDuringAWaitAreKept) {
   machine.console.After(20).Type("q");
   WaitTicks(3);

@@ -12,9 +12,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+// A fresh folder in /tmp for a pane's drive, removed again when the pane
+// has gone (a pane's test keeps it as a base before its TmuxSession).
+struct DriveFolder {
+  DriveFolder() {
+    char name[] = "/tmp/tamlin-tmux-XXXXXX";
+    dir = mkdtemp(name) ? name : "";
+  }
+  ~DriveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  DriveFolder(const DriveFolder&) = delete;
+  DriveFolder& operator=(const DriveFolder&) = delete;
+  std::string dir;
+};
 
 inline std::string RunCommand(const std::string& command) {
   std::string out;
@@ -51,7 +68,11 @@ class TmuxSession {
     fifo_ = dir_ + "/out";
     mkfifo(fifo_.c_str(), 0600);
     fd_ = open(fifo_.c_str(), O_RDWR | O_NONBLOCK);  // also a writer, so no EOF spins
-    tmux_ = "tmux -L tamlin-test-" + std::to_string(getpid()) + "-" + name + " -f /dev/null";
+    // A server of its own for each session: one that is still going away
+    // after the test before must not take the new session's commands.
+    static int sessions = 0;
+    tmux_ = "tmux -L tamlin-test-" + std::to_string(getpid()) + "-" + name + "-" + std::to_string(++sessions) +
+            " -f /dev/null";
     RunCommand(tmux_ + " new-session -d -x 80 -y 25 " + ShellQuote("read go; " + command) +
                " \\; set -g status off \\; pipe-pane -O " + ShellQuote("cat > " + fifo_) + " 2>&1");
     RunCommand(tmux_ + " send-keys Enter");

@@ -576,6 +576,29 @@ TEST_F(VertMenuTest, HoldingTheDownArrowRepeatsByTicks) {
   EXPECT_EQ(HoldAndWatch(19, 20, 19, 20, 720, expected), expected);
 }
 
+// Held over midnight, where the tick count starts again from 0, the arrow
+// keeps its pace: the same steps at the same times as at any other hour.
+TEST_F(VertMenuTest, HoldingTheDownArrowOverMidnightKeepsThePace) {
+  // The press comes on the day's third last tick, 146 ms before midnight.
+  machine.clock.Set({1991, 4, 12, 86399800});
+  choice = 1;
+  const std::vector<Watch> expected = {{0, 16, 1},  {3, 16, 1},  {5, 16, 1},  {6, 17, 2}, {7, 17, 2},
+                                       {8, 18, 3},  {9, 18, 3},  {10, 19, 4}, {12, 20, 5}};
+  EXPECT_EQ(HoldAndWatch(19, 20, 19, 20, 720, expected), expected);
+  EXPECT_LT(machine.clock.Now().msOfDay, 1000);  // it did run into the new day
+}
+
+TEST_F(VertMenuTest, ADoubleClickOverMidnight) {
+  items = Numbered(9);
+  machine.clock.Set({1991, 4, 12, 86399900});
+  auto& script = machine.console;
+  script.After(10).Mouse(8, 12, 1).After(10).Mouse(8, 12, 0);  // 23:59:59.920
+  script.After(150).Mouse(8, 12, 1).After(10).Mouse(8, 12, 0);  // 00:00:00.080
+  EXPECT_EQ(Modal(5, 10), kEnter);
+  EXPECT_EQ(choice, 3);
+  EXPECT_LT(machine.clock.Now().msOfDay, 1000);
+}
+
 TEST_F(VertMenuTest, HoldingTheUpArrowRepeatsByTicks) {
   choice = 20;
   const std::vector<Watch> expected = {{0, 5, 5}, {5, 5, 5}, {6, 4, 4}, {7, 4, 4}, {8, 3, 3}, {10, 2, 2}};

@@ -1,9 +1,13 @@
 #!/bin/sh
-# Makes sure the Debian packages the build and the tests need are installed.
+# Makes sure the Debian packages the build and the tests need are installed;
+# "packages.sh bench" adds what the benchmarks compare against (bfs), and
+# "packages.sh fuzz" clang and its libFuzzer for `make fuzz`.
 # As root it installs what is missing; otherwise it names the missing ones and
 # prints the line that installs them, and fails.
 set -eu
 need="g++ cmake make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev tmux"
+if [ "${1:-}" = bench ]; then need="$need bfs"; fi
+if [ "${1:-}" = fuzz ]; then need="$need clang libclang-rt-dev"; fi
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing="$missing $p"

@@ -25,10 +25,10 @@ void Show(bool& last, bool now, const char* label, int column) {
 }  // namespace
 
 void CapNum() {
-  const int flags = PeekByte(0, 1047);  // the BIOS keyboard flag byte
+  const int flags = PeekByte(0, kKeyboardFlagsOffset);
   const int row = CursorRow();
   const int column = CursorColumn();
-  Show(shown.capsLock, (flags & 64) != 0, " CAP ", 69);
-  Show(shown.numLock, (flags & 32) != 0, " NUM ", 75);
+  Show(shown.capsLock, (flags & kCapsLockFlag) != 0, " CAP ", 69);
+  Show(shown.numLock, (flags & kNumLockFlag) != 0, " NUM ", 75);
   SetCursorPosition(row, column);
 }

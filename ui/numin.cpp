@@ -9,6 +9,7 @@
 #include "services/screen.h"
 #include "services/strings.h"
 #include "ui/capnum.h"
+#include "ui/field_keys.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class NumberField {
     // A value below 1 shows no 0 before its point.
     const std::size_t first = field_.find_first_not_of(' ');
     if (first != std::string::npos && field_[first] == '0') field_[first] = ' ';
-    exitCode_ = 0;
+    exitCode_ = kFieldForward;
     if (std::fabs(value_) >= 1.0) {
       fresh_ = false;
       // On the first digit of the integer part; a value too wide for the
@@ -79,45 +80,27 @@ class NumberField {
 
   // False when the key ends the edit.
   bool HandleKey(const std::string& key) {
-    if (key.size() >= 2 && key[0] == '\0') {
-      switch (static_cast<unsigned char>(key[1])) {
-        case 15:  // Shift+Tab
-        case 72:  // Up
-          exitCode_ = 1;
-          return false;
-        case 80:  // Down
-          exitCode_ = 0;
-          return false;
-        case 46:  // Alt+C
-          value_ = 0.0;
-          Start();
-          return true;
-        case 75:  // Left
-          Left();
-          return true;
-        case 77:  // Right
-          fresh_ = false;
-          ++p_;
-          return true;
-        case 83:  // Delete
-          Blank();
-          return true;
-        default:
-          return true;
-      }
+    const int code = KeyCodeOf(key);
+    if (const auto exit = FieldExitCode(code)) {
+      exitCode_ = *exit;
+      return false;
     }
-    const auto c = static_cast<unsigned char>(key[0]);
-    switch (c) {
-      case 8:
+    switch (code) {
+      case kKeyAltC:  // clear
+        value_ = 0.0;
+        Start();
+        return true;
+      case kKeyLeft:
+      case kKeyBackspace:
         Left();
         return true;
-      case 9:
-      case 13:
-        exitCode_ = 0;
-        return false;
-      case 27:
-        exitCode_ = 2;
-        return false;
+      case kKeyRight:
+        fresh_ = false;
+        ++p_;
+        return true;
+      case kKeyDelete:
+        Blank();
+        return true;
       case ' ':
         fresh_ = false;
         Blank();
@@ -132,7 +115,7 @@ class NumberField {
         if (p_ == 1 || (field_.find('-') == std::string::npos && At(p_ - 1) == ' ')) Accept('-');
         return true;
       default:
-        if (c >= '0' && c <= '9') Accept(static_cast<char>(c));
+        if (code >= '0' && code <= '9') Accept(static_cast<char>(code));
         return true;
     }
   }

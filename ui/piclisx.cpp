@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/keyboard.h"
 #include "services/screen.h"
 #include "ui/helpline.h"
 #include "ui/vertmenu.h"
@@ -12,6 +13,7 @@ constexpr char kMark = '\xFB';
 constexpr char kBar = '\xB3';
 constexpr int kBottomLimit = 20;
 constexpr int kBlankKeyLine = 1;  // blanks up to the clock, which goes on running
+static_assert(kPickListRight[1] == kScanRight && kPickListLeft[1] == kScanLeft);
 
 bool EndsInThreeBlanks(const std::string& item) {
   return item.size() >= 3 && item.compare(item.size() - 3, 3, "   ") == 0;
@@ -52,14 +54,14 @@ void PickList(int row, int column, std::string& key, std::vector<std::string>& i
   }
 
   float clock = 0;
-  int action = 1;
+  int action = kVertMenuOpen;
   int bottomLimit = kBottomLimit;
   for (;;) {
     SetCursorPosition(row, column);
     UpdateClock(clock);
     VertMenu(list, choice, width, bottomLimit, key, action, colours);
     if (key.size() == 2) key = "0" + key.substr(1);
-    if (key == "\r") {
+    if (KeyCodeOf(key) == kKeyEnter) {
       ShowKeyLine(kBlankKeyLine);
       if (choice >= 1 && choice <= last) {
         std::string& item = list[choice];
@@ -73,10 +75,10 @@ void PickList(int row, int column, std::string& key, std::vector<std::string>& i
           --count;
         }
       }
-      action = 2;
+      action = kVertMenuRewrite;
       SetCursorVisible(false);
     }
-    if (key == "\x1B" || key == "0M" || key == "0K") break;
+    if (KeyCodeOf(key) == kKeyEscape || key == kPickListRight || key == kPickListLeft) break;
   }
 
   count = 0;

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/colour_set.h"
+
+// How Right and Left come back in key: the character "0" and the scan code.
+inline constexpr std::string_view kPickListRight = "0M";
+inline constexpr std::string_view kPickListLeft = "0K";
 
 // row, column: the menu's top-left frame corner.
 // key: how the list was left: character 27 (Escape or the right button), "0M"

@@ -6,6 +6,7 @@
 #include "services/keyboard.h"
 #include "services/mouse.h"
 #include "services/screen.h"
+#include "services/strings.h"
 #include "services/timer.h"
 
 namespace {
@@ -19,8 +20,10 @@ constexpr int kBarHighlight = 7;          // the highlight bar
 constexpr int kBarHotAttribute = 15;      // hot letter on the highlight bar
 constexpr int kShadowAttribute = 8;
 constexpr int kFirstTitleColumn = 4;
-constexpr char kEnterCharacter = '\r';
-constexpr char kEscapeCharacter = '\x1B';
+// Keys that choose the item with that hot letter: the characters from the
+// blank on, except the separator's "-".
+constexpr int kFirstHotKey = ' ';
+constexpr int kLastHotKey = 254;
 constexpr int kBoxTop = 2;
 // The box and its shadow end on row 25 at the latest, and its left frame line
 // stays on the screen: longer menus and items are cut to what fits.
@@ -49,7 +52,7 @@ struct MenuBar {
   int savedLeft = 0;
   int savedBottom = 0;
   int savedRight = 0;
-  int rowHeight = 8;
+  int rowHeight = kCellPixels;
   int mouseRow = -1;
   int mouseColumn = -1;
   bool buttonFlag = false;  // left button pressed where a release means something
@@ -224,15 +227,13 @@ int FirstItemFrom(const Menus& m, int menu, int item, int step) {
   return 0;
 }
 
-int HotLetterItem(const Menus& m, int menu, int choice, int code) {
-  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+int HotLetterItem(const Menus& m, int menu, int choice, char key) {
+  const char upper = DosUpper(key);
   auto matches = [&](int item) {
     if (!m.Choosable(item, menu)) return false;
     const int hot = HotColumn(m, item, menu);
     if (hot == 0) return false;
-    int letter = static_cast<unsigned char>(m.Text(item, menu)[static_cast<std::size_t>(m.HotPosition(item, menu))]);
-    if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
-    return letter == code;
+    return DosUpper(m.Text(item, menu)[static_cast<std::size_t>(m.HotPosition(item, menu))]) == upper;
   };
   for (int item = choice + 1; item <= bar.items; ++item) {
     if (matches(item)) return item;
@@ -256,7 +257,11 @@ bool OverItem(int row, int column) {
   return bar.items > 0 && row >= 3 && row <= bar.items + 2 && column >= bar.left && column <= bar.right;
 }
 
-void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action) {
+// One look at the keyboard and the mouse. The look that follows opening the
+// bar does not sleep, so a caller that opens it only to close it again at once
+// is not held up and leaves a key typed meanwhile for the next look; the
+// repeated plain steps sleep in the keyboard read.
+void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
   menu = std::clamp(menu, 0, bar.lastMenuColumn);
   if (menu != bar.lastMenu) {
     PullDown(m, menu, choice, false);
@@ -267,25 +272,25 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
     Highlight(m, menu, choice);
   }
 
-  key = InKey();
+  key = sleep ? InKey() : InKeyNoWait();
 
   int buttons = 0;
   int presses = 0;
   int x = 0;
   int y = 0;
-  MouseButtonPresses(1, buttons, presses, x, y);
+  MouseButtonPresses(kLeftButton, buttons, presses, x, y);
   if (presses == 0) MouseState(x, y, buttons);
   int rightButtons = 0;
   int rightPresses = 0;
   int rightX = 0;
   int rightY = 0;
-  MouseButtonPresses(2, rightButtons, rightPresses, rightX, rightY);
-  const int row = y / bar.rowHeight + 1;
-  const int column = x / 8 + 1;
+  MouseButtonPresses(kRightButton, rightButtons, rightPresses, rightX, rightY);
+  const int row = CellOfPixel(y, bar.rowHeight);
+  const int column = CellOfPixel(x);
   // A press and its release can both arrive before this step looks; the press
   // still counts, so a quick click is not lost.
-  const bool leftPressed = presses > 0 && (buttons & ~1) == 0;
-  const bool leftDown = (buttons & 7) == 1 || leftPressed;
+  const bool leftPressed = presses > 0 && (buttons & ~kLeftButton) == 0;
+  const bool leftDown = (buttons & kAllButtons) == kLeftButton || leftPressed;
   const bool moved = row != bar.mouseRow || column != bar.mouseColumn;
 
   if (leftDown && (presses > 0 || moved)) {
@@ -305,27 +310,27 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
         PullDown(m, menu, choice, false);
       }
     }
-  } else if ((buttons & 2) || rightPresses > 0) {
-    key.assign(1, kEscapeCharacter);
+  } else if ((buttons & kRightButton) || rightPresses > 0) {
+    key = KeyTextOf(kKeyEscape);
     bar.buttonFlag = false;
-    while (buttons & 2) {
+    while (buttons & kRightButton) {
       WaitTicks(1);
       MouseState(x, y, buttons);
     }
   }
 
-  if ((buttons & 7) == 0 && bar.buttonFlag) {
+  if ((buttons & kAllButtons) == 0 && bar.buttonFlag) {
     bar.buttonFlag = false;
     if (OverItem(row, column)) {
-      if (!m.Separator(row - 2, menu)) key.assign(1, kEnterCharacter);
+      if (!m.Separator(row - 2, menu)) key = KeyTextOf(kKeyEnter);
     } else if (row == 1) {
       Highlight(m, menu, choice);
     } else {
-      key.assign(1, kEscapeCharacter);
+      key = KeyTextOf(kKeyEscape);
     }
   }
 
-  if ((buttons & 7) != 0) {
+  if ((buttons & kAllButtons) != 0) {
     bar.mouseRow = row;
     bar.mouseColumn = column;
   } else {
@@ -339,11 +344,11 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action)
     } else {
       key.clear();
     }
-  } else if (code >= 32 && code <= 254 && code != '-') {
+  } else if (code >= kFirstHotKey && code <= kLastHotKey && code != '-') {
     if (bar.items > 0) {
-      if (const int item = HotLetterItem(m, menu, choice, code)) {
+      if (const int item = HotLetterItem(m, menu, choice, key[0])) {
         choice = item;
-        key.assign(1, kEnterCharacter);
+        key = KeyTextOf(kKeyEnter);
         action = kMenuDone;
       }
     }
@@ -393,7 +398,7 @@ void Open(const Menus& m, int& menu, int& choice, std::string& key, int& action)
 
   const int rows = VideoModeInfo().rows;
   MouseLimitArea(1, 1, rows, kScreenColumns);
-  bar.rowHeight = rows > 43 ? 7 : 8;
+  bar.rowHeight = CellHeightOf(rows);
   bar.buttonFlag = false;
 
   PullDown(m, menu, choice, true);
@@ -405,10 +410,10 @@ void Open(const Menus& m, int& menu, int& choice, std::string& key, int& action)
   int presses = 0;
   int x = 0;
   int y = 0;
-  MouseButtonPresses(1, buttons, presses, x, y);
-  MouseButtonPresses(2, buttons, presses, x, y);
+  MouseButtonPresses(kLeftButton, buttons, presses, x, y);
+  MouseButtonPresses(kRightButton, buttons, presses, x, y);
   if (buttons == 0) Highlight(m, menu, choice);
-  Step(m, menu, choice, key, action);
+  Step(m, menu, choice, key, action, false);
 }
 
 }  // namespace
@@ -446,6 +451,6 @@ void PullDnMs(const MenuTexts& texts, const MenuStatus& status, int& menu, int& 
   if (action == kMenuOpen || action == kMenuDone || !bar.open) {
     Open(m, menu, choice, key, action);
   } else {
-    Step(m, menu, choice, key, action);
+    Step(m, menu, choice, key, action, true);
   }
 }

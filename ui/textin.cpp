@@ -4,6 +4,8 @@
 
 #include "services/keyboard.h"
 #include "services/screen.h"
+#include "services/strings.h"
+#include "ui/field_keys.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ class TextField {
  private:
   // Shows the text from the field's first cell on; false when it does not fit.
   bool Start(const std::string& shown) {
-    mono_ = PeekByte(0, 1123) == 180;
-    exitCode_ = 0;
+    mono_ = PeekByte(0, kVideoPortOffset) == kMonochromePort;
+    exitCode_ = kFieldForward;
     insert_ = false;
     p_ = 1;
     if (static_cast<int>(shown.size()) > maximumLength_) return false;
@@ -67,32 +69,26 @@ class TextField {
 
   // False when the key ends the edit.
   bool HandleKey(const std::string& key) {
-    if (key.size() >= 2 && key[0] == '\0') return HandleScanCode(static_cast<unsigned char>(key[1]));
-    auto c = static_cast<unsigned char>(key[0]);
-    switch (c) {
-      case 8:
-        if (p_ > 1) {
-          --p_;
-          DeleteAtCursor();
-        }
-        return true;
-      case 9:
-      case 13:
-        exitCode_ = 0;
-        return false;
-      case 27:
-        exitCode_ = 2;
-        return false;
-      default:
-        break;
+    const int code = KeyCodeOf(key);
+    if (const auto exit = FieldExitCode(code)) {
+      exitCode_ = *exit;
+      return false;
     }
-    if (c < 32) return true;
-    if (capitals_ && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    if (code < 0) return HandleSpecialKey(code);
+    if (code == kKeyBackspace) {
+      if (p_ > 1) {
+        --p_;
+        DeleteAtCursor();
+      }
+      return true;
+    }
+    if (code < ' ') return true;
+    const char c = capitals_ ? DosUpper(key[0]) : key[0];
     if (digitsOnly_ && (c < '0' || c > '9')) {
       Beep();
       return true;
     }
-    return Type(static_cast<char>(c));
+    return Type(c);
   }
 
   bool Type(char c) {
@@ -114,48 +110,42 @@ class TextField {
     return t_ != maximumLength_;
   }
 
-  bool HandleScanCode(int scan) {
-    switch (scan) {
-      case 15:  // Shift+Tab
-      case 72:  // Up
-        exitCode_ = 1;
-        return false;
-      case 80:  // Down
-        exitCode_ = 0;
-        return false;
-      case 46:  // Alt+C
+  // A key without a character, by its code.
+  bool HandleSpecialKey(int code) {
+    switch (code) {
+      case kKeyAltC:  // clear
         Start(std::string());
         return true;
-      case 19:  // Alt+R
+      case kKeyAltR:  // restore
         Start(original_);
         return true;
-      case 71:  // Home
+      case kKeyHome:
         p_ = 1;
         return true;
-      case 75:  // Left
+      case kKeyLeft:
         if (p_ == 1) {
-          exitCode_ = 1;
+          exitCode_ = kFieldBackward;
           return false;
         }
         --p_;
         return true;
-      case 77:  // Right
+      case kKeyRight:
         ++p_;
         return true;
-      case 79:  // End
+      case kKeyEnd:
         p_ = t_ + 1;
         return true;
-      case 82:  // Insert
+      case kKeyInsert:
         if (insert_) {
           SetInsert(false);
         } else if (p_ <= t_ && t_ < maximumLength_) {
           SetInsert(true);
         }
         return true;
-      case 83:  // Delete
+      case kKeyDelete:
         DeleteAtCursor();
         return true;
-      case 115:  // Ctrl+Left: to the start of the word before the cursor
+      case kKeyCtrlLeft:  // to the start of the word before the cursor
         if (p_ > 1) {
           int q = p_ - 1;
           while (q > 1 && At(q) == ' ') --q;
@@ -163,14 +153,14 @@ class TextField {
           p_ = q;
         }
         return true;
-      case 116: {  // Ctrl+Right: to the start of the next word, if the text has one
+      case kKeyCtrlRight: {  // to the start of the next word, if the text has one
         int q = p_;
         while (q <= t_ && At(q) != ' ') ++q;
         while (q <= t_ && At(q) == ' ') ++q;
         if (q <= t_) p_ = q;
         return true;
       }
-      case 117:  // Ctrl+End: the text ends before the cursor
+      case kKeyCtrlEnd:  // the text ends before the cursor
         if (p_ <= t_) {
           for (int q = p_; q <= t_; ++q) buffer_[static_cast<std::size_t>(q - 1)] = ' ';
           Rewrite(p_, t_);

@@ -6,18 +6,13 @@
 #include "services/keyboard.h"
 #include "services/mouse.h"
 #include "services/screen.h"
+#include "services/strings.h"
 #include "services/timer.h"
 
 namespace {
 
 constexpr char kSeparatorCharacter = '\xC4';
 constexpr int kShadowAttribute = 8;
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kCellWidth = 8;
-// Cells are 8 pixels high on every screen of up to 43 rows; this machine
-// always has 25.
-constexpr int kCellHeight = 8;
 constexpr int kDoubleClickTicks = 10;
 // An arrow held down acts at once, then after this many ticks more than the
 // usual two, then every two ticks.
@@ -27,19 +22,9 @@ constexpr int kLowestBottomLimit = 3;
 // A scroll bar needs two arrows and at least two rows of track between them.
 constexpr int kScrollBarRows = 4;
 
-const std::string kEnterKey = "\r";
-const std::string kEscapeKey = "\x1B";
-const std::string kUpKey{'\0', '\x48'};
-const std::string kDownKey{'\0', '\x50'};
-const std::string kPageUpKey{'\0', '\x49'};
-const std::string kPageDownKey{'\0', '\x51'};
-
-constexpr unsigned char kHomeScan = 71;
-constexpr unsigned char kUpScan = 72;
-constexpr unsigned char kPageUpScan = 73;
-constexpr unsigned char kEndScan = 79;
-constexpr unsigned char kDownScan = 80;
-constexpr unsigned char kPageDownScan = 81;
+// The characters that move the bar to an item they begin with.
+constexpr unsigned char kFirstSearchCharacter = '!';
+constexpr unsigned char kLastSearchCharacter = 'z';
 
 // Everything the menu keeps between polling calls. A new drawing starts it
 // afresh.
@@ -234,9 +219,9 @@ void Draw(Call& call, int width, int& bottomLimit) {
 // True once on the press of an arrow, then whenever the repeat time has come.
 bool RepeatDue(bool newPress) {
   const std::int32_t now = TickCount();
-  // Just after midnight the tick count starts again from 0.
-  const bool wrapped = now < menu.nextRepeat - kFirstRepeatDelay;
-  if (!newPress && !wrapped && now <= menu.nextRepeat + 1) return false;
+  // Counted over midnight too; a clock set back starts the count afresh.
+  const std::int32_t since = TicksBetween(menu.nextRepeat, now);
+  if (!newPress && since <= 1 && since >= -kFirstRepeatDelay) return false;
   menu.nextRepeat = now + (newPress ? kFirstRepeatDelay : 0);
   return true;
 }
@@ -263,9 +248,9 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
   if (menu.barPress) {
     if (buttons == 0) {
       if (row > menu.thumbRow) {
-        call.key = kPageDownKey;
+        call.key = KeyTextOf(kKeyPageDown);
       } else if (row < menu.thumbRow) {
-        call.key = kPageUpKey;
+        call.key = KeyTextOf(kKeyPageUp);
       }
       menu.barPress = menu.drag = menu.held = false;
       FreeMouse();
@@ -280,14 +265,14 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
     if (RepeatDue(newPress)) {
       if (row == first) {
         if (call.choice > menu.offset + 1) call.choice = menu.offset + 2;
-        call.key = kUpKey;
+        call.key = KeyTextOf(kKeyUp);
       } else if (row == last) {
         if (call.choice < menu.offset + menu.shown - 1) call.choice = menu.offset + menu.shown - 1;
-        call.key = kDownKey;
+        call.key = KeyTextOf(kKeyDown);
       }
     }
   } else if (leftOnly && menu.scrolling && (row < first || row > last)) {
-    if (RepeatDue(newPress)) call.key = row < first ? kUpKey : kDownKey;
+    if (RepeatDue(newPress)) call.key = KeyTextOf(row < first ? kKeyUp : kKeyDown);
   } else if ((down && moved) || newPress) {
     if (row >= first && row <= last) {
       const int item = row - first + menu.offset + 1;
@@ -304,9 +289,9 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
       menu.clicked = false;
     } else if (row >= first && row <= last && column > menu.left && column < menu.right) {
       const std::int32_t now = TickCount();
-      const std::int32_t since = now - menu.clickTick;
+      const std::int32_t since = TicksBetween(menu.clickTick, now);
       if (menu.clicked && since >= 0 && since < kDoubleClickTicks) {
-        call.key = kEnterKey;
+        call.key = KeyTextOf(kKeyEnter);
         call.choice = menu.clickItem;
         // A third click starts a new pair instead of choosing again.
         menu.clicked = false;
@@ -321,14 +306,11 @@ void MouseHandling(Call& call, bool newPress, int buttons, int row, int column) 
   }
 }
 
-int SearchLetter(const Call& call, unsigned char upper, int from) {
-  const unsigned char lower = upper >= 'A' && upper <= 'Z' ? upper + ('a' - 'A') : upper;
+// The first item from item from on that begins with the letter in either case.
+int SearchLetter(const Call& call, char upper, int from) {
   for (int i = from; i <= menu.count; ++i) {
     const std::string& item = call.Item(i);
-    if (!item.empty()) {
-      const auto c = static_cast<unsigned char>(item[0]);
-      if (c == upper || c == lower) return i;
-    }
+    if (!item.empty() && DosUpper(item[0]) == upper) return i;
   }
   return 0;
 }
@@ -336,8 +318,9 @@ int SearchLetter(const Call& call, unsigned char upper, int from) {
 // True when the key ends the menu.
 bool KeyHandling(Call& call) {
   std::string& key = call.key;
-  if (key.empty()) return false;
-  if (key == kEnterKey || key == kEscapeKey) {
+  const int code = KeyCodeOf(key);
+  if (code == 0) return false;
+  if (code == kKeyEnter || code == kKeyEscape) {
     SetCursorVisible(true);
     FreeMouse();
     return true;
@@ -345,15 +328,11 @@ bool KeyHandling(Call& call) {
   if (menu.count == 0) return false;
   int& choice = call.choice;
   const int n = menu.count;
-  if (key.size() == 1) {
-    auto c = static_cast<unsigned char>(key[0]);
-    if (c < 33 || c > 122) return false;
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<unsigned char>(c - ('a' - 'A'));
-      key[0] = static_cast<char>(c);
-    }
-    int found = SearchLetter(call, c, choice >= n ? 1 : choice + 1);
-    if (found == 0 && choice > 1) found = SearchLetter(call, c, 1);
+  if (code > 0) {
+    if (code < kFirstSearchCharacter || code > kLastSearchCharacter) return false;
+    key[0] = DosUpper(key[0]);
+    int found = SearchLetter(call, key[0], choice >= n ? 1 : choice + 1);
+    if (found == 0 && choice > 1) found = SearchLetter(call, key[0], 1);
     if (found != 0) {
       choice = found;
       if (!Shown(found)) Redisplay(call);
@@ -361,10 +340,9 @@ bool KeyHandling(Call& call) {
     Highlight(call);
     return false;
   }
-  if (key.size() != 2 || key[0] != '\0') return false;
   const int barIndex = choice - menu.offset;
-  switch (static_cast<unsigned char>(key[1])) {
-    case kUpScan:
+  switch (code) {
+    case kKeyUp:
       if (choice > 1) {
         int j = choice - 1;
         while (j >= 1 && call.Separator(j)) --j;
@@ -375,7 +353,7 @@ bool KeyHandling(Call& call) {
       }
       Redisplay(call);
       break;
-    case kDownScan:
+    case kKeyDown:
       if (choice < n) {
         int j = choice + 1;
         while (j <= n && call.Separator(j)) ++j;
@@ -386,24 +364,24 @@ bool KeyHandling(Call& call) {
       }
       Redisplay(call);
       break;
-    case kPageUpScan:
+    case kKeyPageUp:
       if (menu.offset > 0) {
         menu.offset = std::max(0, menu.offset - menu.shown);
         choice = menu.offset + barIndex;
         Redisplay(call);
       }
       break;
-    case kPageDownScan:
+    case kKeyPageDown:
       menu.offset = menu.offset + 2 * menu.shown < n ? menu.offset + menu.shown : std::max(0, n - menu.shown);
       choice = menu.offset + barIndex;
       Redisplay(call);
       break;
-    case kHomeScan:
+    case kKeyHome:
       choice = 1;
       menu.offset = 0;
       Redisplay(call);
       break;
-    case kEndScan:
+    case kKeyEnd:
       choice = n;
       menu.offset = std::max(0, n - menu.shown);
       Redisplay(call);
@@ -431,8 +409,8 @@ bool Step(Call& call, bool sleep) {
   int presses = 0;
   MouseButtonPresses(kLeftButton, buttons, presses, x, y);
   if (presses == 0) MouseState(x, y, buttons);
-  const int row = y / kCellHeight + 1;
-  const int column = x / kCellWidth + 1;
+  const int row = CellOfPixel(y, CellHeightOf(menu.screenRows));
+  const int column = CellOfPixel(x);
   const bool newPress = presses > 0;
 
   if (newPress) {
@@ -444,7 +422,7 @@ bool Step(Call& call, bool sleep) {
     }
   }
   if (buttons & kRightButton) {
-    call.key = kEscapeKey;
+    call.key = KeyTextOf(kKeyEscape);
     menu.handedBack = false;
   } else if (newPress && !menu.pressInside) {
     // A press outside belongs to whoever reads the mouse next; the press is
@@ -476,7 +454,7 @@ void VertMenu(std::vector<std::string>& items, int& choice, int width, int& bott
               int& action, const ColourSet& colours) {
   Call call{items, choice, key, colours};
   key.clear();
-  if (action == 0) {
+  if (action == kVertMenuModal) {
     Draw(call, width, bottomLimit);
     while (!Step(call, true)) {
     }
@@ -489,15 +467,15 @@ void VertMenu(std::vector<std::string>& items, int& choice, int width, int& bott
   // sleeping, so a caller drawing several menus in a row is not held up; the
   // repeated plain steps sleep in the keyboard read.
   bool sleep = false;
-  if (action == 2 && menu.drawn) {
+  if (action == kVertMenuRewrite && menu.drawn) {
     KeepChoiceInList(call);
     Redisplay(call);
     Highlight(call);
-  } else if (action == 3 && menu.drawn) {
+  } else if (action == kVertMenuStep && menu.drawn) {
     KeepChoiceInList(call);
     sleep = true;
   } else {
     Draw(call, width, bottomLimit);
   }
-  action = Step(call, sleep) ? 4 : 3;
+  action = Step(call, sleep) ? kVertMenuDone : kVertMenuStep;
 }

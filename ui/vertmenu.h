@@ -12,6 +12,13 @@
 
 #include "ui/colour_set.h"
 
+// Actions of VertMenu.
+inline constexpr int kVertMenuModal = 0;    // run until Enter or Escape
+inline constexpr int kVertMenuOpen = 1;     // draw, then one step
+inline constexpr int kVertMenuRewrite = 2;  // rewrite the shown texts, then one step
+inline constexpr int kVertMenuStep = 3;
+inline constexpr int kVertMenuDone = 4;  // Enter or Escape; passed back in, it opens
+
 // items: elements 1 to n are shown, n being the highest index holding a
 //   non-empty text; a "-" item becomes a separator line of width characters
 //   196 (in the caller's array) that the bar passes over.

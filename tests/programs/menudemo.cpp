@@ -39,10 +39,10 @@ void PickFromList() {
   int choice = 1;
   int bottom = 20;
   std::string key;
-  int action = 0;
+  int action = kVertMenuModal;
   SetCursorPosition(3, 10);
   VertMenu(items, choice, 12, bottom, key, action, ColourColours(7));
-  Show(key == "\x1b" ? "LIST CANCELLED" : "PICKED " + items[choice]);
+  Show(KeyCodeOf(key) == kKeyEscape ? "LIST CANCELLED" : "PICKED " + items[choice]);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ int main() {
     if (action != kMenuDone) continue;
     int close = kMenuClose;
     PullDnMs(m.texts, m.status, menu, choice, key, close);
-    if (key == "\x1b") {
+    if (KeyCodeOf(key) == kKeyEscape) {
       Show("CANCELLED");
     } else if (menu == 2) {
       break;

@@ -1,0 +1,254 @@
+// Times the start-up scan's walk over a tree of 111,111 directories (fan-out
+// 10, depth 5, two files per leaf, a drawing in about one leaf in 50) against
+// `find TREE -type f -iname '*.dwg'`, bfs and fd where they are installed, all
+// in the same run, rounds interleaved, medians of wall and processor time.
+// Goals: the drive walker on one thread at most 0.45 of find; on its threads
+// faster than every other walker in the run while using no more processor
+// time than find.
+//
+//   scan_bench               generates the tree in a temporary folder
+//   scan_bench --tree DIR    walks a tree made before (DIR is left as it is)
+//   scan_bench --rounds N    rounds after the warm-up (default 7)
+//   scan_bench --tree DIR --walk N   only the drive walker on N threads, once
+//                            (for profiling)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/tree_generator.h"
+#include "drawings/drive_scan.h"
+#include "platform/drive_map.h"
+#include "platform/drive_walker.h"
+#include "platform/program_runner.h"
+#include "services/machine.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The counts of a tree made elsewhere.
+TreeCounts Count(const std::string& tree) {
+  TreeCounts counts{1, 0, 0};
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    if (entry.is_directory()) {
+      ++counts.directories;
+    } else {
+      ++counts.files;
+      std::string name = entry.path().filename().string();
+      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dwg") == 0) ++counts.drawings;
+    }
+  }
+  return counts;
+}
+
+struct Sample {
+  double wall = 0;
+  double cpu = 0;  // user + system, all threads
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A program with its output thrown away; its processor time from wait4.
+Sample RunProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  Sample sample;
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    sample.wall = Since(start);
+    sample.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return sample;
+}
+
+// Work in this process, its threads included.
+Sample RunHere(const std::function<void()>& work) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const auto start = Clock::now();
+  work();
+  Sample sample;
+  sample.wall = Since(start);
+  getrusage(RUSAGE_SELF, &after);
+  sample.cpu = Seconds(after.ru_utime) - Seconds(before.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_stime);
+  return sample;
+}
+
+struct Contender {
+  std::string name;
+  std::function<Sample()> run;
+  std::vector<double> wall;
+  std::vector<double> cpu;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tree;
+  int rounds = 7;
+  int walkOnly = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
+      tree = argv[++i];
+    } else if (!std::strcmp(argv[i], "--walk") && i + 1 < argc) {
+      walkOnly = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: scan_bench [--tree DIR [--walk THREADS]] [--rounds N]\n");
+      return 2;
+    }
+  }
+  if (walkOnly > 0 && !tree.empty()) {
+    platform::DriveMap drives;
+    drives.MapDrive('D', tree);
+    drives.SetCurrentDrive('D');
+    std::size_t found = 0;
+    const Sample s = RunHere(
+        [&] { found = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", walkOnly, [](long) {}).size(); });
+    std::printf("%zu directories with drawings: %.3f s, cpu %.3f s\n", found, s.wall, s.cpu);
+    return 0;
+  }
+  fs::path work;
+  TreeCounts counts;
+  if (tree.empty()) {
+    work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    tree = (work / "tree").string();
+    std::printf("generating the tree (10 5 2 50) ...\n");
+    std::fflush(stdout);
+    const auto made = GenerateTree(tree, 10, 5, 2, 50);
+    if (!made) {
+      std::printf("the tree could not be made in %s\n", tree.c_str());
+      return 1;
+    }
+    counts = *made;
+    // The walk through the services keeps listings only of directories that
+    // have stood still a moment, as a user's have.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  } else {
+    counts = Count(tree);
+  }
+  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts.directories, counts.files, counts.drawings);
+
+  platform::DriveMap drives;
+  drives.MapDrive('D', tree);
+  drives.SetCurrentDrive('D');
+  const int threads = platform::WalkThreads();
+  std::size_t found = 0, foundAlone = 0, foundThreads = 0;
+  const auto none = [](long) {};
+
+  std::vector<Contender> contenders;
+  auto add = [&contenders](std::string name, std::function<Sample()> run) {
+    contenders.push_back(Contender{std::move(name), std::move(run), {}, {}});
+  };
+  const auto find = platform::FindHostProgram("find");
+  if (!find) {
+    std::printf("find is not installed\n");
+    return 1;
+  }
+  add("find", [&] { return RunProgram({*find, tree, "-type", "f", "-iname", "*.dwg"}); });
+  if (const auto bfs = platform::FindHostProgram("bfs"))
+    add("bfs", [&tree, bfs = *bfs] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
+  else
+    std::printf("bfs is not installed (make bench installs it when run as root)\n");
+  auto fd = platform::FindHostProgram("fdfind");
+  if (!fd) fd = platform::FindHostProgram("fd");
+  if (fd)
+    add("fd (" + std::to_string(std::thread::hardware_concurrency()) + " threads)",
+        [&] { return RunProgram({*fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
+  add("walk through the services", [&] {
+                          return RunHere([&] {
+                            platform::DriveMap fresh;  // nothing kept from the round before
+                            fresh.MapDrive('D', tree);
+                            fresh.SetCurrentDrive('D');
+                            AttachPlatform(platform::Platform{nullptr, nullptr, &fresh, nullptr});
+                            int count = 0;
+                            std::vector<std::string> directories;
+                            WalkDirectory("D:", "*.dwg", count, directories, true);
+                            found = directories.size();
+                            AttachPlatform(platform::Platform{});
+                          });
+                        });
+  add("drive walker, 1 thread", [&] {
+                          return RunHere([&] {
+                            foundAlone = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", 1, none).size();
+                          });
+                        });
+  add("drive walker, " + std::to_string(threads) + " threads", [&] {
+                          return RunHere([&] {
+                            foundThreads =
+                                platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", threads, none).size();
+                          });
+                        });
+
+  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the cache
+    for (auto& c : contenders) {
+      const Sample s = c.run();
+      if (round == 0) continue;
+      c.wall.push_back(s.wall);
+      c.cpu.push_back(s.cpu);
+    }
+  }
+  if (found == 0 || foundAlone != found || foundThreads != found) {
+    std::printf("wrong result: the services walk found %zu directories, the drive walker %zu and %zu\n", found,
+                foundAlone, foundThreads);
+    return 1;
+  }
+  std::printf("directories holding drawings: %zu; medians of %d rounds\n", found, rounds);
+  const double findWall = Median(contenders[0].wall), findCpu = Median(contenders[0].cpu);
+  double bestPeer = 1e9;
+  for (const auto& c : contenders) {
+    const double wall = Median(c.wall), cpu = Median(c.cpu);
+    std::printf("  %-30s %7.3f s  cpu %7.3f s   ratio to find %.2f  cpu ratio %.2f\n", c.name.c_str(), wall, cpu,
+                wall / findWall, cpu / findCpu);
+    if (c.name.rfind("drive walker", 0) != 0) bestPeer = std::min(bestPeer, wall);
+  }
+  const auto& alone = contenders[contenders.size() - 2];
+  const auto& many = contenders.back();
+  const double aloneRatio = Median(alone.wall) / findWall;
+  std::printf("one thread: %.2f of find (goal at most 0.45): %s\n", aloneRatio, aloneRatio <= 0.45 ? "met" : "missed");
+  const bool fastest = Median(many.wall) < bestPeer, frugal = Median(many.cpu) <= findCpu;
+  std::printf("%d threads: %.2f of find, %s every other walker, cpu %.2f of find's: %s\n", threads,
+              Median(many.wall) / findWall, fastest ? "faster than" : "not faster than", Median(many.cpu) / findCpu,
+              fastest && frugal ? "met" : "missed");
+  if (!work.empty()) {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+  }
+  return 0;
+}

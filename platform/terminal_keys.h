@@ -1,0 +1,29 @@
+// Keys from a terminal the way the DOS prompt reads its line: the terminal is
+// in raw mode (no echo, Ctrl+C a key like any other) only while a key is
+// awaited, so the programs started between two lines get it as it was. Keys
+// typed earlier, while the terminal was in any mode and nobody showed them,
+// come first.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+
+class TerminalKeys {
+ public:
+  TerminalKeys(int fd, int escDelayMs) : fd_(fd), decoder_(escDelayMs) {}
+
+  // The next key; nothing at the end of the input or when it cannot be read.
+  std::optional<KeyEvent> Next();
+
+ private:
+  int fd_;
+  InputDecoder decoder_;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The prompt's own line input, as DOS reads a command line: typed keys are
+// shown as they come (keys typed before the prompt appeared too), Backspace
+// takes back a character, Esc starts the line again below, Ctrl+C gives "^C"
+// and a new prompt, Enter ends the line. Pure: keys in; the line, and what to
+// show on the terminal, out.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/console.h"
+
+namespace prompt {
+
+class LineInput {
+ public:
+  enum class Outcome {
+    Typing,       // the line goes on
+    Entered,      // Enter: Line() holds it
+    Interrupted,  // Ctrl+C: the line is dropped
+    Ended,        // Ctrl+D on an empty line: no more input
+  };
+
+  Outcome Key(const platform::KeyEvent& key);
+
+  // The line so far, in code page 437; empty again after Ctrl+C or Esc.
+  const std::string& Line() const { return line_; }
+  // Starts the next line.
+  void Clear() { line_.clear(); }
+  // The terminal's bytes (UTF-8, "\n" line ends) that show what the keys so
+  // far did, taken away by this call.
+  std::string TakeEcho() { return std::exchange(echo_, std::string()); }
+
+ private:
+  std::string line_;
+  std::string echo_;
+};
+
+}  // namespace prompt

@@ -1,0 +1,60 @@
+#include "prompt/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using prompt::LineInput;
+
+constexpr std::uint8_t kUp = 72;  // the scan code of the Up arrow
+
+std::vector<platform::KeyEvent> Keys(const std::string& characters) {
+  std::vector<platform::KeyEvent> keys;
+  for (char c : characters) keys.push_back({static_cast<std::uint8_t>(c), 0});
+  return keys;
+}
+
+TEST(LineInput, KeysMakeTheLineAndItsEcho) {
+  struct Case {
+    const char* what;
+    std::vector<platform::KeyEvent> keys;
+    LineInput::Outcome outcome;  // after the last key
+    std::string line;
+    std::string echo;
+  } cases[] = {
+      {"typed and entered", Keys("dir\r"), LineInput::Outcome::Entered, "dir", "dir\n"},
+      {"backspace takes one back", Keys("cdx\b\b\r"), LineInput::Outcome::Entered, "c", "cdx\b \b\b \b\n"},
+      {"backspace on nothing", Keys("\b\ba"), LineInput::Outcome::Typing, "a", "a"},
+      {"Ctrl+C drops the line", Keys("del *.*\x03"), LineInput::Outcome::Interrupted, "", "del *.*^C\n"},
+      {"Esc starts again below", Keys("dwg\x1b" "cd\r"), LineInput::Outcome::Entered, "cd", "dwg\\\ncd\n"},
+      {"Ctrl+D on an empty line ends", Keys("\x04"), LineInput::Outcome::Ended, "", "\n"},
+      {"Ctrl+D inside a line does nothing", Keys("a\x04"), LineInput::Outcome::Typing, "a", "a"},
+      {"code page characters echo as UTF-8", Keys("\x82\xB3"), LineInput::Outcome::Typing, "\x82\xB3",
+       "\xC3\xA9\xE2\x94\x82"},
+      {"other control codes and keys without a character do nothing",
+       {{7, 0}, {0, kUp}, {'x', 0}, {27 + 1, 0}}, LineInput::Outcome::Typing, "x", "x"},
+  };
+  for (const Case& c : cases) {
+    LineInput input;
+    LineInput::Outcome outcome = LineInput::Outcome::Typing;
+    for (const auto& key : c.keys) outcome = input.Key(key);
+    EXPECT_EQ(outcome, c.outcome) << c.what;
+    EXPECT_EQ(input.Line(), c.line) << c.what;
+    EXPECT_EQ(input.TakeEcho(), c.echo) << c.what;
+    EXPECT_EQ(input.TakeEcho(), "") << c.what;
+  }
+}
+
+TEST(LineInput, TheLineHoldsWhatDosHolds) {
+  LineInput input;
+  for (int i = 0; i < 200; ++i) input.Key({'y', 0});
+  EXPECT_EQ(input.Line(), std::string(127, 'y'));
+  EXPECT_EQ(input.TakeEcho(), std::string(127, 'y'));
+  input.Clear();
+  EXPECT_EQ(input.Line(), "");
+}
+
+}  // namespace

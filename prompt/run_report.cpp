@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,7 +43,7 @@ std::string LineOutcome::Text(bool brief) const {
     case Kind::Exited:
       return brief ? std::to_string(status) : "exit status " + std::to_string(status);
     case Kind::Signalled:
-      return status == 2 ? "ended by Ctrl+C" : "ended by signal " + std::to_string(status);
+      return status == SIGINT ? "ended by Ctrl+C" : "ended by signal " + std::to_string(status);
     case Kind::NotRun:
       return message;
   }
@@ -116,7 +117,7 @@ void RunReport::Started(std::string_view line) {
 
 void RunReport::Ended(LineOutcome outcome) {
   Write(Stamp(runningSince_) + "  " + Padded(Seconds(clock_.MonotonicMs() - runningSinceMs_), 9, true) + "  " +
-        Padded(outcome.Text(true), 26, false) + ScreenText(running_) + "\n");
+        Padded(outcome.Text(true) + "  ", 26, false) + ScreenText(running_) + "\n");
   lines_.push_back(Line{std::move(running_), outcome});
   running_.clear();
 }
@@ -134,7 +135,10 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
   const std::string printer =
       printerDestination.empty() ? "" : "The printer output (LPT1) went to " + std::string(printerDestination) + ".\n";
   // The batch's lines as the prompt's screen shows them, in the file too.
-  std::string summary = stoppedAt ? "The batch was stopped by Ctrl+C at: " + ScreenText(*stoppedAt) + "\n" : "";
+  std::string summary;
+  if (stoppedAt)
+    summary = stoppedAt->empty() ? "The batch was stopped by Ctrl+C before its first line.\n"
+                                 : "The batch was stopped by Ctrl+C at: " + ScreenText(*stoppedAt) + "\n";
   summary += counts;
   for (const Line& line : lines_)
     if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";

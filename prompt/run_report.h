@@ -59,8 +59,9 @@ class RunReport {
 
   // Ends the report: its summary in the file, and the summary for the
   // screen as host text (UTF-8, host line ends). stoppedAt: the line the batch
-  // was stopped at by Ctrl+C, if it was; printerDestination: where the
-  // printer's output went (host text), when that is known.
+  // was stopped at by Ctrl+C, if it was (empty: before its first line);
+  // printerDestination: where the printer's output went (host text), when
+  // that is known.
   std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination);
 
   // The report file; empty when none could be made.

@@ -49,6 +49,7 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
   }
   report.NotRun("PLOTX C:\\DWG\\PART1", LineOutcome::NotRun("Bad command or file name"));
   report.NotRun("EP -fX.prp > Q:OUT", LineOutcome::NotRun("File creation error"));
+  report.NotRun("EP -fX.prp > PRN", LineOutcome::NotRun("Write fault error writing device PRN"));
   clock.Advance(650);
   const std::string screen = report.Finish(std::nullopt, "the file /home/u/LPT1.PRN");
 
@@ -64,21 +65,24 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
             "2026-03-17 00:01:11      0.1 s  ended by signal 15        Tamsel\n"
             "2026-03-17 00:01:11      0.0 s  Bad command or file name  PLOTX C:\\DWG\\PART1\n"
             "2026-03-17 00:01:11      0.0 s  File creation error       EP -fX.prp > Q:OUT\n"
+            "2026-03-17 00:01:11      0.0 s  Write fault error writing device PRN  EP -fX.prp > PRN\n"
             "\n"
             "Ended:   2026-03-17 00:01:12, after 74.3 s\n"
-            "6 program lines ran, 4 failed:\n"
+            "7 program lines ran, 5 failed:\n"
             "  EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2    (exit status 3)\n"
             "  Tamsel   (ended by signal 15)\n"
             "  PLOTX C:\\DWG\\PART1   (Bad command or file name)\n"
             "  EP -fX.prp > Q:OUT   (File creation error)\n"
+            "  EP -fX.prp > PRN   (Write fault error writing device PRN)\n"
             "The printer output (LPT1) went to the file /home/u/LPT1.PRN.\n");
   EXPECT_EQ(screen,
             "\n"
-            "6 program lines ran, 4 failed:\n"
+            "7 program lines ran, 5 failed:\n"
             "  EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2    (exit status 3)\n"
             "  Tamsel   (ended by signal 15)\n"
             "  PLOTX C:\\DWG\\PART1   (Bad command or file name)\n"
             "  EP -fX.prp > Q:OUT   (File creation error)\n"
+            "  EP -fX.prp > PRN   (Write fault error writing device PRN)\n"
             "The printer output (LPT1) went to the file /home/u/LPT1.PRN.\n"
             "The report of this run: " + Reports() + "/2026-03-16_23-59-58.txt\n");
 }
@@ -110,6 +114,12 @@ TEST_F(RunReportTest, StoppedByCtrlC) {
   const std::string file = Read(report.Path());
   EXPECT_NE(file.find("      5.0 s  ended by Ctrl+C           ACAD C:\\DWG\\PART1 TaP001\n"), std::string::npos) << file;
   EXPECT_NE(file.find(", after 5.0 s\n" + summary), std::string::npos) << file;
+}
+
+TEST_F(RunReportTest, StoppedBeforeTheFirstLine) {
+  RunReport report(Reports(), "/b.bat", clock);
+  EXPECT_EQ(report.Finish("", "").rfind("\nThe batch was stopped by Ctrl+C before its first line.\n0 program lines", 0),
+            0u);
 }
 
 TEST_F(RunReportTest, SummariesCountInWords) {

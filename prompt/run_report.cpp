@@ -75,7 +75,8 @@ RunReport::RunReport(const std::string& directory, std::string batchPath, platfo
   std::replace(stamp.begin(), stamp.end(), ' ', '_');
   std::replace(stamp.begin(), stamp.end(), ':', '-');
   for (int number = 1; number < 1000 && !file_.IsOpen(); ++number) {
-    const std::string path = (fs::path(directory) / (stamp + (number > 1 ? "_" + std::to_string(number) : "") + ".txt")).string();
+    const std::string name = stamp + (number > 1 ? "_" + std::to_string(number) : "") + ".txt";
+    const std::string path = (fs::path(directory) / name).string();
     file_ = platform::HostFile::CreateNew(path);
     if (file_.IsOpen()) {
       path_ = path;
@@ -87,8 +88,10 @@ RunReport::RunReport(const std::string& directory, std::string batchPath, platfo
     whyNoFile_ = directory + ": " + std::strerror(errno);
     return;
   }
-  const std::vector<std::string> reports = ReportsIn(directory);
-  for (std::size_t i = 0; i + kKeptReports < reports.size(); ++i) fs::remove(reports[i], error);
+  // The oldest go, never this one, even when a clock set back names it first.
+  std::vector<std::string> others = ReportsIn(directory);
+  others.erase(std::remove(others.begin(), others.end(), path_), others.end());
+  for (std::size_t i = 0; i + kKeptReports < others.size() + 1; ++i) fs::remove(others[i], error);
   Write("Tamlin batch run report\nBatch:   " + batchPath_ + "\nStarted: " + Stamp(now) + "\n\n" +
         Padded("Started", 21, false) + Padded("Took", 9, true) + "  " + Padded("Result", 26, false) + "Line\n");
 }

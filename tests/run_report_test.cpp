@@ -52,6 +52,14 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
   report.NotRun("EP -fX.prp > PRN", LineOutcome::NotRun("Write fault error writing device PRN"));
   clock.Advance(650);
   const std::string screen = report.Finish(std::nullopt, "the file /home/u/LPT1.PRN");
+  const std::string summary =
+      "7 program lines ran, 5 failed:\n"
+      "  EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2    (exit status 3)\n"
+      "  Tamsel   (ended by signal 15)\n"
+      "  PLOTX C:\\DWG\\PART1   (Bad command or file name)\n"
+      "  EP -fX.prp > Q:OUT   (File creation error)\n"
+      "  EP -fX.prp > PRN   (Write fault error writing device PRN)\n"
+      "The printer output (LPT1) went to the file /home/u/LPT1.PRN.\n";
 
   EXPECT_EQ(Read(report.Path()),
             "Tamlin batch run report\n"
@@ -67,24 +75,8 @@ TEST_F(RunReportTest, EveryProgramLineWithItsStartDurationAndOutcomeThenTheSumma
             "2026-03-17 00:01:11      0.0 s  File creation error       EP -fX.prp > Q:OUT\n"
             "2026-03-17 00:01:11      0.0 s  Write fault error writing device PRN  EP -fX.prp > PRN\n"
             "\n"
-            "Ended:   2026-03-17 00:01:12, after 74.3 s\n"
-            "7 program lines ran, 5 failed:\n"
-            "  EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2    (exit status 3)\n"
-            "  Tamsel   (ended by signal 15)\n"
-            "  PLOTX C:\\DWG\\PART1   (Bad command or file name)\n"
-            "  EP -fX.prp > Q:OUT   (File creation error)\n"
-            "  EP -fX.prp > PRN   (Write fault error writing device PRN)\n"
-            "The printer output (LPT1) went to the file /home/u/LPT1.PRN.\n");
-  EXPECT_EQ(screen,
-            "\n"
-            "7 program lines ran, 5 failed:\n"
-            "  EP -fC:\\PROJE~6H\\A-101~ZA.prp -p -w  -d2    (exit status 3)\n"
-            "  Tamsel   (ended by signal 15)\n"
-            "  PLOTX C:\\DWG\\PART1   (Bad command or file name)\n"
-            "  EP -fX.prp > Q:OUT   (File creation error)\n"
-            "  EP -fX.prp > PRN   (Write fault error writing device PRN)\n"
-            "The printer output (LPT1) went to the file /home/u/LPT1.PRN.\n"
-            "The report of this run: " + Reports() + "/2026-03-16_23-59-58.txt\n");
+            "Ended:   2026-03-17 00:01:12, after 74.3 s\n" + summary);
+  EXPECT_EQ(screen, "\n" + summary + "The report of this run: " + Reports() + "/2026-03-16_23-59-58.txt\n");
 }
 
 // Written as the batch goes: a batch killed half way leaves what it did.
@@ -177,6 +169,23 @@ TEST_F(RunReportTest, TheNewestFiftyReportsAreKept) {
   EXPECT_EQ(prompt::ReportsIn(Reports()), std::vector<std::string>(made.begin() + 1, made.end()));
   EXPECT_FALSE(fs::exists(made[0]));
   EXPECT_EQ(Read(fs::path(Reports()) / "notes.txt"), "mine");
+}
+
+// A clock set back names the new report before the others: it stays all the
+// same, and the oldest of the others goes.
+TEST_F(RunReportTest, ANewReportNamedFirstIsKeptToo) {
+  std::vector<std::string> made;
+  for (int run = 0; run < 50; ++run) {
+    clock.Advance(1000);
+    made.push_back(RunReport(Reports(), "/b.bat", clock).Path());
+  }
+  clock.Set({2026, 3, 1, 0});
+  const RunReport early(Reports(), "/b.bat", clock);
+  EXPECT_TRUE(fs::exists(early.Path()));
+  const auto kept = prompt::ReportsIn(Reports());
+  ASSERT_EQ(kept.size(), 50u);
+  EXPECT_EQ(kept.front(), early.Path());
+  EXPECT_FALSE(fs::exists(made.front()));
 }
 
 TEST_F(RunReportTest, WithoutAPlaceForTheFileTheSummaryStillComes) {

@@ -87,4 +87,56 @@ std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint) {
   return it->second;
 }
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* codePoint) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(at);
+  std::size_t length = 0;
+  char32_t c = 0;
+  // The second byte's range also refuses overlong forms, surrogates and
+  // code points past 10FFFFh.
+  unsigned low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(at + k) & 0x3F);
+  }
+  if (codePoint) *codePoint = c;
+  return length;
+}
+
+std::string Cp437FromUtf8(std::string_view text, char unmapped) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += c < 0x20 || c == 0x7F ? unmapped : static_cast<char>(c);
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, &codePoint);
+    if (length == 0) {
+      out += unmapped;
+      continue;
+    }
+    i += length - 1;
+    const auto byte = Cp437FromCodePoint(codePoint);
+    out += byte ? static_cast<char>(*byte) : unmapped;
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -1,8 +1,10 @@
 // Code page 437, the PC's character set, to and from UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -15,5 +17,14 @@ std::string_view Cp437ToUtf8(std::uint8_t byte);
 // page lacks and for the control pictographs (typing a smiley must not act as
 // Ctrl+A).
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint);
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// text[at] (its code point into codePoint when given); 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* codePoint = nullptr);
+
+// A host text (UTF-8, such as a file name) in code page 437: a character the
+// code page lacks, a control character and a byte that starts no sequence
+// each become unmapped.
+std::string Cp437FromUtf8(std::string_view text, char unmapped = '?');
 
 }  // namespace platform

@@ -143,7 +143,8 @@ void DirectoryCache::Apply(const std::string& hostDirectory, bool wasCurrent, bo
     const std::size_t at = listing.Position(name);
     if (at < listing.entries.size() && listing.entries[at].name == name) {
       if (listing.entries[at].twinned) {
-        // A twin the listing left out shows in its place now.
+        // A twin the listing left out, or an alias that had to take another
+        // form, may show differently now.
         Drop(hostDirectory);
         return;
       }

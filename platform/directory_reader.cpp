@@ -83,13 +83,14 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::str
       auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + offset);
       offset += entry->d_reclen;
       const std::string_view hostName(entry->d_name);
-      NameFields fields;
-      if (!DosFieldsOf(hostName, fields)) continue;
+      std::string dosName;
+      bool aliased = false;
+      if (!ListedNameOf(hostName, dosName, aliased)) continue;
       const EntryKind kind =
           KindOfListedEntry(directoryFd, entry->d_type, hostDirectory, entry->d_name, realRoot, realDirectory);
       if (kind == EntryKind::Invisible) continue;
       snapshot->entries.push_back(
-          DirEntry{DosNameOfFields(fields), std::string(hostName), kind == EntryKind::Directory});
+          DirEntry{std::move(dosName), std::string(hostName), kind == EntryKind::Directory, false, aliased});
     }
   }
   SortListing(snapshot->entries);

@@ -1,6 +1,7 @@
 // Reading one host directory as DOS sees it: its visible entries under their
-// DOS names, sorted, one of each set of case twins, and the directory's state
-// at the time, by which a kept listing is later known to be still true.
+// DOS names or aliases, sorted, one of each set of case twins, and the
+// directory's state at the time, by which a kept listing is later known to be
+// still true.
 #pragma once
 
 #include <cstdint>

@@ -6,17 +6,6 @@ namespace platform {
 
 namespace {
 
-bool ForbiddenInName(unsigned char c) {
-  if (c < 0x21 || c > 0x7E) return true;
-  switch (c) {
-    case '"': case '/': case '\\': case '[': case ']': case ':': case '|': case '<': case '>':
-    case '+': case '=': case ';': case ',': case '*': case '?': case '.':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool SameUpper(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -101,22 +90,6 @@ bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::strin
   const bool aUpper = hostA == dosName, bUpper = hostB == dosName;
   if (aUpper != bUpper) return aUpper;
   return hostA < hostB;
-}
-
-void SortListing(std::vector<DirEntry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    if (a.name != b.name) return a.name < b.name;
-    return TwinShownFirst(a.name, a.hostName, b.hostName);
-  });
-  for (std::size_t i = 0; i < entries.size();) {
-    std::size_t j = i + 1;
-    while (j < entries.size() && entries[j].name == entries[i].name) ++j;
-    if (j - i > 1) entries[i].twinned = true;
-    i = j;
-  }
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
-                entries.end());
 }
 
 NameFields FieldsOfName(std::string_view dosName) {

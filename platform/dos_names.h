@@ -1,10 +1,14 @@
 // The DOS name rules: which host names DOS can see and under what name, case
-// twins, the wildcard fields of a search, and the parts of a DOS path.
+// twins, short aliases of long names, the wildcard fields of a search, and the
+// parts of a DOS path.
 //
-// Names are strict 8.3: a host entry is visible only when its name,
-// upper-cased (ASCII), is a valid DOS name that is not a device; of case
-// twins (part1.dwg and PART1.DWG) the all-upper-case one, else the byte-wise
-// smallest, is visible.
+// A host entry whose name, upper-cased (ASCII), is a valid DOS name that is not
+// a device shows under that name; of case twins (part1.dwg and PART1.DWG) the
+// all-upper-case one, else the byte-wise smallest, is visible. Any other name
+// shows as a short alias made from the name alone ("A-101 Floor Plan.dwg" ->
+// A-101~ZA.DWG), so it stays the same whatever else the directory holds or the
+// order the host lists it in. Names beginning with a dot stay hidden. The
+// aliases and the settling of a listing are in dos_aliases.cpp.
 #pragma once
 
 #include <array>
@@ -16,7 +20,20 @@
 namespace platform {
 
 // ASCII letters only: the host's locale never changes a DOS name.
-inline char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A byte DOS does not allow in either part of a name: blanks, controls,
+// non-ASCII bytes, the dot and " / \ [ ] : | < > + = ; , * ?.
+constexpr bool ForbiddenInName(unsigned char c) {
+  if (c < 0x21 || c > 0x7E) return true;
+  switch (c) {
+    case '"': case '/': case '\\': case '[': case ']': case ':': case '|': case '<': case '>':
+    case '+': case '=': case ';': case ',': case '*': case '?': case '.':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The DOS name a host entry shows as ("part1.dwg" -> "PART1.DWG"), or an empty
 // text when DOS cannot see it (long names, several dots, dot-files, blanks,
@@ -26,20 +43,44 @@ std::string DosNameOf(std::string_view hostName);
 // in any case.
 bool IsDeviceName(std::string_view name);
 
+// The alias of a host name that is not a valid DOS name, in its form-th form:
+// up to 5 characters of the base (the text before the last dot), "~" and two
+// digits or capitals from a fixed hash of the whole name's bytes, then a dot
+// and up to 3 characters of the extension. Both parts are upper-cased (ASCII),
+// blanks and dots are dropped, and every other character DOS forbids and each
+// non-ASCII character (one UTF-8 sequence, or a stray byte) becomes "_". The
+// later forms, for names whose alias is already taken, hash again with one
+// character more and one of the base fewer each (up to seven and none), so a
+// directory of any size has a free name for each. An empty text for a name
+// beginning with a dot (hidden) and for one whose base leaves no character.
+std::string AliasOf(std::string_view hostName, unsigned form = 0);
+
+// The name a host entry first shows under: its DOS name, else its alias
+// (aliased set); false for a name DOS never sees.
+bool ListedNameOf(std::string_view hostName, std::string& name, bool& aliased);
+
 // One visible entry of a directory.
 struct DirEntry {
-  std::string name;      // the DOS name: "PART1.DWG", "README"
-  std::string hostName;  // the host entry it stands for: "part1.dwg"
+  std::string name;      // the DOS name: "PART1.DWG", "README", "A-101~ZA.DWG"
+  std::string hostName;  // the host entry it stands for: "part1.dwg", "A-101 Floor Plan.dwg"
   bool directory = false;
-  bool twinned = false;  // other host entries show under the same DOS name
+  // Other host entries want this DOS name: its case twins, or long names whose
+  // alias it is, which took another form. Without this entry they may show
+  // differently.
+  bool twinned = false;
+  bool aliased = false;  // name is an alias of a host name DOS cannot take as it is
 };
 
 // Of two host entries that show under the same DOS name, true when a is the
 // one DOS sees.
 bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB);
 // Puts the entries of a directory in search order (by DOS name, byte order)
-// and keeps one of each set of case twins, whatever order they came in,
-// marked as twinned.
+// and settles who shows under which name, whatever order they came in: of
+// case twins one is kept; a real DOS name keeps its name against any alias;
+// of long names with the same alias the host name first in byte order keeps
+// it and the others try their next form, round by round, until no two
+// entries show the same name. Entries come with ListedNameOf's names (DOS
+// names, at most 12 characters).
 void SortListing(std::vector<DirEntry>& entries);
 
 // The 11 bytes of a name as DOS keeps it in a directory entry: name and

@@ -1,6 +1,8 @@
 // Path resolution: DOS paths taken apart, relative to each drive's current
 // directory, and looked up step by step in the listings of their directories,
 // never leaving the drive's root.
+#include <algorithm>
+
 #include "platform/confinement.h"
 #include "platform/drive_map.h"
 
@@ -218,10 +220,11 @@ std::optional<std::string> DriveMap::DosPathOfHost(std::string_view hostPath) co
   for (const auto& part : SplitDosDirectory(rest)) {
     auto listing = Listing(letter, host);
     if (!listing) return std::nullopt;
-    const auto name = DosNameOf(part);
-    const DirEntry* entry = name.empty() ? nullptr : listing->Find(name);
-    if (!entry || entry->hostName != part || !entry->directory) return std::nullopt;
-    directories.push_back(name);
+    // By its host name: the name DOS shows may be an alias.
+    const auto entry = std::find_if(listing->entries.begin(), listing->entries.end(),
+                                    [&](const DirEntry& e) { return e.hostName == part; });
+    if (entry == listing->entries.end() || !entry->directory) return std::nullopt;
+    directories.push_back(entry->name);
     host = JoinHost(host, part);
   }
   const auto directory = JoinDosDirectory(directories, directories.size());

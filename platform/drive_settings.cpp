@@ -101,13 +101,23 @@ DriveSettings DriveSettings::FromEnvironment() {
   settings.currentDirectories = Getenv("TAMLIN_CURRENT_DIRS");
   settings.home = Getenv("HOME");
   settings.dataHome = Getenv("XDG_DATA_HOME");
+  settings.stateHome = Getenv("XDG_STATE_HOME");
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) settings.workingDirectory = cwd;
   return settings;
 }
 
-std::string DriveSettings::DataDirectory() const {
-  std::string base = dataHome;
+std::string StateDirectoryHelp() {
+  return "  XDG_STATE_HOME                    each batch run leaves a report in $XDG_STATE_HOME/tamlin\n"
+         "                                    (default ~/.local/state/tamlin); the last 50 are kept\n";
+}
+
+std::string DriveSettings::DataDirectory() const { return UnderHome(dataHome, "/.local/share"); }
+
+std::string DriveSettings::StateDirectory() const { return UnderHome(stateHome, "/.local/state"); }
+
+std::string DriveSettings::UnderHome(const std::string& xdgSetting, const char* fallback) const {
+  std::string base = xdgSetting;
   if (base.empty() || base.front() != '/') {
     std::string owner = home;
     if (owner.empty()) {
@@ -118,12 +128,14 @@ std::string DriveSettings::DataDirectory() const {
         owner = found->pw_dir;
       if (owner.empty()) owner = "/tmp";
     }
-    base = owner + "/.local/share";
+    base = owner + fallback;
   }
   return base + "/tamlin";
 }
 
 std::string DataDirectory() { return DriveSettings::FromEnvironment().DataDirectory(); }
+
+std::string StateDirectory() { return DriveSettings::FromEnvironment().StateDirectory(); }
 
 DriveMap DriveMap::FromEnvironment(std::string_view programFileName) {
   // Every program starts here, so a setting that cannot be used ends it

@@ -18,6 +18,7 @@ struct DriveSettings {
   std::string currentDirectories;  // TAMLIN_CURRENT_DIRS, left by a parent
   std::string home;                // HOME
   std::string dataHome;            // XDG_DATA_HOME
+  std::string stateHome;           // XDG_STATE_HOME
   std::string workingDirectory;    // the host's current directory
 
   static DriveSettings FromEnvironment();
@@ -29,14 +30,22 @@ struct DriveSettings {
   // $XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin when XDG_DATA_HOME is unset
   // (or not an absolute path); without HOME, the account's home directory.
   std::string DataDirectory() const;
+  // $XDG_STATE_HOME/tamlin, or ~/.local/state/tamlin by the same rule: where
+  // the reports of the batch runs go.
+  std::string StateDirectory() const;
+
+ private:
+  std::string UnderHome(const std::string& xdgSetting, const char* fallback) const;
 };
 
-// The user's data directory, from the environment as it is now.
+// The user's data and state directories, from the environment as it is now.
 std::string DataDirectory();
+std::string StateDirectory();
 
 // The help lines of the drive settings (drives and the program directory),
-// and of the state handed to children, for --help.
+// of the state handed to children, and of where the run reports go, for --help.
 std::string DriveSettingsHelp();
 std::string ChildStateHelp();
+std::string StateDirectoryHelp();
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/directory_reader.h"
 #include "platform/dos_names.h"
@@ -163,6 +164,7 @@ class Walker {
     NameFields fields;
     EntryKind kind = EntryKind::Invisible;
     bool throughLink = false;
+    bool aliased = false;  // a long name: fields hold its first alias until the names are settled
     std::uint32_t name = 0;  // in names_
     std::uint64_t inode = 0;
   };
@@ -226,7 +228,12 @@ class Walker {
         offset += record->d_reclen;
         const std::string_view name(record->d_name);
         Seen entry;
-        if (!DosFieldsOf(name, entry.fields)) continue;
+        if (!DosFieldsOf(name, entry.fields)) {
+          const std::string alias = AliasOf(name);
+          if (alias.empty()) continue;
+          entry.fields = FieldsOfName(alias);
+          entry.aliased = aliases_ = true;
+        }
         if (record->d_type == DT_DIR) {
           entry.kind = EntryKind::Directory;
         } else if (record->d_type == DT_REG) {
@@ -266,7 +273,7 @@ class Walker {
     names_.clear();
     hostDirectory_.clear();
     realDirectory_.clear();
-    directories_ = matched_ = false;
+    directories_ = matched_ = aliases_ = false;
     const bool known = mayBeElsewhere || depth == 0;
     if (known) {
       if (!Stat(level)) return;
@@ -275,12 +282,13 @@ class Walker {
       level.oneRead = LevelAt(depth - 1).oneRead;
     }
     const bool stoppedEarly = ReadEntries(depth, level.oneRead);
-    if (!directories_ && !matched_) return;
+    if (!directories_ && !matched_ && !aliases_) return;
     if (!known) {
       const dev_t assumed = level.device;
       if (!Stat(level)) return;
       if (stoppedEarly && level.device != assumed && !level.oneRead) ReadEntries(depth, false);
     }
+    if (aliases_) SettleNames();
     bool holds = false;
     if (!directories_) {
       // Case twins among files alone cannot hide a match: the twin shown
@@ -311,6 +319,33 @@ class Walker {
     std::sort(level.children.begin(), level.children.end(),
               [](const Child& a, const Child& b) { return a.inode < b.inode; });
     if (holds) found_.emplace_back(dos_, 0, level.dosLength);
+  }
+
+  // Which alias each long name shows as depends on the whole directory (what
+  // else wants the same name): settled by the listing's own rule, which also
+  // leaves one of each set of case twins.
+  void SettleNames() {
+    std::vector<DirEntry> entries;
+    entries.reserve(seen_.size());
+    std::unordered_map<std::string_view, std::uint32_t> seenOf;
+    for (std::uint32_t i = 0; i < seen_.size(); ++i) {
+      const Seen& entry = seen_[i];
+      const std::string_view host(names_.data() + entry.name);
+      entries.push_back(
+          DirEntry{DosNameOfFields(entry.fields), std::string(host), entry.kind == EntryKind::Directory, false,
+                   entry.aliased});
+      seenOf.emplace(host, i);
+    }
+    SortListing(entries);
+    std::vector<Seen> settled;
+    settled.reserve(entries.size());
+    matched_ = false;
+    for (const DirEntry& entry : entries) {
+      settled.push_back(seen_[seenOf.at(entry.hostName)]);
+      settled.back().fields = FieldsOfName(entry.name);
+      if (!entry.directory && FieldsMatch(walk_.pattern, settled.back().fields)) matched_ = true;
+    }
+    seen_ = std::move(settled);
   }
 
   // A directory done with, closed with the next ones.
@@ -377,6 +412,7 @@ class Walker {
   bool closeRange_ = true;  // the kernel has close_range
   bool directories_ = false;
   bool matched_ = false;
+  bool aliases_ = false;  // a long name was seen
   long searchedHere_ = 0;
   long unreported_ = 0;
   dev_t device_ = 0;

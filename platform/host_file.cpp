@@ -14,6 +14,11 @@ HostFile HostFile::OpenForReading(const std::string& hostPath) {
 
 HostFile HostFile::Discard() { return HostFile(FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC))); }
 
+HostFile HostFile::CreateNew(const std::string& hostPath) {
+  return HostFile(
+      FileDescriptor(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644)));
+}
+
 bool HostFile::IsRegularFile() const {
   struct stat info {};
   return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode);

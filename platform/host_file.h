@@ -23,6 +23,9 @@ class HostFile {
   static HostFile OpenForReading(const std::string& hostPath);
   // The host's sink that takes every byte: what DOS's NUL is.
   static HostFile Discard();
+  // A new file for writing at its end; not open when that fails, also when
+  // something of that name is there already (errno says why).
+  static HostFile CreateNew(const std::string& hostPath);
 
   bool IsOpen() const { return fd_.IsOpen(); }
   // True for a regular file (not a directory, a FIFO or a device).

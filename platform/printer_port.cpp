@@ -118,6 +118,21 @@ PrinterPort PrinterPort::FromEnvironment() {
   return port;
 }
 
+std::string PrinterPort::Destination() const {
+  switch (kind_) {
+    case Kind::File: {
+      std::error_code error;
+      const auto absolute = std::filesystem::absolute(setting_, error);
+      return "the file " + (error ? setting_ : absolute.string());
+    }
+    case Kind::Device:
+      return "the device " + setting_;
+    case Kind::Command:
+      return "the command " + setting_.substr(1);
+  }
+  return setting_;
+}
+
 std::vector<std::string> PrinterPort::Environment() const {
   // The programs a batch starts work in another directory: a relative file
   // must name the same file for them.

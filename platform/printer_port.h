@@ -59,6 +59,9 @@ class PrinterPort {
 
   Kind kind() const { return kind_; }
   const std::string& Setting() const { return setting_; }
+  // Where the output goes, for telling the user: "the file /home/u/LPT1.PRN",
+  // "the device /dev/usb/lp0", "the command lp -d QUEUE -o raw".
+  std::string Destination() const;
 
   // The status byte as the printer service reports it, without printing. A
   // file is ready when it can be opened for appending, a command when its

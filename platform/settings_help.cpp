@@ -14,7 +14,7 @@ namespace platform {
 
 std::string SettingsHelp() {
   return "Settings (environment variables):\n" + DriveSettingsHelp() + PrinterPort::SettingHelp() +
-         ProgramSearchPathHelp() + TerminalSettings::EscDelayHelp() + ChildStateHelp();
+         ProgramSearchPathHelp() + TerminalSettings::EscDelayHelp() + StateDirectoryHelp() + ChildStateHelp();
 }
 
 std::string UnusableSetting() {

@@ -14,6 +14,7 @@
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
+#include "prompt/run_report.h"
 
 namespace prompt {
 
@@ -63,7 +64,10 @@ std::string ScreenText(std::string_view dosText) {
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
   if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
+  if (options_.clock == nullptr) options_.clock = &hostClock_;
 }
+
+CommandInterpreter::~CommandInterpreter() = default;
 
 std::string CommandInterpreter::Prompt() const {
   const DosView dos(drives_);
@@ -107,6 +111,9 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
 }
 
 void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+  if (!options_.reportDirectory.empty())
+    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
+  std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
   std::string current = hostPath;
   while (!current.empty() && !interrupted_) {
     BatchFileReader reader(current);
@@ -123,12 +130,23 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
       const bool quiet = !text.empty() && text.front() == '@';
       if (quiet) text.remove_prefix(1);
       if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
+      lastLine = std::string(text);
       Execute(text);
       if (!next.empty() || interrupted_) break;
     }
     chainTo_ = nullptr;
     current = next;
   }
+  if (report_) {
+    const std::optional<std::string> stoppedAt = interrupted_ ? std::optional<std::string>(lastLine) : std::nullopt;
+    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination));
+    report_.reset();
+  }
+}
+
+void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
+  Say(message);
+  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -144,13 +162,13 @@ void CommandInterpreter::Execute(std::string_view line) {
       printer.emplace(platform::PrinterPort::FromEnvironment());
       out = printer->OutputDescriptor();
       if (out < 0) {
-        Say("Write fault error writing device " + device);
+        NotRun(command, line, "Write fault error writing device " + device);
         return;
       }
     } else if (device != "CON") {
       if (!command.redirect.empty()) redirect = dos.CreateForWriting(command.redirect, command.append);
       if (!redirect.IsOpen()) {
-        Say("File creation error");
+        NotRun(command, line, "File creation error");
         return;
       }
       out = redirect.Descriptor();
@@ -174,7 +192,7 @@ void CommandInterpreter::Execute(std::string_view line) {
       Directory(command, out);
       break;
     case Command::Kind::Program:
-      Program(command, out);
+      Program(command, line, out);
       break;
   }
   printer_ = nullptr;
@@ -313,10 +331,15 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   }
 }
 
-void CommandInterpreter::Program(const Command& command, int out) {
+void CommandInterpreter::Program(const Command& command, std::string_view line, int out) {
   DosView dos(drives_);
+  static constexpr const char* kNotFound = "Bad command or file name";
+  const auto notFound = [&] {
+    Write(out, std::string(kNotFound) + "\r\n");
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
+  };
   if (!platform::ValidProgramName(command.name)) {
-    Write(out, "Bad command or file name\r\n");
+    notFound();
     return;
   }
   // A batch file of the current directory comes first, as at the DOS prompt.
@@ -326,7 +349,7 @@ void CommandInterpreter::Program(const Command& command, int out) {
   }
   const auto program = platform::FindProgram(command.name, options_.searchPath);
   if (!program) {
-    Write(out, "Bad command or file name\r\n");
+    notFound();
     return;
   }
   platform::ProgramRun run;
@@ -339,9 +362,15 @@ void CommandInterpreter::Program(const Command& command, int out) {
   run.outputFd = out;
   std::string whyNot;
   int signal = 0;
-  if (!platform::RunProgram(run, whyNot, &signal)) {
-    Write(out, "Bad command or file name\r\n");
-  } else if (signal == SIGINT) {
+  if (report_) report_->Started(line);
+  const auto status = platform::RunProgram(run, whyNot, &signal);
+  if (!status) {
+    Write(out, std::string(kNotFound) + "\r\n");
+    if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
+    return;
+  }
+  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
+  if (signal == SIGINT) {
     interrupted_ = true;
     Say("^C");
   }

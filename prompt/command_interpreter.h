@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "prompt/command_parser.h"
 
 namespace platform {
@@ -18,6 +20,8 @@ class PrinterPort;
 }
 
 namespace prompt {
+
+class RunReport;
 
 class CommandInterpreter {
  public:
@@ -35,9 +39,18 @@ class CommandInterpreter {
     // Asked before each line of a batch: true ends the batch as a Ctrl+C
     // does (tamcmd answers from the Ctrl+C typed while no program ran).
     std::function<bool()> breakRequested;
+    // Where every batch run leaves its report (StateDirectory()), and a
+    // summary on the screen when it ends; neither when empty.
+    std::string reportDirectory;
+    // Where the printer's output goes (PrinterPort::Destination()), for the
+    // summary.
+    std::string printerDestination;
+    // The clock of the reports; the host's when none is given.
+    platform::Clock* clock = nullptr;
   };
 
   CommandInterpreter(platform::DriveMap& drives, Options options);
+  ~CommandInterpreter();
 
   // Shows DOS text on the prompt's screen, as ScreenText() makes it.
   void Show(std::string_view dosText);
@@ -64,13 +77,19 @@ class CommandInterpreter {
   void ChangeDirectory(const Command& command, int out);
   void Delete(const Command& command, int out);
   void Directory(const Command& command, int out);
-  void Program(const Command& command, int out);
+  void Program(const Command& command, std::string_view line, int out);
+  // Says why a command could not start; a program line goes into the report
+  // with that reason.
+  void NotRun(const Command& command, std::string_view line, const std::string& message);
   bool Confirm(int out);
   // A line from the input, without its end; empty when there is none.
   std::string ReadAnswerLine();
 
   platform::DriveMap& drives_;
   Options options_;
+  platform::RealClock hostClock_;
+  // The report of the batch that runs now, if reports are kept.
+  std::unique_ptr<RunReport> report_;
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
   std::string* chainTo_ = nullptr;

@@ -38,6 +38,7 @@ std::string DirEntryLine(const DirListingEntry& entry) {
   std::snprintf(field, sizeof field, "  %2d-%02d-%02d  %2d:%02d%c", stamp.Month(), stamp.Day(), stamp.Year() % 100,
                 hour12, stamp.Minute(), stamp.Hour() < 12 ? 'a' : 'p');
   line += field;
+  if (!entry.longName.empty()) line.append(" ").append(entry.longName);
   return line;
 }
 

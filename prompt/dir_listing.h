@@ -16,10 +16,14 @@ struct DirListingEntry {
   bool directory = false;
   std::uint32_t size = 0;
   platform::FatStamp stamp;  // the seconds are not shown
+  // For an alias, the host name it stands for ("A-101 Floor Plan.dwg", in
+  // code page 437); empty otherwise.
+  std::string longName = {};
 };
 
 // "PART1    DWG    12345   1-15-91  10:30a" (39 characters, no line end);
-// "." and ".." stand alone in the name's columns.
+// "." and ".." stand alone in the name's columns. An alias's line goes on with
+// one blank and the long name, as later DOS versions show long names.
 std::string DirEntryLine(const DirListingEntry& entry);
 
 // The whole listing, every line ending in CR LF: a blank line, the volume line,

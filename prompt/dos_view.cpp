@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/confinement.h"
+#include "platform/cp437.h"
 #include "platform/directory_reader.h"
 #include "platform/dos_entry.h"
 #include "platform/drive_map.h"
@@ -67,6 +68,27 @@ std::optional<std::string> DosView::ExistingFile(std::string_view dosPath) const
   const auto resolved = drives_.Resolve(dosPath);
   if (!resolved || !resolved->exists || resolved->directory || resolved->device) return std::nullopt;
   return resolved->HostPath();
+}
+
+std::optional<std::string> DosView::HostPathOf(std::string_view dosPath, std::string& whyNot) const {
+  const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+  const char drive = hasDrive ? platform::DosUpper(dosPath[0]) : CurrentDrive();
+  if (!DriveExists(drive)) {
+    whyNot = std::string("drive ") + drive + ": is not mapped";
+    return std::nullopt;
+  }
+  const auto resolved = drives_.Resolve(dosPath);
+  if (!resolved) {
+    whyNot = "no such file or directory on drive " + std::string(1, drive) + ":";
+    return std::nullopt;
+  }
+  if (resolved->device) {
+    whyNot = resolved->dosName + " is a DOS device";
+    return std::nullopt;
+  }
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(resolved->HostPath(), error);
+  return error ? resolved->HostPath() : absolute.string();
 }
 
 std::optional<std::string> DosView::ReadFile(std::string_view dosPath) const {
@@ -172,6 +194,7 @@ std::optional<DosMatches> DosView::Matches(std::string_view fileName, Use use, F
     entry.listing.directory = (*search)[i].directory;
     entry.listing.size = details->size;
     entry.listing.stamp = details->stamp;
+    if ((*search)[i].aliased) entry.listing.longName = platform::Cp437FromUtf8((*search)[i].hostName);
     entry.dosPath = prefix + (*search)[i].name;
     entry.readOnly = (details->attribute & platform::kAttributeReadOnly) != 0;
     matches.entries.push_back(std::move(entry));

@@ -61,6 +61,11 @@ class DosView {
   std::string FullPath(std::string_view dosPath) const;
   // The host path of an existing file, or nothing.
   std::optional<std::string> ExistingFile(std::string_view dosPath) const;
+  // The absolute host path a DOS path names: an existing file or directory,
+  // or where a new file of that name goes in an existing directory. Nothing
+  // when it names no such place (malformed, a drive not mapped, a directory on
+  // the way missing) or names a device; whyNot then says which.
+  std::optional<std::string> HostPathOf(std::string_view dosPath, std::string& whyNot) const;
   // The bytes of an existing file; nothing when it is missing or cannot be
   // read.
   std::optional<std::string> ReadFile(std::string_view dosPath) const;

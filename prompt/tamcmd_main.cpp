@@ -10,12 +10,16 @@
 
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/drive_settings.h"
 #include "platform/file_descriptor.h"
+#include "platform/interrupt_catcher.h"
+#include "platform/printer_port.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
+#include "prompt/dos_view.h"
 #include "prompt/line_input.h"
 
 namespace {
@@ -27,20 +31,22 @@ void Usage(std::ostream& out) {
          "                    when the name has no extension)\n"
          "  tamcmd            read command lines from standard input; EXIT or the end\n"
          "                    of the input ends\n"
+         "  tamcmd --host-path DOSPATH\n"
+         "                    print the host path DOSPATH names (an alias such as\n"
+         "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
+         "                    directory, or where a new file goes; exit status 2 and a\n"
+         "                    message when it names nothing. For wrapper scripts\n"
+         "                    around real plotter programs.\n"
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
          "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
-         "status 130.\n"
+         "status 130. Every batch run ends with a summary (the program lines that\n"
+         "failed, where the printer output went) and leaves a report of each program\n"
+         "line in $XDG_STATE_HOME/tamlin.\n"
          "\n"
       << platform::SettingsHelp();
 }
-
-// A Ctrl+C while the batch's own commands run (not a program's) ends the
-// batch before its next line.
-volatile std::sig_atomic_t breakTyped = 0;
-
-void OnBreak(int) { breakTyped = 1; }
 
 int RunBatch(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, std::string file) {
   prompt::CommandInterpreter interpreter(drives, options);
@@ -61,7 +67,7 @@ bool IsExit(const std::string& line) {
 // At a terminal the prompt reads its lines itself, as DOS did: keys typed
 // before the prompt appeared show on its line, Ctrl+C gives "^C" and a new
 // prompt.
-void RunAtTerminal(prompt::CommandInterpreter& interpreter) {
+void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptCatcher& ctrlC) {
   platform::TerminalKeys keys(STDIN_FILENO, platform::TerminalSettings::FromEnvironment().escDelayMs);
   prompt::LineInput input;
   for (;;) {
@@ -78,7 +84,7 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter) {
     input.Clear();
     if (outcome == prompt::LineInput::Outcome::Interrupted) continue;
     if (IsExit(line)) return;
-    breakTyped = 0;
+    ctrlC.Clear();
     interpreter.RunLine(line);
     interpreter.Show("\r\n");
   }
@@ -92,6 +98,22 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (first == "--host-path") {
+    if (argc != 3) {
+      std::cerr << "tamcmd: --host-path takes one DOS path\n\n";
+      Usage(std::cerr);
+      return 2;
+    }
+    auto drives = platform::DriveMap::FromEnvironment();
+    std::string whyNot;
+    const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
+    if (!host) {
+      std::cerr << "tamcmd: " << argv[2] << ": " << whyNot << "\n";
+      return 2;
+    }
+    std::cout << *host << "\n";
+    return 0;
+  }
   if (argc > 2) {
     std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
     for (int i = 1; i < argc; ++i) std::cerr << ' ' << argv[i];
@@ -102,16 +124,17 @@ int main(int argc, char** argv) {
   auto drives = platform::DriveMap::FromEnvironment();
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
-  struct sigaction onBreak {};
-  onBreak.sa_handler = OnBreak;
-  sigemptyset(&onBreak.sa_mask);
-  sigaction(SIGINT, &onBreak, nullptr);
-  options.breakRequested = [] { return breakTyped != 0; };
+  options.reportDirectory = platform::StateDirectory();
+  options.printerDestination = platform::PrinterPort::FromEnvironment().Destination();
+  // A Ctrl+C while the batch's own commands run (not a program's) ends the
+  // batch before its next line.
+  platform::InterruptCatcher ctrlC;
+  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);
   if (::isatty(STDIN_FILENO) != 0) {
-    RunAtTerminal(interpreter);
+    RunAtTerminal(interpreter, ctrlC);
     interpreter.Show("\r\n");
     return 0;
   }

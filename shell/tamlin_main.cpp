@@ -3,7 +3,6 @@
 // the type-ahead, so the batch runs on the normal screen, and then the host
 // shell is back.
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +11,8 @@
 #include "drawings/program_state.h"
 #include "platform/clock.h"
 #include "platform/drive_map.h"
+#include "platform/drive_settings.h"
+#include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
@@ -29,19 +30,6 @@ void PrintUsage() {
                "the directories found on drives C: to G:, and print them all in one batch.\n"
                "/B: monochrome colours.\n\n"
             << platform::SettingsHelp();
-}
-
-// Where the batch's printing went, said once the batch has run.
-std::string PrinterDestination(const platform::PrinterPort& printer) {
-  switch (printer.kind()) {
-    case platform::PrinterPort::Kind::File:
-      return "the file " + std::filesystem::absolute(printer.Setting()).string();
-    case platform::PrinterPort::Kind::Device:
-      return "the device " + printer.Setting();
-    case platform::PrinterPort::Kind::Command:
-      return "the command " + printer.Setting().substr(1);
-  }
-  return printer.Setting();
 }
 
 }  // namespace
@@ -89,10 +77,15 @@ int main(int argc, char** argv) {
   terminal->Close();
   if (!handOff) return status;
 
-  // The prompt that DOS would show now: it runs the typed line, the batch.
+  // The prompt that DOS would show now: it runs the typed line, the batch,
+  // and ends with the summary of the run and where its report is.
   prompt::CommandInterpreter::Options options;
   options.environment = printer.Environment();
+  options.reportDirectory = platform::StateDirectory();
+  options.printerDestination = printer.Destination();
+  // A Ctrl+C between the batch's programs stops it before its next line.
+  platform::InterruptCatcher ctrlC;
+  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
   prompt::RunTypedLines(drives, typeAhead, options);
-  std::cout << "\nThe printer output (LPT1) went to " << PrinterDestination(printer) << ".\n" << std::flush;
   return status;
 }

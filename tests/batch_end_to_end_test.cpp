@@ -53,8 +53,9 @@ std::set<std::string> Tree(const fs::path& root) {
 }
 
 // The batch print of the list from D:\PLOT (started from C:), then the hand-off
-// with the real programs; what the prompt showed.
-std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
+// with the real programs, the run's report going to reports when one is
+// named; what the prompt showed.
+std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
   BatchPrintState state;
   state.startDrive = "C";
@@ -74,6 +75,7 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list) {
   options.searchPath = {TAMLIN_BIN_DIR};
   options.outputFd = screen.Get();
   options.environment = t.printer.Environment();
+  options.reportDirectory = reports;
   prompt::RunTypedLines(t.drives, TypeAheadText(), options);
   screen.Close();
   MsgBox("", 0, colours);
@@ -88,7 +90,8 @@ std::string WithoutStampTimes(const std::string& printed) {
 std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIME\r\nfile data : " + fileData + "\f"; }
 
 // Names that DOS allows but a shell would read reach the programs as written;
-// names DOS forbids are never seen; nothing else is started or made.
+// names DOS forbids are seen only under their aliases; nothing else is started
+// or made.
 TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   TestDrives t;
   t.MakeFolder('D', "PLOT");
@@ -99,7 +102,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   for (const char* hostile : {"A&B/x;touch PWNED.dwg", "A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg",
                               "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
     t.Write('C', hostile, "h");
-  for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG"})
+  for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG", "A&B/x;touch PWNED.dwg"})
     t.SetTime('C', name, 2001, 2, 3, 4, 5);
   ChangeDrive("D");
   ChangeDirectory("D:\\PLOT");
@@ -117,12 +120,16 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("        3 File(s)"), std::string::npos) << listing;  // with . and ..
+  for (const char* aliased : {"X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
+                              " $(touch${IFS}x).dwg", "SEMI_~BH     <DIR>", " semi;colon", "OKDWG~YB SH ", " ok.dwg.sh"})
+    EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
+  EXPECT_NE(listing.find("        9 File(s)"), std::string::npos) << listing;  // with . and ..
 
   DrawingList list;
   AppendDrawing(list, "C:\\$(TOUCH)\\", "$HOME.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
+  AppendDrawing(list, "C:\\A&B\\", "X_TOU~BT.DWG", "$(X)&Y.CFG");
   const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
 
@@ -130,7 +137,8 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
            {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
            {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
-           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"}}) {
+           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
+           {"C:\\A&B\\X_TOU~BT", "X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
     const std::size_t cut = drawing.rfind('\\');
     expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
                 Stamp(drawing.substr(0, cut + 1) + entry);
@@ -195,6 +203,65 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   EXPECT_EQ(t.drives.CurrentDrive(), 'C');
   EXPECT_EQ(t.drives.CurrentDirectory('D'), "\\WORK");
   EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\");
+}
+
+// Drawings as users name them, in folders as users name them: the batch reaches
+// each by its aliases, and every one is plotted, printed and stamped with the
+// name the user knows.
+TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
+  TestDrives t;
+  struct Drawing {
+    char drive;
+    const char* folder;
+    const char* name;
+    int size;
+  } drawings[] = {
+      {'C', "Projects 2026/Ground floor", "A-101 Floor Plan.dwg", 5},
+      {'C', "Projects 2026/Ground floor", "A-102 Ceiling Plan.dwg", 17},
+      {'D', "Site Works (final)", "Site plan v2.1.dwg", 3},
+  };
+  for (const auto& d : drawings) {
+    const std::string path = std::string(d.folder) + "/" + d.name;
+    t.Write(d.drive, path, std::string(static_cast<std::size_t>(d.size), 'd'));
+    t.SetTime(d.drive, path, 2001, 2, 3, 4, 5);
+  }
+  t.MakeFolder('D', "PLOT");
+  t.MakeFolder('D', "WORK");
+  ChangeDrive("D");
+  ChangeDirectory("D:\\PLOT");
+  EnsureUserScript();
+  SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");
+  SetDefaultConfiguration();
+
+  // The drawings as a user picks them: by the names the searches show.
+  DrawingList list;
+  std::string expected;
+  for (const auto& d : drawings) {
+    const auto folder = t.drives.DosPathOfHost(t.Host(d.drive, d.folder).string());
+    ASSERT_TRUE(folder) << d.folder;
+    const auto search = t.drives.Find(*folder + "\\*.DWG", 0);
+    ASSERT_TRUE(search);
+    std::string alias;
+    for (std::size_t i = 0; i < search->Count(); ++i)
+      if ((*search)[i].hostName == d.name) alias = (*search)[i].name;
+    ASSERT_EQ(alias.size(), 12u) << d.name;
+    AppendDrawing(list, *folder + "\\", alias, "WIDE.CFG");
+    const std::string drawing = *folder + "\\" + alias.substr(0, 8);
+    char size[16];
+    std::snprintf(size, sizeof size, "%9d", d.size);
+    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 2\r\n" + PlotRecord(drawing, "13.59") +
+                Stamp(drawing + " DWG" + size + "   2-03-01   4:05a " + d.name);
+  }
+  const std::string shown = PrintAndHandOff(t, list, (t.Root() / "state").string());
+  EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\n11 program lines ran, none failed.\n"), std::string::npos) << shown;
+  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  // The drawings are as they were, and nothing of the batch is left beside them.
+  EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"Projects 2026/", "Projects 2026/Ground floor/",
+                                                      "Projects 2026/Ground floor/A-101 Floor Plan.dwg",
+                                                      "Projects 2026/Ground floor/A-102 Ceiling Plan.dwg",
+                                                      "TAMLIN/"}));
+  EXPECT_EQ(Tree(t.Host('D', "Site Works (final)")), (std::set<std::string>{"Site plan v2.1.dwg"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/file_descriptor.h"
+#include "platform/headless_console.h"
+#include "prompt/run_report.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
 #include "tests/file_size_limit.h"
@@ -235,7 +237,7 @@ TEST_F(Interpreter, DirectoryListings) {
   t.Write('C', "DWG/.hidden", "h");
   t.Write('C', "DWG/long name.dwg", "l");
   t.MakeFolder('C', "DWG/SUB");
-  for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB"})
+  for (const char* name : {"DWG/B.DWG", "DWG/a.dwg", "DWG/README", "DWG/SUB", "DWG/long name.dwg"})
     t.SetTime('C', name, 2026, 12, 20, 13, 5);
   struct Case {
     const char* line;
@@ -246,21 +248,24 @@ TEST_F(Interpreter, DirectoryListings) {
       {"DIR C:\\DWG",
        {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p",
         "A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
-        "README              1  12-20-26   1:05p", "SUB          <DIR>     12-20-26   1:05p"},
+        "LONGN~KP DWG        1  12-20-26   1:05p long name.dwg", "README              1  12-20-26   1:05p",
+        "SUB          <DIR>     12-20-26   1:05p"},
        "C:\\DWG"},
       {"DIR C:\\DWG\\*.DWG",
-       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p"},
+       {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
+        "LONGN~KP DWG        1  12-20-26   1:05p long name.dwg"},
        "C:\\DWG"},
+      {"DIR C:\\DWG\\longn~kp.dwg", {"LONGN~KP DWG        1  12-20-26   1:05p long name.dwg"}, "C:\\DWG"},
       {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\DWG\\SUB", {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p"},
        "C:\\DWG\\SUB"},
       {"DIR C:\\DWG\\*.X", {}, "C:\\DWG"},
       {"DIR/W C:\\DWG",
-       {".               ..              A        DWG    B        DWG    README      ", "SUB         "},
+       {".               ..              A        DWG    B        DWG    LONGN~KP DWG", "README          SUB         "},
        "C:\\DWG",
-       6},
-      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG"}, "C:\\DWG", 2},
+       7},
+      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG    LONGN~KP DWG"}, "C:\\DWG", 3},
       {"dir C:\\DWG\\README/P", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
   };
@@ -516,6 +521,61 @@ TEST_F(Interpreter, AProgramEndedByCtrlCEndsTheBatch) {
   EXPECT_EQ(Screen(), "\nC:\\TAMLIN>probe 1\n1\n\nC:\\TAMLIN>selfint -c kill${IFS}-INT${IFS}$$\n^C\n");
   Run("probe after");
   EXPECT_EQ(Screen(), "after\n") << "the next line at the prompt runs again";
+}
+
+// The report of a batch with a program that fails and one that is missing;
+// lines that start no program are not counted.
+TEST_F(Interpreter, EveryBatchRunLeavesAReportAndASummary) {
+  platform::FakeClock clock({2026, 3, 16, 9 * 3600 * 1000LL});
+  t.Write('C', "TAMLIN/JOB.BAT", "probe one\r\nCD \\DWG\r\nfails now\r\nNOSUCH x\r\nprobe two > OUT.TXT\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  t.MakeFolder('C', "DWG");
+  CommandInterpreter::Options options = Options();
+  options.reportDirectory = (t.Root() / "state").string();
+  options.printerDestination = "the file /x/LPT1.PRN";
+  options.clock = &clock;
+  CommandInterpreter prompt(t.drives, options);
+  ASSERT_TRUE(prompt.RunBatchFile("JOB.BAT"));
+  const std::string report = (t.Root() / "state" / "2026-03-16_09-00-00.txt").string();
+  EXPECT_EQ(Screen(),
+            "\nC:\\TAMLIN>probe one\none\n\nC:\\TAMLIN>CD \\DWG\n\nC:\\DWG>fails now\n"
+            "\nC:\\DWG>NOSUCH x\nBad command or file name\n\nC:\\DWG>probe two > OUT.TXT\n"
+            "\n4 program lines ran, 2 failed:\n"
+            "  fails now   (exit status 1)\n"
+            "  NOSUCH x   (Bad command or file name)\n"
+            "The printer output (LPT1) went to the file /x/LPT1.PRN.\n"
+            "The report of this run: " + report + "\n");
+  const std::string file = TestDrives::ReadHost(report);
+  for (const char* line : {"2026-03-16 09:00:00      0.0 s  0                         probe one\n",
+                           "2026-03-16 09:00:00      0.0 s  1                         fails now\n",
+                           "2026-03-16 09:00:00      0.0 s  Bad command or file name  NOSUCH x\n",
+                           "2026-03-16 09:00:00      0.0 s  0                         probe two > OUT.TXT\n",
+                           "4 program lines ran, 2 failed:\n  fails now   (exit status 1)\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line << " not in\n" << file;
+  EXPECT_EQ(file.find("CD "), std::string::npos) << file;
+  EXPECT_EQ(t.Read('C', "DWG/OUT.TXT"), "two\n") << "the batch itself runs as before";
+}
+
+TEST_F(Interpreter, ABatchStoppedByCtrlCSaysSoInItsReport) {
+  Install("selfint", "/bin/sh");
+  t.Write('C', "TAMLIN/STOP.BAT", "probe 1\r\nselfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  CommandInterpreter::Options options = Options();
+  options.reportDirectory = (t.Root() / "state").string();
+  CommandInterpreter prompt(t.drives, options);
+  prompt.RunLine("STOP");
+  const std::string shown = Screen();
+  const std::string summary =
+      "The batch was stopped by Ctrl+C at: selfint -c kill${IFS}-INT${IFS}$$\n"
+      "2 program lines ran, 1 failed:\n"
+      "  selfint -c kill${IFS}-INT${IFS}$$   (ended by Ctrl+C)\n";
+  EXPECT_NE(shown.find("^C\n\n" + summary + "The report of this run: "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("never"), std::string::npos) << shown;
+  const auto reports = prompt::ReportsIn((t.Root() / "state").string());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string file = TestDrives::ReadHost(reports[0]);
+  EXPECT_NE(file.find(summary), std::string::npos) << file;
+  EXPECT_EQ(file.find("never"), std::string::npos) << file;
 }
 
 TEST(TypedLines, WhatWasEntered) {

@@ -60,4 +60,22 @@ TEST(Cp437, CharactersWithoutAPlace) {
   EXPECT_EQ(platform::Cp437FromCodePoint(0x03BC), std::optional<std::uint8_t>(0xE6));  // mu as micro
 }
 
+TEST(Cp437, HostTextsInTheCodePage) {
+  const struct {
+    const char* utf8;
+    const char* cp437;
+  } cases[] = {
+      {"A-101 Floor Plan.dwg", "A-101 Floor Plan.dwg"},
+      {"\xC3\x9C" "bersicht.dwg", "\x9A" "bersicht.dwg"},  // U+00DC
+      {"caf\xC3\xA9 \xC2\xBD", "caf\x82 \xAB"},
+      {"\xE2\x82\xAC 5", "? 5"},           // the euro sign is not in the code page
+      {"\xF0\x9F\x93\x90", "?"},           // nor is a four-byte character: one mark
+      {"a\xFF" "b\xC3", "a?b?"},           // bytes that start no sequence, one mark each
+      {"\xE0\x80\xAF", "???"},             // an overlong form is no character
+      {"\xED\xA0\x80", "???"},             // nor is a surrogate
+      {"tab\there\x1B[2J", "tab?here?[2J"},  // control characters never pass
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::Cp437FromUtf8(c.utf8), c.cp437) << c.utf8;
+}
+
 }  // namespace

@@ -27,6 +27,23 @@ TEST(DirListing, EntryLines) {
   }
 }
 
+TEST(DirListing, AnAliasedEntryShowsItsLongNameAfterTheColumns) {
+  struct Case {
+    DirListingEntry entry;
+    const char* line;
+  } cases[] = {
+      {{"A-101~ZA.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30), "A-101 Floor Plan.dwg"},
+       "A-101~ZA DWG    12345   1-15-91  10:30a A-101 Floor Plan.dwg"},
+      {{"PROJE~3G", true, 0, FatStamp::Of(2026, 3, 2, 16, 45), "Projects 2026"},
+       "PROJE~3G     <DIR>      3-02-26   4:45p Projects 2026"},
+      {{"_BERS~9G.DWG", false, 7, FatStamp::Of(2026, 3, 2, 9, 0), "\x9A" "bersicht.dwg"},
+       "_BERS~9G DWG        7   3-02-26   9:00a \x9A" "bersicht.dwg"},
+      // A name that fits 8.3 and has no long name is as DOS 3.3 shows it.
+      {{"PART1.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30), ""}, "PART1    DWG    12345   1-15-91  10:30a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirEntryLine(c.entry), c.line) << c.entry.name;
+}
+
 TEST(DirListing, WholeListingForOneDrawing) {
   const std::string listing =
       FormatDirListing('C', "C:\\DWG", "", {{"PART1.DWG", false, 12345, FatStamp::Of(1991, 1, 15, 10, 30)}}, 1234567);

@@ -108,20 +108,23 @@ TEST(DiskSearches, FilesAreCountedAndNamedInSearchOrder) {
   t.MakeFolder('C', "DWG/OLD.DWG");
   chmod(t.Host('C', "DWG/AB.DWG").c_str(), 0444);  // read-only files count too
   ChangeDirectory("C:\\DWG");
-  EXPECT_EQ(CountFiles("*.dwg"), 2);
+  // The long name counts under its alias.
+  EXPECT_EQ(CountFiles("*.dwg"), 3);
   EXPECT_TRUE(FileExists("*.dwg"));
-  EXPECT_EQ(CountFiles("*.*"), 3);
+  EXPECT_EQ(CountFiles("*.*"), 4);
   EXPECT_EQ(CountFiles("C:\\DWG\\PLAN.DWG"), 1);
+  EXPECT_EQ(CountFiles("C:\\DWG\\LONGN~XB.DWG"), 1);
   EXPECT_EQ(CountFiles("D:*.DWG"), 0);
-  auto names = Blanks("*.dwg", 2);
+  auto names = Blanks("*.dwg", 3);
   ReadFileNames(names);
   EXPECT_EQ(names[1], "AB.DWG      ");
-  EXPECT_EQ(names[2], "PLAN.DWG    ");
+  EXPECT_EQ(names[2], "LONGN~XB.DWG");
+  EXPECT_EQ(names[3], "PLAN.DWG    ");
   // From another drive, by a full path.
   ChangeDrive("D");
-  auto again = Blanks("c:\\dwg\\*.*", 3);
+  auto again = Blanks("c:\\dwg\\*.*", 4);
   ReadFileNames(again);
-  EXPECT_EQ(again[3], "PLAN.DWG    ");
+  EXPECT_EQ(again[4], "PLAN.DWG    ");
 }
 
 TEST(DiskSearches, ReadFileNamesOverwritesTwelveAndStopsAtAShortElement) {

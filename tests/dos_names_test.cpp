@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,169 @@ TEST(DosNames, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
     for (const auto& entry : entries) chosen.push_back(entry.name + "=" + entry.hostName);
     ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "PLAN.DWG=Plan.dwg", "README=README", "Z.DWG=Z.DWG"}));
   }
+}
+
+// ---------------------------------------------------------------------------
+// Aliases of long names.
+
+struct AliasCase {
+  const char* host;
+  const char* base;       // what stands before "~"
+  const char* extension;  // ".DWG", or empty for none
+};
+
+TEST(DosAliases, AreMadeFromTheBaseTheHashAndTheExtension) {
+  const AliasCase cases[] = {
+      {"A-101 Floor Plan.dwg", "A-101", ".DWG"},     // blanks dropped, base cut to 5
+      {"Project2041_GA.dwg", "PROJE", ".DWG"},
+      {"Documents", "DOCUM", ""},                     // no extension
+      {"Projects 2026", "PROJE", ""},
+      {"a b.txt", "AB", ".TXT"},                      // short base, blank dropped
+      {"a.b.c", "AB", ".C"},                          // several dots: the last one starts the extension
+      {"v1.2.final.dwg", "V12FI", ".DWG"},
+      {"file.", "FILE", ""},                          // a trailing dot: no extension
+      {"report.final version", "REPOR", ".FIN"},      // a long extension, blanks dropped
+      {"x.a b c d", "X", ".ABC"},
+      {"abc.defg", "ABC", ".DEF"},
+      {"123456789.dwg", "12345", ".DWG"},
+      {"x[1].dwg", "X_1_", ".DWG"},                   // forbidden characters as "_"
+      {"a+b=c;d,e.dwg", "A_B_C", ".DWG"},
+      {"q?.t*t", "Q_", ".T_T"},
+      {"a\x01z.dwg", "A_Z", ".DWG"},                  // a control byte
+      {"\xC3\x9C" "bersicht.dwg", "_BERS", ".DWG"},  // one "_" for a two-byte character
+      {"\xE2\x82\xAC" "100.dwg", "_100", ".DWG"},    // and for a three-byte one
+      {"\xF0\x9F\x93\x90.dwg", "_", ".DWG"},          // and a four-byte one
+      {"a\xFF\xFE" "b.dwg", "A__B", ".DWG"},          // stray bytes one by one
+      {"plan.\xC3\xA9t\xC3\xA9", "PLAN", "._T_"},
+      {"con", "CON", ""},                             // device names cannot be used as they are
+      {"NUL.DWG", "NUL", ".DWG"},
+      {"lpt1.txt", "LPT1", ".TXT"},
+      {"Old~1 copy.dwg", "OLD~1", ".DWG"},
+  };
+  for (const auto& c : cases) {
+    const std::string alias = platform::AliasOf(c.host);
+    const std::regex form(std::string(c.base) + "~[0-9A-Z]{2}" + (*c.extension ? "\\" + std::string(c.extension) : ""));
+    EXPECT_TRUE(std::regex_match(alias, form)) << c.host << " gave " << alias;
+    std::string name;
+    bool aliased = false;
+    EXPECT_TRUE(platform::ListedNameOf(c.host, name, aliased)) << c.host;
+    EXPECT_TRUE(aliased) << c.host;
+    EXPECT_EQ(name, alias) << c.host;
+  }
+}
+
+TEST(DosAliases, NamesThatLeaveNothingUsableAndValidNamesGetNone) {
+  for (const char* hidden : {".bashrc", ".Long hidden name.txt", ".", "..", "   ", "   .dwg", " . .x", ""}) {
+    EXPECT_EQ(platform::AliasOf(hidden), "") << hidden;
+    std::string name;
+    bool aliased = false;
+    EXPECT_FALSE(platform::ListedNameOf(hidden, name, aliased)) << hidden;
+  }
+  for (const char* valid : {"part1.dwg", "README", "A-101~ZA.DWG", "$x#@!.~_-"}) {
+    std::string name;
+    bool aliased = true;
+    EXPECT_TRUE(platform::ListedNameOf(valid, name, aliased)) << valid;
+    EXPECT_FALSE(aliased) << valid;
+    EXPECT_EQ(name, platform::DosNameOf(valid)) << valid;
+  }
+}
+
+// The hash is part of what users and their batch files see: it must never
+// change from one build to the next.
+TEST(DosAliases, TheHashIsFixedAndLaterFormsGrowIt) {
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg"), "A-101~ZA.DWG");
+  EXPECT_EQ(platform::AliasOf("Documents"), "DOCUM~E4");
+  EXPECT_EQ(platform::AliasOf("Project2041_GA.dwg"), "PROJE~UZ.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 1), "A-10~0Q4.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 2), "A-1~0U5V.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 5), "~DIO568Z.DWG");
+  EXPECT_EQ(platform::AliasOf("A-101 Floor Plan.dwg", 20), "~SBYCV3U.DWG");
+  // The hash is over the bytes as they are: names that differ in case only
+  // have aliases of their own.
+  EXPECT_NE(platform::AliasOf("Floor Plan.dwg"), platform::AliasOf("floor plan.dwg"));
+  for (unsigned form = 0; form < 200; ++form) {
+    const std::string alias = platform::AliasOf("A-101 Floor Plan.dwg", form);
+    EXPECT_EQ(platform::DosNameOf(alias), alias) << "form " << form << " is no valid DOS name: " << alias;
+  }
+}
+
+std::vector<std::string> Settled(std::vector<std::string> hostNames) {
+  std::vector<platform::DirEntry> entries;
+  for (const auto& host : hostNames) {
+    platform::DirEntry entry;
+    entry.hostName = host;
+    if (platform::ListedNameOf(host, entry.name, entry.aliased)) entries.push_back(entry);
+  }
+  platform::SortListing(entries);
+  std::vector<std::string> shown;
+  for (const auto& entry : entries) shown.push_back(entry.name + "=" + entry.hostName);
+  return shown;
+}
+
+// "Floor Plan 2.dwg" and "Floor Plan 37.dwg" share the first form FLOOR~JE.DWG;
+// their second forms are FLOO~0LU.DWG and FLOO~NA2.DWG.
+TEST(DosAliases, CollisionsAreSettledByAFixedRuleWhateverTheOrder) {
+  struct Case {
+    std::vector<std::string> hostNames;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      // The host name first by bytes keeps the alias; the other takes its next form.
+      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg"},
+       {"FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
+      // A real DOS name keeps its name against an alias.
+      {{"A-101 Floor Plan.dwg", "a-101~za.dwg"}, {"A-101~ZA.DWG=a-101~za.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      // A next form that is held already is passed over too.
+      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg", "floo~na2.dwg"},
+       {"FLO~FSOZ.DWG=Floor Plan 37.dwg", "FLOO~NA2.DWG=floo~na2.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
+      // Case twins of a real name: one keeps the name, both aliases move on.
+      {{"floor~je.dwg", "FLOOR~JE.DWG", "Floor Plan 37.dwg", "Floor Plan 2.dwg"},
+       {"FLOO~0LU.DWG=Floor Plan 2.dwg", "FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=FLOOR~JE.DWG"}},
+      // Long names that differ in case only are both visible.
+      {{"Floor Plan.dwg", "floor plan.dwg", "FLOOR.DWG"},
+       {"FLOOR.DWG=FLOOR.DWG", platform::AliasOf("Floor Plan.dwg") + "=Floor Plan.dwg",
+        platform::AliasOf("floor plan.dwg") + "=floor plan.dwg"}},
+  };
+  std::mt19937 shuffler(2026);
+  for (const auto& c : cases) {
+    std::vector<std::string> expected = c.shown;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> hostNames = c.hostNames;
+    for (int order = 0; order < 200; ++order) {
+      std::shuffle(hostNames.begin(), hostNames.end(), shuffler);
+      ASSERT_EQ(Settled(hostNames), expected) << "order " << order;
+    }
+  }
+}
+
+TEST(DosAliases, OtherLongNamesAddedLeaveAnAliasAsItIs) {
+  std::vector<std::string> names{"A-101 Floor Plan.dwg", "Project2041_GA.dwg", "Documents", "notes.txt"};
+  const auto before = Settled(names);
+  for (int i = 0; i < 300; ++i) names.push_back("Section " + std::to_string(i) + " detail.dwg");
+  const auto after = Settled(names);
+  for (const auto& shown : before)
+    EXPECT_NE(std::find(after.begin(), after.end(), shown), after.end()) << shown << " changed";
+}
+
+// However many long names share a base, no two entries show the same name.
+TEST(DosAliases, AFolderOfNamesWithOneBaseGetsANameForEach) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("Project2041_GA_" + std::to_string(i) + ".dwg");
+  // Real names equal to the first forms of the first long names.
+  std::set<std::string> real;
+  for (std::size_t i = 0; i < 50; ++i) real.insert(platform::AliasOf(names[i]));
+  names.insert(names.end(), real.begin(), real.end());
+  const auto shown = Settled(names);
+  ASSERT_EQ(shown.size(), names.size());
+  std::vector<std::string> dosNames;
+  for (const auto& entry : shown) {
+    const std::string name = entry.substr(0, entry.find('='));
+    EXPECT_EQ(platform::DosNameOf(name), name);
+    dosNames.push_back(name);
+  }
+  EXPECT_EQ(std::adjacent_find(dosNames.begin(), dosNames.end()), dosNames.end());
+  for (const auto& name : real)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), name + "=" + name), shown.end()) << name << " lost its name";
 }
 
 }  // namespace

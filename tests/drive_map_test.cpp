@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_settings.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
 
@@ -506,6 +507,26 @@ TEST(DriveSettings, DefaultsGiveTheDataDirectoryAndTheHome) {
   EXPECT_EQ(DriveMap::FromEnvironment().HostRoot('C'), (home / ".local/share/tamlin").string());
 }
 
+TEST(DriveSettings, TheStateDirectoryFollowsXdgStateHome) {
+  struct Case {
+    const char* stateHome;
+    const char* home;
+    const char* directory;
+  } cases[] = {
+      {"/x/state", "/h", "/x/state/tamlin"},
+      {"", "/h", "/h/.local/state/tamlin"},
+      {"relative/state", "/h", "/h/.local/state/tamlin"},
+  };
+  for (const auto& c : cases) {
+    platform::DriveSettings settings;
+    settings.stateHome = c.stateHome;
+    settings.home = c.home;
+    settings.dataHome = "/d";
+    EXPECT_EQ(settings.StateDirectory(), c.directory) << c.stateHome;
+    EXPECT_EQ(settings.DataDirectory(), "/d/tamlin");
+  }
+}
+
 TEST(DriveSettings, AChildStartsWhereItsParentWas) {
   TestDrives t;
   Environment env;
@@ -546,7 +567,9 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   t.MakeFolder('C', "Long Name");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "DWG/Old").string()), "C:\\DWG\\OLD");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
-  EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()));
+  t.MakeFolder('C', "Long Name/.hidden");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGN~EZ");
+  EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name/.hidden").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
 }
 

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "drawings/drive_scan.h"
+#include "platform/dos_names.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 
@@ -20,12 +22,13 @@ using Texts = std::vector<std::string>;
 
 // Host names of every kind the drive map knows: plain 8.3 names in either
 // case (so that case twins of files and directories occur), drawings in three
-// spellings, and names DOS cannot see (long, dotted, blank, device, non-ASCII).
+// spellings, names DOS sees under aliases (long, dotted, blank, device,
+// non-ASCII) and a dot-file it never sees.
 const char* const kNames[] = {
     "dwg",  "DWG",   "Dwg",      "plan",  "PLAN",   "a",     "b1",    "old",      "OLD",    "x.dwg",
     "X.DWG", "site.Dwg", "s1.dwg", "S1.DWG", "d-1",  "d_2",   "ab.dw", "q.dwgx",   "~tmp",   "9.DWG",
     "f.t",  "readme.txt", "z",   "Z",     "sub",    "e1",    "e2",    "e3",       "e4",     "e5",
-    // invisible from here on
+    // aliases and a hidden name from here on
     ".hidden", "long name", "toolongname.dwg", "a.b.dwg", "con", "nul.dwg", "caf\xC3\xA9",
 };
 constexpr std::size_t kVisibleNames = 30;
@@ -127,13 +130,13 @@ class Tree {
 // The walk through the per-directory services, from D:\, in walk order. The
 // listings of the fresh tree are kept from one search to the next, as those of
 // a settled one would be, or each step into BIG would read it again.
-Texts ServicesWalk(TestDrives& t) {
+Texts ServicesWalk(TestDrives& t, const char* pattern = "*.dwg") {
   t.drives.SetSettledAge(0);
   ChangeDrive("D");
   ChangeDirectory("\\");
   int count = 0;
   Texts found;
-  WalkDirectory("D:", "*.dwg", count, found, true);
+  WalkDirectory("D:", pattern, count, found, true);
   for (auto& directory : found) directory.erase(0, 2);
   return found;
 }
@@ -198,6 +201,45 @@ TEST(DriveWalker, StartsAtTheCurrentDirectoryAndTakesOnlyNamePatterns) {
     EXPECT_FALSE(FindDirectoriesWithFiles(spec, none)) << spec;
   ChangeDirectory("C:\\");
   EXPECT_EQ(FindDirectoriesWithFiles("*.dwg", none), (Texts{"\\", "\\DWG", "\\DWG\\OLD"}));
+}
+
+// Long names as every search sees them: aliases settled against real names and
+// against each other, and the 64 characters counted on the aliased path. In
+// Sheets, "Floor Plan 2.dwg" keeps FLOOR~JE.DWG and "Floor Plan 37.dwg" shows
+// as FLOO~NA2.DWG; a real folder proje~6h takes the first alias of
+// "Projects 2026", which shows as its second.
+TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
+  TestDrives t;
+  t.Write('D', "Projects 2026/Ground floor/A-101 Floor Plan.dwg", "");
+  t.Write('D', "Projects 2026/Ground floor/notes on the plan.txt", "");
+  t.Write('D', "proje~6h/readme.txt", "");
+  t.Write('D', "Sheets/Floor Plan 2.dwg", "");
+  t.Write('D', "Sheets/Floor Plan 37.dwg", "");
+  t.Write('D', "Sheets/Sub folder/Floor Plan 37.dwg", "");
+  std::string deep;
+  for (int level = 0; level < 8; ++level) {
+    deep += (deep.empty() ? "" : "/") + std::string("Level ") + std::to_string(level) + " of the project folders";
+    t.Write('D', deep + "/A drawing at this level.dwg", "");
+  }
+  for (const char* pattern : {"*.dwg", "FLOO~*.DWG", "FLOOR~*.DWG", "A*.*", "*.txt"}) {
+    const Texts expected = ServicesWalk(t, pattern);
+    for (int threads : {1, 4}) {
+      t.drives.ChangeDirectory("D:\\");
+      const Texts found = platform::FindDirectoriesWithFiles(t.drives, 'D', pattern, threads, [](long) {});
+      EXPECT_EQ(found, expected) << pattern << ", " << threads << " threads";
+    }
+  }
+  // What the walk must have seen for that to hold.
+  ChangeDirectory("D:\\");
+  // Alone in its folder, "Floor Plan 37.dwg" has its first alias.
+  EXPECT_EQ(ServicesWalk(t, "FLOO~*.DWG"), (Texts{"\\SHEETS"}));
+  EXPECT_EQ(ServicesWalk(t, "FLOOR~*.DWG"), (Texts{"\\SHEETS", "\\SHEETS\\" + platform::AliasOf("Sub folder")}));
+  const Texts drawings = ServicesWalk(t, "*.dwg");
+  EXPECT_EQ(drawings.size(), 1u + 1u + 1u + 7u) << ::testing::PrintToString(drawings);
+  EXPECT_NE(std::find(drawings.begin(), drawings.end(),
+                      "\\" + platform::AliasOf("Projects 2026", 1) + "\\" + platform::AliasOf("Ground floor")),
+            drawings.end())
+      << ::testing::PrintToString(drawings);
 }
 
 }  // namespace

@@ -65,18 +65,21 @@ inline ProgramResult RunBinary(const std::string& name, const std::vector<std::s
 }
 
 // Drive C: in a temporary folder with the program directory C:\TAMLIN and
-// C:\DWG, and LPT1 a file beside it: the environment a batch's programs get.
+// C:\DWG, LPT1 a file beside it and the run reports in a folder beside it:
+// the environment a batch's programs get.
 struct StandInDrives {
   std::filesystem::path root;
   std::filesystem::path c;
   std::filesystem::path program;
   std::filesystem::path lpt1;
+  std::filesystem::path reports;
 
   explicit StandInDrives(const std::string& name)
       : root(std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()))),
         c(root / "c"),
         program(c / "TAMLIN"),
-        lpt1(root / "lpt1.prn") {
+        lpt1(root / "lpt1.prn"),
+        reports(root / "state" / "tamlin") {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(program);
     std::filesystem::create_directories(c / "DWG");
@@ -85,7 +88,7 @@ struct StandInDrives {
 
   std::vector<std::string> Environment() const {
     return {"TAMLIN_DRIVE_C=" + c.string(), "TAMLIN_PROGRAM_DIR=C:\\TAMLIN", "TAMLIN_LPT1=" + lpt1.string(),
-            "TAMLIN_CURRENT_DRIVE=C", "TAMLIN_CURRENT_DIRS=C:\\TAMLIN"};
+            "TAMLIN_CURRENT_DRIVE=C", "TAMLIN_CURRENT_DIRS=C:\\TAMLIN", "XDG_STATE_HOME=" + (root / "state").string()};
   }
   ProgramResult Run(const std::string& name, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& moreEnvironment = {}, const std::string& input = "") const {

@@ -1,6 +1,11 @@
 // tamcmd, the interpreter on its own, run as the real program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "prompt/run_report.h"
 #include "tests/programs.h"
 
 namespace {
@@ -25,7 +30,12 @@ TEST_F(Tamcmd, RunsABatchFileByHand) {
   WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nCD \\DWG\r\nprobe two\r\n");
   const auto result = Run({"job"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "\nC:\\TAMLIN>probe one\none\n\nC:\\TAMLIN>CD \\DWG\n\nC:\\DWG>probe two\ntwo\n");
+  const auto reports = prompt::ReportsIn(drives.reports.string());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(result.out, "\nC:\\TAMLIN>probe one\none\n\nC:\\TAMLIN>CD \\DWG\n\nC:\\DWG>probe two\ntwo\n"
+                        "\n2 program lines ran, none failed.\n"
+                        "The printer output (LPT1) went to the file " + drives.lpt1.string() + ".\n"
+                        "The report of this run: " + reports[0] + "\n");
 
   const auto byPath = Run({"C:\\TAMLIN\\JOB.BAT"});
   EXPECT_EQ(byPath.status, 0);
@@ -44,6 +54,48 @@ TEST_F(Tamcmd, ReadsLinesFromItsInput) {
             "C:\\TAMLIN>CD \\DWG\n\n"
             "C:\\DWG>NOSUCH\nBad command or file name\n\n"
             "C:\\DWG>exit\n");
+}
+
+// A batch whose one program exits non-zero and whose other line names no
+// program: both in the summary and in the report; 51 runs leave 50 reports.
+TEST_F(Tamcmd, EachBatchRunIsReported) {
+  fs::copy_file("/bin/false", programs / "fails");
+  fs::permissions(programs / "fails", fs::perms::owner_all);
+  WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nfails -x\r\nNOPLOT C:\\DWG\\PART1\r\nprobe two\r\n");
+  const auto result = Run({"JOB.BAT"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto reports = prompt::ReportsIn(drives.reports.string());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string summary =
+      "4 program lines ran, 2 failed:\n"
+      "  fails -x   (exit status 1)\n"
+      "  NOPLOT C:\\DWG\\PART1   (Bad command or file name)\n"
+      "The printer output (LPT1) went to the file " + drives.lpt1.string() + ".\n";
+  EXPECT_NE(result.out.find("\ntwo\n\n" + summary + "The report of this run: " + reports[0] + "\n"), std::string::npos)
+      << result.out;
+  const std::string report = ReadHostFile(reports[0]);
+  EXPECT_NE(report.find("Batch:   " + (drives.program / "JOB.BAT").string() + "\n"), std::string::npos) << report;
+  // Each line: its start (19 characters), how long it took (9), the result
+  // (26) and the line, between blanks.
+  const std::regex started(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  +\d+\.\d s  .*)");
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  for (std::string text; std::getline(in, text);) {
+    if (!std::regex_match(text, started)) continue;
+    std::string result = text.substr(32, 26);
+    result.erase(result.find_last_not_of(' ') + 1);
+    lines.push_back(result + " | " + text.substr(58));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"0 | probe one", "1 | fails -x",
+                                             "Bad command or file name | NOPLOT C:\\DWG\\PART1", "0 | probe two"}))
+      << report;
+  EXPECT_NE(report.find(summary), std::string::npos) << report;
+
+  WriteHostFile(drives.program / "QUICK.BAT", "probe\r\n");
+  for (int run = 1; run < 51; ++run) ASSERT_EQ(Run({"QUICK"}).status, 0);
+  const auto kept = prompt::ReportsIn(drives.reports.string());
+  EXPECT_EQ(kept.size(), 50u);
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), reports[0]), kept.end()) << "the oldest went";
 }
 
 TEST_F(Tamcmd, Help) {
@@ -77,6 +129,64 @@ TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.out.find("never"), std::string::npos);
   EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
+}
+
+// "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
+TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
+  WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing");
+  struct Case {
+    const char* dos;
+    fs::path host;  // empty: names nothing
+    const char* why;
+  };
+  const Case cases[] = {
+      {"C:\\PROJE~6H\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"c:/proje~6h/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"C:\\PROJE~6H", drives.c / "Projects 2026", ""},
+      {"C:\\", drives.c, ""},
+      // Where a new file goes: the plot file beside the drawing.
+      {"C:\\PROJE~6H\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
+      // Relative to the current directory the environment gives.
+      {"NEW.TXT", drives.program / "NEW.TXT", ""},
+      {"..\\DWG", drives.c / "DWG", ""},
+      {"C:\\NOSUCH\\X.DWG", "", "no such file or directory on drive C:"},
+      {"C:\\PROJE~6H\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
+      {"C:\\A.B.C", "", "no such file or directory on drive C:"},
+      {"Q:\\X.DWG", "", "drive Q: is not mapped"},
+      {"C:\\DWG\\NUL", "", "NUL is a DOS device"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Run({"--host-path", c.dos});
+    if (c.host.empty()) {
+      EXPECT_EQ(result.status, 2) << c.dos;
+      EXPECT_EQ(result.out, "") << c.dos;
+      EXPECT_EQ(result.err, "tamcmd: " + std::string(c.dos) + ": " + c.why + "\n") << c.dos;
+    } else {
+      EXPECT_EQ(result.status, 0) << c.dos << ": " << result.err;
+      EXPECT_EQ(result.out, c.host.string() + "\n") << c.dos;
+    }
+  }
+  EXPECT_EQ(Run({"--host-path"}).status, 2);
+  EXPECT_EQ(Run({"--host-path", "C:\\", "D:\\"}).status, 2);
+}
+
+// A wrapper script in place of a plotter program: started by a batch line with
+// DOS paths, it asks tamcmd where they are on the host.
+TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
+  WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing bytes");
+  WriteHostFile(programs / "plot",
+                "#!/bin/sh\n"
+                "drawing=$(\"$TAMCMD\" --host-path \"$1.dwg\") || exit 2\n"
+                "plot=$(\"$TAMCMD\" --host-path \"$1.prp\") || exit 2\n"
+                "cat \"$drawing\" > \"$plot\"\n");
+  fs::permissions(programs / "plot", fs::perms::owner_all);
+  WriteHostFile(drives.program / "JOB.BAT",
+                "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
+  const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
+  const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
+  EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
 }
 
 }  // namespace

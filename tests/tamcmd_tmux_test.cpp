@@ -1,15 +1,21 @@
 // tamcmd at a real terminal under tmux, as a user types at it: the line shows
 // as it is typed, Ctrl+C gives "^C" and a new prompt, and the key that ended a
-// program (Tamsel's box) shows on the next prompt's line, where it is.
+// program (Tamsel's box) shows on the next prompt's line, where it is. Ctrl+C
+// while a batch's program runs stops the batch there, and the summary and the
+// report say so.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "prompt/run_report.h"
+#include "tests/programs.h"
 #include "tests/tmux_session.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class PromptPane : private DriveFolder, public TmuxSession {
  public:
@@ -47,6 +53,39 @@ TEST(TamcmdTmux, TypedLinesCtrlCAndKeysTypedBeforeThePrompt) {
 
   pane.Keys("exit Enter");
   ASSERT_TRUE(pane.UntilText("STATUS 0")) << pane.Screen();
+}
+
+TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_tmux");
+  const fs::path programs = drives.root / "programs";
+  fs::create_directories(programs);
+  fs::copy_file("/bin/echo", programs / "probe");
+  // A program that waits for the user, as a plotter waiting for paper would.
+  WriteHostFile(programs / "waits", "#!/bin/sh\necho WAITING-FOR-INPUT\nread answer\n");
+  for (const char* name : {"probe", "waits"}) fs::permissions(programs / name, fs::perms::owner_all);
+  WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nwaits\r\nprobe never\r\n");
+
+  std::string command = "cd " + ShellQuote(drives.program.string()) + " && env";
+  for (const std::string& setting : drives.Environment()) command += " " + ShellQuote(setting);
+  command += " TAMLIN_PATH=" + ShellQuote(programs.string()) + " " + ShellQuote(BuiltProgram("tamcmd")) +
+             " JOB; echo TAMCMD-BACK; exec sleep 120";
+  TmuxSession tmux(command, "ctrlc");
+  ASSERT_TRUE(tmux.UntilText("WAITING-FOR-INPUT")) << tmux.Screen();
+  tmux.Keys("C-c");
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK")) << tmux.Screen();
+
+  const std::string screen = tmux.History();
+  for (const char* shown : {"C:\\TAMLIN>waits", "^C", "The batch was stopped by Ctrl+C at: waits",
+                            "2 program lines ran, 1 failed:", "  waits   (ended by Ctrl+C)", "The report of this run: "})
+    EXPECT_TRUE(Has(screen, shown)) << shown << " not in\n" << screen;
+  EXPECT_FALSE(Has(screen, "never")) << screen;
+  const auto reports = prompt::ReportsIn(drives.reports.string());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string report = ReadHostFile(reports[0]);
+  EXPECT_TRUE(Has(report, "  ended by Ctrl+C           waits\n")) << report;
+  EXPECT_TRUE(Has(report, "The batch was stopped by Ctrl+C at: waits\n")) << report;
+  EXPECT_FALSE(Has(report, "never")) << report;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "prompt/run_report.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
 
@@ -48,7 +49,8 @@ class TamlinTmux : public ::testing::Test {
       if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
     command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
                " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote(Lpt1().string()) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) + " " +
+               " TAMLIN_LPT1=" + ShellQuote(Lpt1().string()) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) +
+               " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
                ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
     return command;
   }
@@ -122,8 +124,16 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   const std::string lines[] = {"C:\\TAMLIN>TaBatch", "C:\\TAMLIN>ACAD Reconfig TaB001",
                                  "C:\\TAMLIN>ACAD D:\\PLANS\\FLOOR1 TaP001", "C:\\TAMLIN>EP -fD:\\PLANS\\FLOOR2.prp",
                                  "C:\\TAMLIN>Tamsel", "C:\\TAMLIN>DEL Ta*.scr", "D:\\>DEL C:\\TAMLIN\\TaBatch.bat",
+                                 "8 program lines ran, none failed.", "The report of this run: ",
                                  "The printer output (LPT1) went to the file " + Lpt1().string()};
   for (const std::string& line : lines) EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
+  // The report of the run, each program line in it.
+  const auto reports = prompt::ReportsIn((root / "state" / "tamlin").string());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string report = ReadHostFile(reports[0]);
+  for (const char* line : {"  0                         ACAD D:\\PLANS\\FLOOR1 TaP001\n",
+                           "  0                         Tamsel\n", "  0                         ACAD Reconfig TaUser\n"})
+    EXPECT_TRUE(Has(report, line)) << line << " not in\n" << report;
   // The batch shows on the normal screen, where the shell's own line still is.
   EXPECT_LT(history.find("SHELL-BEFORE"), history.find("C:\\TAMLIN>TaBatch")) << history;
   EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");

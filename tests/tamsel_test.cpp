@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
+#include "platform/host_file.h"
+#include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "tests/drives.h"
@@ -122,6 +125,38 @@ TEST_F(TamselRunTest, PrintsTheStampOfTheListedDrawing) {
   // The screen was cleared and no key was asked for.
   EXPECT_EQ(ScreenLine(12), std::string(80, ' '));
   EXPECT_TRUE(t.machine.console.ScriptDone());
+}
+
+// The listing the prompt's DIR makes of an aliased drawing: the stamp names the
+// drawing as the user knows it, after the columns; a long one goes on to the
+// next printer line after its hundredth character.
+TEST_F(TamselRunTest, TheStampOfAnAliasedDrawingHoldsItsLongName) {
+  const char* const kLong = "A-101 Floor Plan, level 3, north wing, issued for construction.dwg";
+  t.Write('C', "Projects 2026/A-101 Floor Plan.dwg", "1234567");
+  t.Write('C', std::string("Projects 2026/") + kLong, "12");
+  t.SetTime('C', "Projects 2026/A-101 Floor Plan.dwg", 2026, 3, 2, 16, 45);
+  t.SetTime('C', std::string("Projects 2026/") + kLong, 2026, 3, 2, 9, 5);
+  const std::string longAlias = platform::AliasOf(kLong);
+  ASSERT_EQ(longAlias.find('.'), 8u);
+  platform::HostFile discard = platform::HostFile::Discard();
+  prompt::CommandInterpreter::Options quiet;
+  quiet.outputFd = discard.Descriptor();
+  prompt::CommandInterpreter prompt(t.drives, quiet);
+
+  prompt.RunLine("DIR C:\\PROJE~6H\\A-101~ZA.dwg  > File.dat");
+  EXPECT_EQ(Tamsel("", host), 0);
+  EXPECT_EQ(t.Printed(),
+            "\r\nprinted 01-15-1991 at 10:31:08\r\n"
+            "file data : C:\\PROJE~6H\\A-101~ZA DWG        7   3-02-26   4:45p A-101 Floor Plan.dwg\f");
+
+  prompt.RunLine("DIR C:\\PROJE~6H\\" + longAlias + "  > File.dat");
+  EXPECT_EQ(Tamsel("", host), 0);
+  const std::string printed = t.Printed();
+  const std::string stamp =
+      "file data : C:\\PROJE~6H\\" + longAlias.substr(0, 8) + " DWG        2   3-02-26   9:05a " + kLong;
+  ASSERT_GT(stamp.size(), 100u);
+  EXPECT_EQ(printed.substr(printed.rfind("file data : ")), stamp.substr(0, 100) + "\r\n" + stamp.substr(100) + "\f")
+      << printed;
 }
 
 TEST_F(TamselRunTest, ADrawingInARootGivesTwoBackslashes) {

@@ -1,0 +1,94 @@
+// Times the listing of a folder of 10 000 drawings read afresh from the host
+// (a search of *.* with nothing kept), with 8.3 names against the same count
+// of long names, whose aliases the listing makes: long names with bases of
+// their own ("A-1234 Floor Plan.dwg"), and long names that all share one base
+// ("Project2041_GA sheet 1234.dwg"), where most first aliases collide and the
+// collisions are settled. Goal: each long-named listing at most 1.5 times as
+// long as the 8.3 one. Medians of 51 runs, the three listings taking turns.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/tree_generator.h"
+#include "platform/drive_map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDrawings = 10000;
+constexpr int kRuns = 51;
+
+bool MakeFolder(const fs::path& folder, const std::function<std::string(int)>& name) {
+  if (!fs::create_directories(folder)) return false;
+  for (int i = 0; i < kDrawings; ++i)
+    if (!tree_generator::MakeFile((folder / name(i)).string())) return false;
+  return true;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const fs::path root = fs::temp_directory_path() / ("tamlin-alias-bench-" + std::to_string(::getpid()));
+  static const char* const kDisciplines[] = {"A", "S", "M", "E", "P"};
+  static const char* const kTitles[] = {"Floor Plan", "Foundation Detail", "Section", "Elevation", "Roof Plan"};
+  const bool made =
+      MakeFolder(root / "SHORT", [](int i) { return "DWG" + std::to_string(100000 + i).substr(1) + ".DWG"; }) &&
+      MakeFolder(root / "Sheets with titles",
+                 [](int i) {
+                   return std::string(kDisciplines[i % 5]) + "-" + std::to_string(1000 + i / 5) + " " +
+                          kTitles[(i / 5) % 5] + ".dwg";
+                 }) &&
+      MakeFolder(root / "One project",
+                 [](int i) { return "Project2041_GA sheet " + std::to_string(i) + ".dwg"; });
+  if (!made) {
+    std::printf("cannot make the folders under %s\n", root.c_str());
+    fs::remove_all(root);
+    return 1;
+  }
+  platform::DriveMap drives;
+  drives.MapDrive('C', root.string());
+  drives.SetCurrentDrive('C');
+
+  const auto titledFolder = drives.DosPathOfHost((root / "Sheets with titles").string());
+  const auto sharedFolder = drives.DosPathOfHost((root / "One project").string());
+  const std::string specs[3] = {"C:\\SHORT\\*.*", titledFolder.value_or("C:\\NONE") + "\\*.*",
+                                sharedFolder.value_or("C:\\NONE") + "\\*.*"};
+  // The three listings take turns, so a busy moment of the machine falls on
+  // all of them alike.
+  std::vector<double> times[3];
+  std::size_t counts[3] = {};
+  for (int run = 0; run < kRuns; ++run) {
+    for (int k = 0; k < 3; ++k) {
+      drives.Forget();
+      const auto start = Clock::now();
+      const auto search = drives.Find(specs[k], 0);
+      times[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      counts[k] = search ? search->Count() : 0;
+    }
+  }
+  const double shortMs = Median(times[0]), titledMs = Median(times[1]), sharedMs = Median(times[2]);
+  const std::size_t shortCount = counts[0], titledCount = counts[1], sharedCount = counts[2];
+  fs::remove_all(root);
+
+  std::printf("listing of %d drawings, median of %d runs:\n", kDrawings, kRuns);
+  std::printf("  8.3 names                      %7.2f ms (%zu entries)\n", shortMs, shortCount);
+  std::printf("  long names, bases of their own %7.2f ms (%zu entries), %.2f times the 8.3 listing\n", titledMs,
+              titledCount, titledMs / shortMs);
+  std::printf("  long names, one shared base    %7.2f ms (%zu entries), %.2f times the 8.3 listing\n", sharedMs,
+              sharedCount, sharedMs / shortMs);
+  const bool met = titledCount == kDrawings && sharedCount == kDrawings && shortCount == kDrawings &&
+                   titledMs <= 1.5 * shortMs && sharedMs <= 1.5 * shortMs;
+  std::printf("goal (at most 1.5 times, every drawing listed): %s\n", met ? "met" : "NOT met");
+  return 0;
+}

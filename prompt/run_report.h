@@ -1,0 +1,95 @@
+// The record of one batch run, which DOS never gave: every program line with
+// its start, its duration and how it ended, written to a report file as the
+// batch goes (so a batch that is stopped or killed leaves what it did), then a
+// summary at the end of the file and on the prompt's screen. The reports lie in
+// one folder, named by the time their batch started; the newest 50 are kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/host_file.h"
+
+namespace prompt {
+
+inline constexpr std::size_t kKeptReports = 50;
+
+// How a program line ended.
+struct LineOutcome {
+  enum class Kind {
+    Exited,     // status holds the exit status
+    Signalled,  // status holds the signal that ended it
+    NotRun,     // it never started; message says why, as the prompt said it
+  };
+  Kind kind = Kind::Exited;
+  int status = 0;
+  std::string message;
+
+  static LineOutcome Exited(int status) { return {Kind::Exited, status, {}}; }
+  static LineOutcome Signalled(int signal) { return {Kind::Signalled, signal, {}}; }
+  // "Bad command or file name", "File creation error", ...
+  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message)}; }
+
+  bool Failed() const { return kind != Kind::Exited || status != 0; }
+  // "0" (brief) or "exit status 0", "ended by Ctrl+C", "ended by signal 15",
+  // or the message.
+  std::string Text(bool brief) const;
+};
+
+class RunReport {
+ public:
+  // A report of the batch at batchPath (a host path) that starts now:
+  // a new file in directory (made when missing), of which the newest
+  // kKeptReports stay. When no file can be made the report is still kept in
+  // memory for the summary, which then says why there is no file.
+  RunReport(const std::string& directory, std::string batchPath, platform::Clock& clock);
+
+  // A program line starts now; and how it ended.
+  void Started(std::string_view line);
+  void Ended(LineOutcome outcome);
+  // A program line that never started (its program was not found, its output
+  // could not be made).
+  void NotRun(std::string_view line, LineOutcome outcome);
+
+  // Ends the report: its summary in the file, and the summary for the
+  // screen as host text (UTF-8, host line ends). stoppedAt: the line the batch
+  // was stopped at by Ctrl+C, if it was (empty: before its first line);
+  // printerDestination: where the printer's output went (host text), when
+  // that is known.
+  std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination);
+
+  // The report file; empty when none could be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  struct Line {
+    std::string text;
+    LineOutcome outcome;
+  };
+  void Write(const std::string& hostText);
+  std::string Stamp(const platform::LocalTime& time) const;
+
+  platform::Clock& clock_;
+  std::string batchPath_;
+  std::string path_;
+  std::string whyNoFile_;
+  platform::HostFile file_;
+  std::int64_t startedMs_ = 0;
+  // The line that runs now: its text, start and the start on the steady clock.
+  std::string running_;
+  platform::LocalTime runningSince_;
+  std::int64_t runningSinceMs_ = 0;
+  std::vector<Line> lines_;
+};
+
+// The reports in directory, oldest first: the files named as RunReport names
+// them; other files there are never touched.
+std::vector<std::string> ReportsIn(const std::string& directory);
+
+}  // namespace prompt

@@ -395,14 +395,17 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+bool RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return;
+  if (lines.empty()) return false;
   CommandInterpreter prompt(drives, std::move(options));
+  bool stopped = false;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
+    stopped = stopped || prompt.Interrupted();
   }
+  return stopped;
 }
 
 }  // namespace prompt

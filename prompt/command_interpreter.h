@@ -118,6 +118,11 @@ std::vector<std::string> TypedLines(std::string_view typeAhead);
 // prompt) on the program's own drive map, then return. Give the terminal back
 // first: the programs the batch starts (Tamsel) take it over themselves. The
 // printer's setting (PrinterPort::Environment()) belongs in options.environment.
-void RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+// True when Ctrl+C stopped a line or a batch.
+bool RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+
+// The exit status of a program whose batch Ctrl+C stopped, as a shell reports
+// a program that SIGINT ended.
+inline constexpr int kStatusStoppedByCtrlC = 130;
 
 }  // namespace prompt

@@ -53,8 +53,7 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   const std::size_t name = file.find_last_of("\\:");
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
   const bool found = interpreter.RunBatchFile(file);
-  constexpr int kEndedByBreak = 128 + SIGINT;
-  return interpreter.Interrupted() ? kEndedByBreak : found ? 0 : 1;
+  return interpreter.Interrupted() ? prompt::kStatusStoppedByCtrlC : found ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   // A Ctrl+C between the batch's programs stops it before its next line.
   platform::InterruptCatcher ctrlC;
   options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
-  prompt::RunTypedLines(drives, typeAhead, options);
+  // A batch stopped on the way is no success, whatever the program said.
+  if (prompt::RunTypedLines(drives, typeAhead, options)) return prompt::kStatusStoppedByCtrlC;
   return status;
 }

@@ -556,6 +556,14 @@ TEST_F(Interpreter, EveryBatchRunLeavesAReportAndASummary) {
   EXPECT_EQ(t.Read('C', "DWG/OUT.TXT"), "two\n") << "the batch itself runs as before";
 }
 
+TEST_F(Interpreter, TheHandOffTellsThatCtrlCStoppedTheBatch) {
+  Install("selfint", "/bin/sh");
+  t.Write('C', "TAMLIN/TABATCH.BAT", "selfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  EXPECT_TRUE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
+  EXPECT_EQ(Screen().find("never"), std::string::npos);
+}
+
 TEST_F(Interpreter, ABatchStoppedByCtrlCSaysSoInItsReport) {
   Install("selfint", "/bin/sh");
   t.Write('C', "TAMLIN/STOP.BAT", "probe 1\r\nselfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
@@ -598,7 +606,7 @@ TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  prompt::RunTypedLines(t.drives, "TaBatch\r", Options());
+  EXPECT_FALSE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

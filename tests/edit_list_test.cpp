@@ -9,6 +9,7 @@
 
 #include "services/keyboard.h"
 #include "tests/drives.h"
+#include "tests/key_script.h"
 
 namespace {
 
@@ -41,25 +42,11 @@ class EditListTest : public ::testing::Test {
     AppendDrawing(program.drawings, directory, name, configuration);
   }
 
-  // Keys 5 ms apart: v ^ for the arrows, # Enter, ! Escape, E End; '@' runs the
-  // next check when the command waits for the key after it.
+  // Keys as ScriptKeys writes them.
   void Run(const std::string& keys, std::vector<std::function<void()>> checks = {}) {
-    auto& console = t.machine.console;
-    std::size_t next = 0;
-    for (char c : keys) {
-      console.After(5);
-      switch (c) {
-        case 'v': console.KeyCode(kKeyDown); break;
-        case '^': console.KeyCode(kKeyUp); break;
-        case 'E': console.KeyCode(kKeyEnd); break;
-        case '#': console.KeyCode(kKeyEnter); break;
-        case '!': console.KeyCode(kKeyEscape); break;
-        case '@': console.Then(checks.at(next++)); break;
-        default: console.Key(static_cast<std::uint8_t>(c));
-      }
-    }
+    const std::size_t used = ScriptKeys(t.machine.console, keys, checks);
     EditDrawingList(program.colours, info, program);
-    EXPECT_EQ(next, checks.size());
+    EXPECT_EQ(used, checks.size());
   }
 
   TestDrives t;

@@ -17,6 +17,7 @@
 
 #include "platform/drive_map.h"
 #include "prompt/dos_view.h"
+#include "tests/birth_order.h"
 #include "tests/drives.h"
 
 namespace {
@@ -222,12 +223,12 @@ TEST(DriveAliases, ARealNameThatAppearsTakesItsNameFromAnAlias) {
 TEST(DriveAliases, AFileAddedLaterDoesNotTakeTheAliasOfOneThatWasThere) {
   TestDrives t;
   const std::string picked = "C:\\PROJE~6H\\A-101~ZA.DWG";
-  const bool births = t.WriteOneAfterAnother('C', {"Projects 2026/A-101 Floor Plan.dwg"});
+  const fs::path folder = t.Host('C', "Projects 2026");
+  const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg"});
   ASSERT_TRUE(t.drives.Resolve(picked));
   EXPECT_EQ(t.drives.Resolve(picked)->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
 
-  ASSERT_EQ(births, t.WriteOneAfterAnother('C', {"Projects 2026/A-101 Floor Plan.dwg",
-                                                  "Projects 2026/A-101 Floor Plan 1354.dwg"}));
+  ASSERT_EQ(births, WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"}));
   const auto listed = t.drives.Find("C:\\PROJE~6H\\*.*", 0);
   ASSERT_TRUE(listed);
   std::vector<std::string> shown;

@@ -14,6 +14,7 @@
 #include "drawings/drive_scan.h"
 #include "platform/dos_names.h"
 #include "services/disk.h"
+#include "tests/birth_order.h"
 #include "tests/drives.h"
 
 namespace {
@@ -249,8 +250,8 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
 // is the other way round and "Floor Plan 37.dwg" shows as FLOO~NA2.DWG.
 TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
   TestDrives t;
-  const bool births = t.WriteOneAfterAnother('D', {"OLD37/Floor Plan 37.dwg", "OLD37/Floor Plan 2.dwg"});
-  ASSERT_EQ(births, t.WriteOneAfterAnother('D', {"OLD2/Floor Plan 2.dwg", "OLD2/Floor Plan 37.dwg"}));
+  const bool births = WriteInBirthOrder({t.Host('D', "OLD37/Floor Plan 37.dwg"), t.Host('D', "OLD37/Floor Plan 2.dwg")});
+  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan 2.dwg"), t.Host('D', "OLD2/Floor Plan 37.dwg")}));
   for (const char* pattern : {"FLOO~0LU.DWG", "FLOO~NA2.DWG", "FLOOR~JE.DWG"}) {
     const Texts expected = ServicesWalk(t, pattern);
     for (int threads : {1, 4}) {

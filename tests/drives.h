@@ -12,25 +12,17 @@
 // removed when the fixture goes.
 #pragma once
 
-#include <fcntl.h>
 #include <utime.h>
-
-#include <chrono>
-#include <cstdint>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "platform/directory_reader.h"
 #include "platform/drive_map.h"
 #include "platform/printer_port.h"
 #include "tests/headless.h"
@@ -103,28 +95,6 @@ class TestDrives {
     const utimbuf times{when, when};
     if (::utime(Host(drive, relative).c_str(), &times) != 0) throw std::runtime_error("cannot set the time");
   }
-  // Writes host files one after another, each born later than the one before
-  // by the birth times the host keeps: a file born in the same tick of the
-  // host's clock as the one before is made again a moment later. False when
-  // the file system keeps no birth times; the files are written all the same.
-  bool WriteOneAfterAnother(char drive, std::initializer_list<std::string_view> relatives) const {
-    std::optional<std::int64_t> last;
-    for (std::string_view relative : relatives) {
-      for (int attempt = 0;; ++attempt) {
-        Write(drive, relative, "");
-        const auto born = platform::BirthTimeAt(AT_FDCWD, Host(drive, relative).string());
-        if (!born) return WriteAll(drive, relatives);
-        if (!last || *born > *last) {
-          last = born;
-          break;
-        }
-        if (attempt == 1000) throw std::runtime_error("the host's birth times do not advance");
-        std::filesystem::remove(Host(drive, relative));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-    return true;
-  }
   // What went to LPT1 so far.
   std::string Printed() const { return ReadHost(root_ / "LPT1.PRN"); }
 
@@ -134,11 +104,6 @@ class TestDrives {
   }
 
  private:
-  bool WriteAll(char drive, std::initializer_list<std::string_view> relatives) const {
-    for (std::string_view relative : relatives) Write(drive, relative, "");
-    return false;
-  }
-
   static std::filesystem::path MakeRoot() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tamlin-drives-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -14,6 +14,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
@@ -92,6 +93,7 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptC
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     Usage(std::cout);

@@ -14,6 +14,7 @@
 #include "platform/drive_settings.h"
 #include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
 #include "prompt/command_interpreter.h"
@@ -35,6 +36,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
   if (!commandLine) {
     PrintUsage();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "prompt/run_report.h"
+#include "tests/file_size_limit.h"
 #include "tests/programs.h"
 
 namespace {
@@ -129,6 +130,31 @@ TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.out.find("never"), std::string::npos);
   EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
+}
+
+// A file-size limit set in the user's shell is a full disk to our programs:
+// the line that writes past it says so, the batch goes on and ends with its
+// summary. The printer's file is at the limit already, so EP cannot print.
+TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
+  constexpr rlim_t kLimit = 1024;
+  for (int i = 0; i < 40; ++i) WriteHostFile(drives.c / "DWG" / ("F" + std::to_string(i) + ".DWG"), "x");
+  WriteHostFile(drives.lpt1, std::string(kLimit, 'p'));
+  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.DWG -p -d2\r\nprobe next\r\n");
+  const std::vector<std::string> path = {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR};
+  ProgramResult result;
+  {
+    const FileSizeLimit limit(kLimit, FileSizeLimit::Signal::Default);
+    result = drives.Run("tamcmd", {"JOB"}, path);
+  }
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
+  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.DWG -p -d2   (exit status 2)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("The report of this run: "), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "EP: printer: cannot write to " + drives.lpt1.string() + "\n");
 }
 
 // "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.

@@ -1,7 +1,9 @@
 // The prompt's own line input, as DOS reads a command line: typed keys are
 // shown as they come (keys typed before the prompt appeared too), Backspace
 // takes back a character, Esc starts the line again below, Ctrl+C gives "^C"
-// and a new prompt, Enter ends the line. Pure: keys in; the line, and what to
+// and a new prompt, Enter ends the line. A line feed ends it too: Enter typed
+// while a program had the terminal in its normal mode arrives as one (CR LF
+// as one end). Pure: keys in; the line, and what to
 // show on the terminal, out.
 #pragma once
 
@@ -34,6 +36,8 @@ class LineInput {
  private:
   std::string line_;
   std::string echo_;
+  // The key before was Enter: a line feed now belongs to it.
+  bool afterCarriageReturn_ = false;
 };
 
 }  // namespace prompt

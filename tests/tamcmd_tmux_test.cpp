@@ -2,7 +2,11 @@
 // as it is typed, Ctrl+C gives "^C" and a new prompt, and the key that ended a
 // program (Tamsel's box) shows on the next prompt's line, where it is. Ctrl+C
 // while a batch's program runs stops the batch there, and the summary and the
-// report say so.
+// report say so. Lines typed while a program runs stay lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -86,6 +90,45 @@ TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
   EXPECT_TRUE(Has(report, "  ended by Ctrl+C           waits\n")) << report;
   EXPECT_TRUE(Has(report, "The batch was stopped by Ctrl+C at: waits\n")) << report;
   EXPECT_FALSE(Has(report, "never")) << report;
+}
+
+// Enter typed while a program runs is a line feed by the time the prompt
+// reads it: each typed line still runs as its own command.
+TEST(TamcmdTmux, LinesTypedWhileAProgramRunsRunOneByOne) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_typeahead");
+  const fs::path programs = drives.root / "programs";
+  const fs::path go = drives.root / "go";
+  fs::create_directories(programs);
+  fs::create_directories(drives.program / "PLANS");
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  // A program that runs until the test lets it end.
+  WriteHostFile(programs / "waitgo", "#!/bin/sh\necho WAITING-FOR-GO\nread answer < " + ShellQuote(go.string()) + "\n");
+  fs::permissions(programs / "waitgo", fs::perms::owner_all);
+
+  std::string command = "cd " + ShellQuote(drives.program.string()) + " && env";
+  for (const std::string& setting : drives.Environment()) command += " " + ShellQuote(setting);
+  command += " TAMLIN_PATH=" + ShellQuote(programs.string()) + " " + ShellQuote(BuiltProgram("tamcmd")) +
+             "; echo TAMCMD-BACK $?; exec sleep 120";
+  TmuxSession tmux(command, "typeahead");
+  ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>")) << tmux.Screen();
+  tmux.Keys("waitgo Enter");
+  ASSERT_TRUE(tmux.UntilText("WAITING-FOR-GO")) << tmux.Screen();
+  // Each line once the terminal has echoed the one before, so all but the
+  // last are typed while the program still runs.
+  tmux.Keys("'CD PLANS' Enter");
+  tmux.Keys("CD Enter");
+  tmux.Keys("EXIT Enter");
+  ASSERT_TRUE(tmux.UntilText("EXIT")) << tmux.Screen();
+  {
+    const platform::FileDescriptor release(::open(go.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(platform::WriteAll(release.Get(), "\n"));
+  }
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 0")) << tmux.Screen();
+  const std::string screen = tmux.History();
+  for (const char* shown : {"\nC:\\TAMLIN>CD PLANS\n", "\nC:\\TAMLIN\\PLANS>CD\nC:\\TAMLIN\\PLANS\n",
+                            "\nC:\\TAMLIN\\PLANS>EXIT\n"})
+    EXPECT_TRUE(Has(screen, shown)) << shown << " not in\n" << screen;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/terminal_console.h"
+
 namespace platform {
 
 namespace {
@@ -41,6 +43,11 @@ class RawInput {
 };
 
 }  // namespace
+
+std::optional<TerminalKeys> TerminalKeys::OfStandardInput() {
+  if (::isatty(STDIN_FILENO) == 0) return std::nullopt;
+  return TerminalKeys(STDIN_FILENO, TerminalSettings::FromEnvironment().escDelayMs);
+}
 
 std::optional<KeyEvent> TerminalKeys::Next() {
   const RawInput raw(fd_);

@@ -17,6 +17,9 @@ namespace platform {
 class TerminalKeys {
  public:
   TerminalKeys(int fd, int escDelayMs) : fd_(fd), decoder_(escDelayMs) {}
+  // The keys of standard input, with the Esc delay of the settings, when it
+  // is a terminal; nothing otherwise.
+  static std::optional<TerminalKeys> OfStandardInput();
 
   // The next key; nothing at the end of the input or when it cannot be read.
   std::optional<KeyEvent> Next();

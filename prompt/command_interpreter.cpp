@@ -14,6 +14,7 @@
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
+#include "prompt/line_input.h"
 #include "prompt/run_report.h"
 
 namespace prompt {
@@ -311,7 +312,7 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   for (const DosEntry& entry : matches->entries) entries.push_back(entry.listing);
   const std::string listing =
       FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive), wide);
-  if (!pause || out != options_.outputFd || options_.input == nullptr) {
+  if (!pause || out != options_.outputFd || (options_.input == nullptr && !options_.key)) {
     Write(out, listing);
     return;
   }
@@ -323,12 +324,24 @@ void CommandInterpreter::Directory(const Command& command, int out) {
     Write(out, listing.substr(at, end - at));
     at = end;
     if (++lines == kScreenLines && at < listing.size()) {
-      Write(out, "Strike a key when ready . . . ");
-      ReadAnswerLine();
-      Write(out, "\r\n");
+      if (!Pause(out)) return;
       lines = 0;
     }
   }
+}
+
+bool CommandInterpreter::Pause(int out) {
+  Write(out, "Strike a key when ready . . . ");
+  if (!options_.key) {
+    ReadAnswerLine();
+  } else if (const auto key = options_.key(); key && key->character == kCtrlCCharacter) {
+    // As a Ctrl+C anywhere in a batch: the batch ends too.
+    Write(out, "^C\r\n");
+    interrupted_ = true;
+    return false;
+  }
+  Write(out, "\r\n");
+  return true;
 }
 
 void CommandInterpreter::Program(const Command& command, std::string_view line, int out) {

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "prompt/command_parser.h"
 
 namespace platform {
@@ -33,6 +35,9 @@ class CommandInterpreter {
     int outputFd = 1;
     // Where the answer to "Are you sure (Y/N)?" is read from; none: no.
     std::FILE* input = nullptr;
+    // At a terminal: one key as typed, without echo (nothing at the end of
+    // the input), for DIR /P's pause, which otherwise reads a line of input.
+    std::function<std::optional<platform::KeyEvent>()> key;
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
@@ -82,6 +87,8 @@ class CommandInterpreter {
   // with that reason.
   void NotRun(const Command& command, std::string_view line, const std::string& message);
   bool Confirm(int out);
+  // DIR /P's pause; false when Ctrl+C ends the listing there.
+  bool Pause(int out);
   // A line from the input, without its end; empty when there is none.
   std::string ReadAnswerLine();
 

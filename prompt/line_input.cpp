@@ -10,7 +10,6 @@ namespace prompt {
 namespace {
 
 // The control keys the line input knows, as the keyboard's character codes.
-constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlD = 4;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
@@ -29,7 +28,7 @@ LineInput::Outcome LineInput::Key(const platform::KeyEvent& key) {
     case kEnter:
       echo_ += "\n";
       return Outcome::Entered;
-    case kCtrlC:
+    case kCtrlCCharacter:
       line_.clear();
       echo_ += "^C\n";
       return Outcome::Interrupted;

@@ -7,12 +7,16 @@
 // show on the terminal, out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "platform/console.h"
 
 namespace prompt {
+
+// Ctrl+C as the keyboard gives it while the terminal does not make it a signal.
+inline constexpr std::uint8_t kCtrlCCharacter = 3;
 
 class LineInput {
  public:

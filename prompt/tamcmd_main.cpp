@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/dos_names.h"
@@ -16,7 +17,6 @@
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
 #include "platform/settings_help.h"
-#include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
@@ -67,8 +67,8 @@ bool IsExit(const std::string& line) {
 // At a terminal the prompt reads its lines itself, as DOS did: keys typed
 // before the prompt appeared show on its line, Ctrl+C gives "^C" and a new
 // prompt.
-void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptCatcher& ctrlC) {
-  platform::TerminalKeys keys(STDIN_FILENO, platform::TerminalSettings::FromEnvironment().escDelayMs);
+void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKeys& keys,
+                   platform::InterruptCatcher& ctrlC) {
   prompt::LineInput input;
   for (;;) {
     interpreter.Show(interpreter.Prompt());
@@ -131,11 +131,14 @@ int main(int argc, char** argv) {
   // batch before its next line.
   platform::InterruptCatcher ctrlC;
   options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // At a terminal DIR /P's pause takes one key, as the prompt's lines do.
+  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
+  if (keys) options.key = [&keys] { return keys->Next(); };
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);
-  if (::isatty(STDIN_FILENO) != 0) {
-    RunAtTerminal(interpreter, ctrlC);
+  if (keys) {
+    RunAtTerminal(interpreter, *keys, ctrlC);
     interpreter.Show("\r\n");
     return 0;
   }

@@ -17,6 +17,7 @@
 #include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
+#include "platform/terminal_keys.h"
 #include "prompt/command_interpreter.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   // A Ctrl+C between the batch's programs stops it before its next line.
   platform::InterruptCatcher ctrlC;
   options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
+  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
+  if (keys) options.key = [&keys] { return keys->Next(); };
   // A batch stopped on the way is no success, whatever the program said.
   if (prompt::RunTypedLines(drives, typeAhead, options)) return prompt::kStatusStoppedByCtrlC;
   return status;

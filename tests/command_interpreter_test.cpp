@@ -340,6 +340,46 @@ TEST_F(Interpreter, DirectoryPausesAfterEachScreenful) {
   EXPECT_EQ(shown.find("Strike", pause + 1), std::string::npos) << "36 lines: one pause";
 }
 
+// At a terminal the pause takes one key: any goes on, Ctrl+C ends the
+// listing there, and the batch it stands in.
+TEST_F(Interpreter, DirectoryPauseAtATerminalTakesOneKey) {
+  for (int i = 0; i < 30; ++i) t.Write('C', "DWG/F" + std::to_string(i) + ".DWG", "x");
+  t.Write('C', "TAMLIN/LIST.BAT", "DIR /P C:\\DWG\r\nprobe after\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  Answer("probe line-was-read\n");  // never read at a terminal
+  struct Case {
+    const char* what;
+    std::optional<platform::KeyEvent> key;
+    bool stopped;
+  } cases[] = {
+      {"a letter", platform::KeyEvent{'x', 0}, false},
+      {"a key without a character", platform::KeyEvent{0, 72}, false},
+      {"the end of the input", std::nullopt, false},
+      {"Ctrl+C", platform::KeyEvent{3, 0}, true},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    CommandInterpreter::Options options = Options();
+    options.key = [&] {
+      ++asked;
+      return c.key;
+    };
+    CommandInterpreter prompt(t.drives, options);
+    prompt.RunLine("LIST");
+    const std::string shown = Screen();
+    const auto has = [&](const char* text) { return shown.find(text) != std::string::npos; };
+    EXPECT_EQ(asked, 1) << c.what;
+    EXPECT_EQ(prompt.Interrupted(), c.stopped) << c.what;
+    const std::size_t pause = shown.find("Strike a key when ready . . . ");
+    ASSERT_NE(pause, std::string::npos) << c.what << shown;
+    const std::string after = c.stopped ? "^C\n" : "\n";
+    EXPECT_EQ(shown.compare(pause + 30, after.size(), after), 0) << c.what << shown;
+    EXPECT_EQ(has("bytes free"), !c.stopped) << c.what << shown;
+    EXPECT_EQ(has("\nafter\n"), !c.stopped) << c.what << shown;
+  }
+  EXPECT_EQ(std::ftell(answers), 0) << "the input was not read";
+}
+
 TEST_F(Interpreter, ProgramLines) {
   t.MakeFolder('D', "Work");
   ASSERT_TRUE(t.drives.ChangeDirectory("D:\\WORK"));

@@ -61,14 +61,14 @@ std::optional<KeyEvent> TerminalKeys::Next() {
     const std::int64_t now = NowMs();
     pollfd wanted{fd_, POLLIN, 0};
     const int ready = ::poll(&wanted, 1, deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now, 0)));
-    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready < 0 && (errno != EINTR || Stopped())) return std::nullopt;
     if (ready <= 0) {
       decoder_.Tick(NowMs());
       continue;
     }
     char bytes[256];
     const ssize_t got = ::read(fd_, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR && !Stopped()) continue;
     if (got <= 0) return std::nullopt;
     decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), NowMs());
   }

@@ -41,9 +41,10 @@ class CommandInterpreter {
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
-    // Asked before each line of a batch: true ends the batch as a Ctrl+C
-    // does (tamcmd answers from the Ctrl+C typed while no program ran).
-    std::function<bool()> breakRequested;
+    // Asked before each line of a batch: a signal (SIGINT for Ctrl+C, SIGHUP,
+    // SIGTERM) ends the batch there, 0 lets it go on (the programs answer
+    // from their InterruptCatcher).
+    std::function<int()> stopSignal;
     // Where every batch run leaves its report (StateDirectory()), and a
     // summary on the screen when it ends; neither when empty.
     std::string reportDirectory;
@@ -70,8 +71,10 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
-  // The last line or batch was ended by Ctrl+C.
-  bool Interrupted() const { return interrupted_; }
+  // The last line or batch was ended by Ctrl+C, or by the signal
+  // StoppedBy() gives.
+  bool Interrupted() const { return stoppedBy_ != 0; }
+  int StoppedBy() const { return stoppedBy_; }
 
  private:
   void Execute(std::string_view line);
@@ -100,8 +103,9 @@ class CommandInterpreter {
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
   std::string* chainTo_ = nullptr;
-  // A program ended by Ctrl+C ends the batch too.
-  bool interrupted_ = false;
+  // The signal that ended the line or the batch (SIGINT: Ctrl+C, also one
+  // that ended a program), or 0.
+  int stoppedBy_ = 0;
   // While a command's output goes to LPT1 (> PRN): the printer.
   platform::PrinterPort* printer_ = nullptr;
   // The first failed write into the command's redirection (errno), or 0.
@@ -125,11 +129,11 @@ std::vector<std::string> TypedLines(std::string_view typeAhead);
 // prompt) on the program's own drive map, then return. Give the terminal back
 // first: the programs the batch starts (Tamsel) take it over themselves. The
 // printer's setting (PrinterPort::Environment()) belongs in options.environment.
-// True when Ctrl+C stopped a line or a batch.
-bool RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+// The signal that stopped a line or a batch (SIGINT for Ctrl+C), or 0.
+int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
 
-// The exit status of a program whose batch Ctrl+C stopped, as a shell reports
-// a program that SIGINT ended.
-inline constexpr int kStatusStoppedByCtrlC = 130;
+// The exit status of a program whose batch a signal stopped, as a shell
+// reports a program that the signal ended: 130 for Ctrl+C.
+inline constexpr int ExitStatusOfStop(int signal) { return 128 + signal; }
 
 }  // namespace prompt

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ void Usage(std::ostream& out) {
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
          "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
-         "status 130. Every batch run ends with a summary (the program lines that\n"
+         "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
+         "ends tamcmd with 129 or 143. Every batch run ends with a summary (the program lines that\n"
          "failed, where the printer output went) and leaves a report of each program\n"
          "line in $XDG_STATE_HOME/tamlin.\n"
          "\n"
@@ -54,7 +56,7 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   const std::size_t name = file.find_last_of("\\:");
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
   const bool found = interpreter.RunBatchFile(file);
-  return interpreter.Interrupted() ? prompt::kStatusStoppedByCtrlC : found ? 0 : 1;
+  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : found ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {
@@ -66,9 +68,9 @@ bool IsExit(const std::string& line) {
 
 // At a terminal the prompt reads its lines itself, as DOS did: keys typed
 // before the prompt appeared show on its line, Ctrl+C gives "^C" and a new
-// prompt.
+// prompt. A hang-up or SIGTERM ends it.
 void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKeys& keys,
-                   platform::InterruptCatcher& ctrlC) {
+                   platform::InterruptCatcher& stop, const std::function<bool()>& ending) {
   prompt::LineInput input;
   for (;;) {
     interpreter.Show(interpreter.Prompt());
@@ -84,9 +86,10 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKe
     input.Clear();
     if (outcome == prompt::LineInput::Outcome::Interrupted) continue;
     if (IsExit(line)) return;
-    ctrlC.Clear();
+    stop.Clear();
     interpreter.RunLine(line);
     interpreter.Show("\r\n");
+    if (ending()) return;
   }
 }
 
@@ -127,20 +130,25 @@ int main(int argc, char** argv) {
   options.input = stdin;
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = platform::PrinterPort::FromEnvironment().Destination();
-  // A Ctrl+C while the batch's own commands run (not a program's) ends the
-  // batch before its next line.
-  platform::InterruptCatcher ctrlC;
-  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // A Ctrl+C while the batch's own commands run (not a program's), a hang-up
+  // or SIGTERM ends the batch before its next line, with its report
+  // finished; the last two end tamcmd then, as the signal would have.
+  platform::InterruptCatcher stop;
+  options.stopSignal = [&stop] { return stop.Signal(); };
+  const std::function<bool()> ending = [&stop] { return stop.Signal() == SIGHUP || stop.Signal() == SIGTERM; };
   // At a terminal DIR /P's pause takes one key, as the prompt's lines do.
   std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
-  if (keys) options.key = [&keys] { return keys->Next(); };
+  if (keys) {
+    keys->StopWhen(ending);
+    options.key = [&keys] { return keys->Next(); };
+  }
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);
   if (keys) {
-    RunAtTerminal(interpreter, *keys, ctrlC);
+    RunAtTerminal(interpreter, *keys, stop, ending);
     interpreter.Show("\r\n");
-    return 0;
+    return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
   }
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -150,6 +158,7 @@ int main(int argc, char** argv) {
     if (IsExit(line)) break;
     interpreter.RunLine(line);
     interpreter.Show("\r\n");
+    if (ending()) break;
   }
-  return 0;
+  return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
 }

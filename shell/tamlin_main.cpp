@@ -86,13 +86,14 @@ int main(int argc, char** argv) {
   options.environment = printer.Environment();
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = printer.Destination();
-  // A Ctrl+C between the batch's programs stops it before its next line.
-  platform::InterruptCatcher ctrlC;
-  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // A Ctrl+C between the batch's programs, a hang-up or SIGTERM stops it
+  // before its next line, with its report finished.
+  platform::InterruptCatcher stop;
+  options.stopSignal = [&stop] { return stop.Signal(); };
   // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
   std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
   if (keys) options.key = [&keys] { return keys->Next(); };
   // A batch stopped on the way is no success, whatever the program said.
-  if (prompt::RunTypedLines(drives, typeAhead, options)) return prompt::kStatusStoppedByCtrlC;
+  if (const int signal = prompt::RunTypedLines(drives, typeAhead, options)) return prompt::ExitStatusOfStop(signal);
   return status;
 }

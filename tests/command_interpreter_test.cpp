@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/file_descriptor.h"
@@ -600,8 +601,34 @@ TEST_F(Interpreter, TheHandOffTellsThatCtrlCStoppedTheBatch) {
   Install("selfint", "/bin/sh");
   t.Write('C', "TAMLIN/TABATCH.BAT", "selfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_TRUE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), SIGINT);
   EXPECT_EQ(Screen().find("never"), std::string::npos);
+}
+
+// A hang-up or SIGTERM stops the batch before its next line, with its report
+// and summary finished, and no typed line runs after it.
+TEST_F(Interpreter, AHangUpOrTerminationStopsTheBatchBeforeItsNextLine) {
+  t.Write('C', "TAMLIN/TABATCH.BAT", "probe first\r\nprobe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    CommandInterpreter::Options options = Options();
+    options.reportDirectory = (t.Root() / ("state" + std::to_string(signal))).string();
+    int asked = 0;
+    options.stopSignal = [&] { return ++asked > 1 ? signal : 0; };
+    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options), signal);
+    const std::string shown = Screen();
+    EXPECT_NE(shown.find("\nfirst\n\nThe batch was stopped by " +
+                         std::string(signal == SIGHUP ? "a hang-up (SIGHUP)" : "a termination signal (SIGTERM)") +
+                         " at: probe first\n1 program line ran, none failed.\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("never"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("typed"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("^C"), std::string::npos) << shown;
+    const auto reports = prompt::ReportsIn(options.reportDirectory);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(TestDrives::ReadHost(reports[0]).find("\nEnded:   "), std::string::npos);
+  }
 }
 
 TEST_F(Interpreter, ABatchStoppedByCtrlCSaysSoInItsReport) {
@@ -646,7 +673,7 @@ TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_FALSE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), 0);
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

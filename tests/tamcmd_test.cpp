@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <regex>
 #include <sstream>
 
@@ -130,6 +131,40 @@ TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.out.find("never"), std::string::npos);
   EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
+}
+
+// A hang-up or SIGTERM while a batch runs: the program that runs ends as it
+// would, the batch stops before its next line, the report and the summary are
+// finished and say why, and tamcmd ends with the status of that signal.
+TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
+  // A host shell here is only the test's way to have the signal come while a
+  // program line runs.
+  fs::copy_file("/bin/sh", programs / "signals");
+  fs::permissions(programs / "signals", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    int signal;
+    const char* by;
+  } cases[] = {
+      {"HUP", SIGHUP, "a hang-up (SIGHUP)"},
+      {"TERM", SIGTERM, "a termination signal (SIGTERM)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(drives.reports);
+    const std::string line = "signals -c kill${IFS}-" + std::string(c.name) + "${IFS}$PPID";
+    WriteHostFile(drives.program / "JOB.BAT", "probe 1\r\n" + line + "\r\nprobe never\r\n");
+    const auto result = Run({"JOB"});
+    EXPECT_EQ(result.status, 128 + c.signal) << c.name << result.err;
+    const std::string summary = "The batch was stopped by " + std::string(c.by) + " at: " + line +
+                                "\n2 program lines ran, none failed.\n";
+    EXPECT_NE(result.out.find("\n1\n\nC:\\TAMLIN>" + line + "\n\n" + summary), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("never"), std::string::npos) << result.out;
+    const auto reports = prompt::ReportsIn(drives.reports.string());
+    ASSERT_EQ(reports.size(), 1u) << c.name;
+    const std::string report = ReadHostFile(reports[0]);
+    EXPECT_NE(report.find("\nEnded:   "), std::string::npos) << report;
+    EXPECT_NE(report.find(summary), std::string::npos) << report;
+  }
 }
 
 // A file-size limit set in the user's shell is a full disk to our programs:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -161,6 +162,21 @@ TEST(TamcmdTmux, DirectoryPauseTakesAnyKeyAndCtrlCEndsTheListing) {
   ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 0")) << tmux.Screen();
   const std::string history = tmux.History();
   EXPECT_EQ(history.find("bytes free"), history.rfind("bytes free")) << "the second listing ended\n" << history;
+}
+
+// SIGTERM while tamcmd waits at its prompt ends it with that signal's status
+// instead of leaving it waiting for a key.
+TEST(TamcmdTmux, TerminationAtThePromptEndsIt) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_term");
+  TmuxSession tmux(TamcmdIn(drives, drives.root), "term");
+  ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>")) << tmux.Screen();
+  // The pane's shell has one child now: tamcmd.
+  const std::string shell = tmux.PaneValue("#{pane_pid}");
+  const std::string children = ReadHostFile("/proc/" + shell + "/task/" + shell + "/children");
+  ASSERT_FALSE(children.empty()) << shell;
+  ASSERT_EQ(::kill(std::stoi(children), SIGTERM), 0);
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 143")) << tmux.Screen();
 }
 
 }  // namespace

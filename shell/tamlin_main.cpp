@@ -45,19 +45,21 @@ int main(int argc, char** argv) {
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
-  // Tamlin works in its directory: the one program that makes it.
-  if (!drives.MakeProgramDirectory()) {
-    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
-    return 2;
-  }
-  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
-  platform::RealClock clock;
+  // Without a terminal nothing is made.
   std::string whyNot;
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
   if (!terminal) {
     std::cerr << "tamlin: " << whyNot << '\n';
     return 1;
   }
+  // Tamlin works in its directory: the one program that makes it.
+  if (!drives.MakeProgramDirectory()) {
+    terminal->Close();
+    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
+    return 2;
+  }
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::RealClock clock;
   AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
 
   ProgramState program;

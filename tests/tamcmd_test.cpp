@@ -167,6 +167,21 @@ TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
   }
 }
 
+// A relative printer file names the file beside where tamcmd started, for the
+// programs a batch starts in other directories too; the summary names that
+// file.
+TEST_F(Tamcmd, ARelativePrinterFileIsTheSameFileForEveryProgram) {
+  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  WriteHostFile(drives.program / "JOB.BAT", "CD \\DWG\r\nEP -fP.PRP -p -d2\r\n");
+  const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR), "TAMLIN_LPT1=rel.prn"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const fs::path printed = drives.program / "rel.prn";
+  EXPECT_NE(result.out.find("The printer output (LPT1) went to the file " + printed.string() + ".\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadHostFile(printed), "EP plot file P.PRP, 8.5-inch paper, density 2\r\nplot bytes");
+  EXPECT_FALSE(fs::exists(drives.c / "DWG" / "rel.prn"));
+}
+
 // A file-size limit set in the user's shell is a full disk to our programs:
 // the line that writes past it says so, the batch goes on and ends with its
 // summary. The printer's file is at the limit already, so EP cannot print.

@@ -71,9 +71,7 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
-  // The last line or batch was ended by Ctrl+C, or by the signal
-  // StoppedBy() gives.
-  bool Interrupted() const { return stoppedBy_ != 0; }
+  // The signal that ended the last line or batch (SIGINT: Ctrl+C), or 0.
   int StoppedBy() const { return stoppedBy_; }
 
  private:

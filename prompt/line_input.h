@@ -3,8 +3,7 @@
 // takes back a character, Esc starts the line again below, Ctrl+C gives "^C"
 // and a new prompt, Enter ends the line. A line feed ends it too: Enter typed
 // while a program had the terminal in its normal mode arrives as one (CR LF
-// as one end). Pure: keys in; the line, and what to
-// show on the terminal, out.
+// is one end). Pure: keys in; the line, and what to show on the terminal, out.
 #pragma once
 
 #include <cstdint>

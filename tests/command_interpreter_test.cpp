@@ -370,7 +370,7 @@ TEST_F(Interpreter, DirectoryPauseAtATerminalTakesOneKey) {
     const std::string shown = Screen();
     const auto has = [&](const char* text) { return shown.find(text) != std::string::npos; };
     EXPECT_EQ(asked, 1) << c.what;
-    EXPECT_EQ(prompt.Interrupted(), c.stopped) << c.what;
+    EXPECT_EQ(prompt.StoppedBy(), c.stopped ? SIGINT : 0) << c.what;
     const std::size_t pause = shown.find("Strike a key when ready . . . ");
     ASSERT_NE(pause, std::string::npos) << c.what << shown;
     const std::string after = c.stopped ? "^C\n" : "\n";

@@ -39,6 +39,23 @@ bool ReadState(int directoryFd, DirectoryState& state) {
   return true;
 }
 
+std::optional<std::int64_t> BirthTimeAt(int directoryFd, const std::string& hostName) {
+  struct statx st {};
+  if (statx(directoryFd, hostName.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &st) != 0 ||
+      !(st.stx_mask & STATX_BTIME))
+    return std::nullopt;
+  // A time no nanosecond count holds (past the year 2262) tells nothing.
+  std::int64_t ns = 0;
+  if (__builtin_mul_overflow(st.stx_btime.tv_sec, 1'000'000'000LL, &ns) ||
+      __builtin_add_overflow(ns, st.stx_btime.tv_nsec, &ns))
+    return std::nullopt;
+  return ns;
+}
+
+BirthTimeOf BirthTimesIn(int directoryFd) {
+  return [directoryFd](const std::string& hostName) { return BirthTimeAt(directoryFd, hostName); };
+}
+
 std::size_t DirectorySnapshot::Position(std::string_view dosName) const {
   return static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), dosName,
                                                    [](const DirEntry& e, std::string_view n) { return e.name < n; }) -
@@ -93,7 +110,7 @@ std::shared_ptr<DirectorySnapshot> ReadDirectory(int directoryFd, const std::str
           DirEntry{std::move(dosName), std::string(hostName), kind == EntryKind::Directory, false, aliased});
     }
   }
-  SortListing(snapshot->entries);
+  SortListing(snapshot->entries, BirthTimesIn(directoryFd));
   snapshot->fields.reserve(snapshot->entries.size());
   for (const auto& entry : snapshot->entries) snapshot->fields.push_back(FieldsOfName(entry.name));
   return snapshot;

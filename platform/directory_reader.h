@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,14 @@ bool SearchableDirectoryMode(unsigned mode);
 enum class EntryKind { Invisible, File, Directory };
 EntryKind KindOfListedEntry(int directoryFd, unsigned char type, const std::string& hostDirectory, const char* hostName,
                             std::string_view realRoot, std::string& realDirectory);
+
+// When the entry hostName of the directory open at directoryFd was made (a
+// symlink itself, not what it leads to), in nanoseconds since the epoch;
+// nothing when its file system keeps no birth times or the entry cannot be
+// looked at.
+std::optional<std::int64_t> BirthTimeAt(int directoryFd, const std::string& hostName);
+// The birth times of the entries of that directory, for SortListing.
+BirthTimeOf BirthTimesIn(int directoryFd);
 
 // The state of an open directory now; false when it cannot be read or the
 // directory has been removed.

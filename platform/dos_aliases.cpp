@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -126,13 +127,46 @@ std::string AliasOfParts(const AliasParts& parts, unsigned form) {
   return std::string(bytes, AliasBytes(parts, form, bytes));
 }
 
-// Of two entries that want the same name, the one that keeps it: a real DOS
-// name before any alias, of case twins the all-upper-case one, else the
-// byte-wise smallest host name.
-bool KeepsNameBefore(const DirEntry& a, const DirEntry& b) {
-  if (a.aliased != b.aliased) return b.aliased;
-  return a.aliased ? a.hostName < b.hostName : TwinShownFirst(a.name, a.hostName, b.hostName);
-}
+// Which of the entries that want one name keeps it. A real DOS name comes
+// before any alias; of case twins, the all-upper-case one, else the byte-wise
+// smallest host name. Of long names, the one born first, so that a file added
+// later never takes the alias of one already there; for equal birth times the
+// host name first by bytes. A name whose birth time the host cannot tell comes
+// after every known one: a newcomer of unknown age cannot claim an alias.
+// Birth times are asked for only when two long names meet, once per entry.
+class Precedence {
+ public:
+  Precedence(const std::vector<DirEntry>& entries, const BirthTimeOf& birthOf) : entries_(entries), birthOf_(birthOf) {}
+
+  bool Before(std::uint32_t a, std::uint32_t b) {
+    const DirEntry& x = entries_[a];
+    const DirEntry& y = entries_[b];
+    if (x.aliased != y.aliased) return y.aliased;
+    if (!x.aliased) return TwinShownFirst(x.name, x.hostName, y.hostName);
+    if (birthOf_) {
+      const std::int64_t bornA = Birth(a), bornB = Birth(b);
+      if (bornA != bornB) return bornA < bornB;
+    }
+    return x.hostName < y.hostName;
+  }
+
+ private:
+  static constexpr std::int64_t kNotAsked = INT64_MIN;
+  static constexpr std::int64_t kUnknown = INT64_MAX;
+
+  std::int64_t Birth(std::uint32_t i) {
+    if (births_.empty()) births_.assign(entries_.size(), kNotAsked);
+    if (births_[i] == kNotAsked) {
+      const std::optional<std::int64_t> born = birthOf_(entries_[i].hostName);
+      births_[i] = born && *born != kNotAsked ? *born : kUnknown;
+    }
+    return births_[i];
+  }
+
+  const std::vector<DirEntry>& entries_;
+  const BirthTimeOf& birthOf_;
+  std::vector<std::int64_t> births_;  // by entry, once asked
+};
 
 // An entry of a listing while it is sorted: the first 12 bytes of its DOS name
 // (all there are) in the names' byte order and the entry's index, packed into
@@ -192,10 +226,11 @@ class HeldNames {
 
 // The aliases that lost their first form try their next forms, round by round.
 // In a round, a name that is held already refuses every proposal; of the
-// proposals of one free name the host name first by bytes takes it, the others
-// wait for the next round. kept is in name order and holds every name taken so
-// far; what settles is added to it in that order.
-void SettleAliases(std::vector<DirEntry>& entries, std::vector<Listed>& kept, const std::vector<std::uint32_t>& losers) {
+// proposals of one free name the one first by precedence takes it, the
+// others wait for the next round. kept is in name order and holds every name
+// taken so far; what settles is added to it in that order.
+void SettleAliases(std::vector<DirEntry>& entries, std::vector<Listed>& kept, const std::vector<std::uint32_t>& losers,
+                   Precedence& precedence) {
   std::vector<AliasParts> parts;
   parts.reserve(losers.size());
   for (const std::uint32_t i : losers) parts.push_back(PartsOfFirstForm(entries[i].name, entries[i].hostName));
@@ -223,13 +258,11 @@ void SettleAliases(std::vector<DirEntry>& entries, std::vector<Listed>& kept, co
     waiting.resize(refused);
     std::sort(proposals.begin(), proposals.end());
     for (std::size_t i = 0; i < proposals.size();) {
-      const auto host = [&](std::size_t k) -> const std::string& {
-        return entries[losers[proposals[k].Index()]].hostName;
-      };
+      const auto entryOf = [&](std::size_t k) { return losers[proposals[k].Index()]; };
       std::size_t j = i + 1;
       std::size_t best = i;
       for (; j < proposals.size() && proposals[j].SameName(proposals[i]); ++j)
-        if (host(j) < host(best)) best = j;
+        if (precedence.Before(entryOf(j), entryOf(best))) best = j;
       const std::uint32_t slot = proposals[best].Index();
       DirEntry& entry = entries[losers[slot]];
       entry.name = AliasOfParts(parts[slot], form);
@@ -259,12 +292,13 @@ bool ListedNameOf(std::string_view hostName, std::string& name, bool& aliased) {
   return !name.empty();
 }
 
-void SortListing(std::vector<DirEntry>& entries) {
+void SortListing(std::vector<DirEntry>& entries, const BirthTimeOf& birthOf) {
   std::vector<Listed> order(entries.size());
   for (std::uint32_t i = 0; i < entries.size(); ++i) order[i] = ListedAs(entries[i].name, i);
   std::sort(order.begin(), order.end());
   // Of each name the entry first by the rule keeps it; case twins behind it
   // are left out, and aliases behind it try their next forms.
+  Precedence precedence(entries, birthOf);
   std::vector<Listed> kept;
   std::vector<std::uint32_t> losers;
   kept.reserve(order.size());
@@ -272,14 +306,14 @@ void SortListing(std::vector<DirEntry>& entries) {
     std::size_t j = i + 1;
     std::size_t best = i;
     for (; j < order.size() && order[j].SameName(order[i]); ++j)
-      if (KeepsNameBefore(entries[order[j].Index()], entries[order[best].Index()])) best = j;
+      if (precedence.Before(order[j].Index(), order[best].Index())) best = j;
     kept.push_back(order[best]);
     entries[order[best].Index()].twinned = j - i > 1;
     for (std::size_t k = i; k < j; ++k)
       if (k != best && entries[order[k].Index()].aliased) losers.push_back(order[k].Index());
     i = j;
   }
-  if (!losers.empty()) SettleAliases(entries, kept, losers);
+  if (!losers.empty()) SettleAliases(entries, kept, losers, precedence);
   std::vector<DirEntry> listing;
   listing.reserve(kept.size());
   for (const Listed& l : kept) listing.push_back(std::move(entries[l.Index()]));

@@ -6,12 +6,15 @@
 // a device shows under that name; of case twins (part1.dwg and PART1.DWG) the
 // all-upper-case one, else the byte-wise smallest, is visible. Any other name
 // shows as a short alias made from the name alone ("A-101 Floor Plan.dwg" ->
-// A-101~ZA.DWG), so it stays the same whatever else the directory holds or the
-// order the host lists it in. Names beginning with a dot stay hidden. The
-// aliases and the settling of a listing are in dos_aliases.cpp.
+// A-101~ZA.DWG); when several long names want the same alias, the oldest file
+// keeps it, so it stays the same whatever is added to the directory and
+// whatever order the host lists it in. Names beginning with a dot stay
+// hidden. The aliases and the settling of a listing are in dos_aliases.cpp.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,14 +77,21 @@ struct DirEntry {
 // Of two host entries that show under the same DOS name, true when a is the
 // one DOS sees.
 bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::string_view hostB);
+// When a host entry of the directory being listed was made (nanoseconds since
+// the epoch), or nothing when the host cannot tell.
+using BirthTimeOf = std::function<std::optional<std::int64_t>(const std::string& hostName)>;
 // Puts the entries of a directory in search order (by DOS name, byte order)
 // and settles who shows under which name, whatever order they came in: of
 // case twins one is kept; a real DOS name keeps its name against any alias;
-// of long names with the same alias the host name first in byte order keeps
-// it and the others try their next form, round by round, until no two
-// entries show the same name. Entries come with ListedNameOf's names (DOS
-// names, at most 12 characters).
-void SortListing(std::vector<DirEntry>& entries);
+// of long names with the same alias the one made first keeps it (birthOf is
+// asked only about those), then, for equal or unknown birth times, the host
+// name first in byte order; a name whose birth time is unknown comes after
+// those whose birth time is known. The others try their next form, round by
+// round, until no two entries show the same name. So a file added to the
+// directory never takes an alias from one that was there before. Entries come
+// with ListedNameOf's names (DOS names, at most 12 characters). Without
+// birthOf, byte order alone decides.
+void SortListing(std::vector<DirEntry>& entries, const BirthTimeOf& birthOf = {});
 
 // The 11 bytes of a name as DOS keeps it in a directory entry: name and
 // extension padded with blanks. Searches compare these.

@@ -288,7 +288,7 @@ class Walker {
       if (!Stat(level)) return;
       if (stoppedEarly && level.device != assumed && !level.oneRead) ReadEntries(depth, false);
     }
-    if (aliases_) SettleNames();
+    if (aliases_) SettleNames(level.fd);
     bool holds = false;
     if (!directories_) {
       // Case twins among files alone cannot hide a match: the twin shown
@@ -322,9 +322,9 @@ class Walker {
   }
 
   // Which alias each long name shows as depends on the whole directory (what
-  // else wants the same name): settled by the listing's own rule, which also
-  // leaves one of each set of case twins.
-  void SettleNames() {
+  // else wants the same name, and which of those was made first): settled by
+  // the listing's own rule, which also leaves one of each set of case twins.
+  void SettleNames(int directoryFd) {
     std::vector<DirEntry> entries;
     entries.reserve(seen_.size());
     std::unordered_map<std::string_view, std::uint32_t> seenOf;
@@ -336,7 +336,7 @@ class Walker {
                    entry.aliased});
       seenOf.emplace(host, i);
     }
-    SortListing(entries);
+    SortListing(entries, BirthTimesIn(directoryFd));
     std::vector<Seen> settled;
     settled.reserve(entries.size());
     matched_ = false;

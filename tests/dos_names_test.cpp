@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -153,14 +156,14 @@ TEST(DosAliases, TheHashIsFixedAndLaterFormsGrowIt) {
   }
 }
 
-std::vector<std::string> Settled(std::vector<std::string> hostNames) {
+std::vector<std::string> Settled(std::vector<std::string> hostNames, const platform::BirthTimeOf& birthOf = {}) {
   std::vector<platform::DirEntry> entries;
   for (const auto& host : hostNames) {
     platform::DirEntry entry;
     entry.hostName = host;
     if (platform::ListedNameOf(host, entry.name, entry.aliased)) entries.push_back(entry);
   }
-  platform::SortListing(entries);
+  platform::SortListing(entries, birthOf);
   std::vector<std::string> shown;
   for (const auto& entry : entries) shown.push_back(entry.name + "=" + entry.hostName);
   return shown;
@@ -209,6 +212,128 @@ TEST(DosAliases, OtherLongNamesAddedLeaveAnAliasAsItIs) {
   const auto after = Settled(names);
   for (const auto& shown : before)
     EXPECT_NE(std::find(after.begin(), after.end(), shown), after.end()) << shown << " changed";
+}
+
+// Birth times by host name, as a directory's files would have them; a name
+// left out is one whose birth time the host cannot tell. Every name asked
+// about is noted.
+struct Births {
+  std::map<std::string, std::int64_t> born;
+  std::set<std::string> asked;
+
+  platform::BirthTimeOf Of() {
+    return [this](const std::string& host) -> std::optional<std::int64_t> {
+      asked.insert(host);
+      const auto it = born.find(host);
+      return it == born.end() ? std::nullopt : std::optional<std::int64_t>(it->second);
+    };
+  }
+};
+
+// "A-101 Floor Plan.dwg" and "A-101 Floor Plan 1354.dwg", "... 1515.dwg" and
+// "... 5606.dwg" all have the first form A-101~ZA.DWG, and every one of the
+// numbered names sorts before the plain one by bytes. Their second forms are
+// A-10~0Q4, A-10~KWJ, A-10~5RJ and A-10~E0K.
+TEST(DosAliases, OfLongNamesWantingOneAliasTheOldestFileKeepsIt) {
+  constexpr std::int64_t kUnknown = -1;  // in the table: no birth time
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::int64_t>> born;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"the older keeps it, though the newer sorts first",
+       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 1354.dwg", 200}},
+       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+      {"of four, the oldest; the others take their next forms",
+       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 5606.dwg", 200}, {"A-101 Floor Plan 1354.dwg", 300},
+        {"A-101 Floor Plan 1515.dwg", 400}},
+       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg",
+        "A-10~5RJ.DWG=A-101 Floor Plan 1515.dwg", "A-10~E0K.DWG=A-101 Floor Plan 5606.dwg"}},
+      {"the oldest wherever it sorts",
+       {{"A-101 Floor Plan 1515.dwg", 100}, {"A-101 Floor Plan.dwg", 200}, {"A-101 Floor Plan 1354.dwg", 300}},
+       {"A-101~ZA.DWG=A-101 Floor Plan 1515.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
+        "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+      {"equal birth times: the first by bytes",
+       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 1354.dwg", 100}},
+       {"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      {"no birth times: the first by bytes",
+       {{"A-101 Floor Plan.dwg", kUnknown}, {"A-101 Floor Plan 1354.dwg", kUnknown}},
+       {"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      {"an unknown birth time comes after the known ones, equal ones by bytes",
+       {{"A-101 Floor Plan 1354.dwg", kUnknown}, {"A-101 Floor Plan.dwg", 500}, {"A-101 Floor Plan 1515.dwg", 500}},
+       {"A-101~ZA.DWG=A-101 Floor Plan 1515.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
+        "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+      {"a real DOS name keeps its name against an older long name",
+       {{"A-101 Floor Plan.dwg", 100}, {"a-101~za.dwg", 900}},
+       {"A-101~ZA.DWG=a-101~za.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      // "Floor Plan 2.dwg" and "Floor Plan 37.dwg" share FLOOR~JE.DWG; the
+      // newer one's next form FLOO~0LU.DWG is held by a real name.
+      {"a held next form refuses the newer one",
+       {{"Floor Plan 37.dwg", 100}, {"Floor Plan 2.dwg", 200}, {"floo~0lu.dwg", 300}},
+       {"FLOO~0LU.DWG=floo~0lu.dwg", "FLO~19QK.DWG=Floor Plan 2.dwg", "FLOOR~JE.DWG=Floor Plan 37.dwg"}},
+  };
+  std::mt19937 shuffler(1354);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Births births;
+    std::vector<std::string> hostNames;
+    for (const auto& [host, born] : c.born) {
+      hostNames.push_back(host);
+      if (born != kUnknown) births.born[host] = born;
+    }
+    std::vector<std::string> expected = c.shown;
+    std::sort(expected.begin(), expected.end());
+    for (int order = 0; order < 200; ++order) {
+      std::shuffle(hostNames.begin(), hostNames.end(), shuffler);
+      ASSERT_EQ(Settled(hostNames, births.Of()), expected) << "order " << order;
+    }
+  }
+}
+
+// The host is asked only about long names that want the same alias: a
+// listing without such a collision costs no look-up at all.
+TEST(DosAliases, BirthTimesAreAskedForOnlyWhereLongNamesCollide) {
+  // Long names with bases of their own ("P0LON", "P12LO", ...), case twins.
+  // A real name holds the alias of "Documents".
+  std::vector<std::string> names{"PART1.DWG", "part1.dwg", "Part1.dwg", "notes.txt", "README", "Documents", "docum~e4"};
+  for (int i = 0; i < 40; ++i) names.push_back("P" + std::to_string(i) + " long title.dwg");
+  Births births;
+  const auto shown = Settled(names, births.Of());
+  EXPECT_EQ(shown.size(), names.size() - 2);  // the case twins of PART1.DWG left out
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "DOCUM~E4=docum~e4"), shown.end());
+  EXPECT_TRUE(births.asked.empty()) << ::testing::PrintToString(births.asked);
+
+  names.push_back("A-101 Floor Plan.dwg");
+  names.push_back("A-101 Floor Plan 1354.dwg");
+  Settled(names, births.Of());
+  EXPECT_EQ(births.asked, (std::set<std::string>{"A-101 Floor Plan.dwg", "A-101 Floor Plan 1354.dwg"}));
+}
+
+// Files are added one by one, each made after the last, in an order of their
+// own: once an entry has a name it keeps it, however many of the later files
+// want the same alias (the names share a base, so most of them do).
+TEST(DosAliases, AFileAddedLaterNeverMovesTheAliasOfOneThatWasThere) {
+  std::vector<std::string> pending;
+  for (int i = 0; i < 400; ++i) pending.push_back("A-101 Floor Plan " + std::to_string(i) + ".dwg");
+  pending.push_back("A-101 Floor Plan.dwg");
+  std::mt19937 shuffler(101);
+  std::shuffle(pending.begin(), pending.end(), shuffler);
+  Births births;
+  std::vector<std::string> names;
+  std::set<std::string> before;
+  int collided = 0;
+  for (const auto& added : pending) {
+    births.born[added] = static_cast<std::int64_t>(names.size());
+    names.push_back(added);
+    const auto shown = Settled(names, births.Of());
+    const std::set<std::string> after(shown.begin(), shown.end());
+    ASSERT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()))
+        << "adding " << added << " moved an alias";
+    if (std::find(shown.begin(), shown.end(), platform::AliasOf(added) + "=" + added) == shown.end()) ++collided;
+    before = after;
+  }
+  EXPECT_GT(collided, 30) << "too few of the added files collided to show anything";
 }
 
 // However many long names share a base, no two entries show the same name.

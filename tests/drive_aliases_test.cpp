@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "platform/drive_map.h"
 #include "prompt/dos_view.h"
+#include "tests/birth_order.h"
 #include "tests/drives.h"
 
 namespace {
@@ -213,6 +215,38 @@ TEST(DriveAliases, ARealNameThatAppearsTakesItsNameFromAnAlias) {
   EXPECT_EQ(Names(*t.drives.Find("C:\\DWG\\*.*", 0)), (std::vector<std::string>{"A-101~ZA.DWG", "A-10~0Q4.DWG"}));
   EXPECT_EQ(t.drives.Open("C:\\DWG\\A-101~ZA.DWG", DriveMap::OpenMode::Read).ReadAll(), "real");
   EXPECT_EQ(t.drives.Open("C:\\DWG\\A-10~0Q4.DWG", DriveMap::OpenMode::Read).ReadAll(), "long");
+}
+
+// A drawing is picked by its alias, then a colleague saves a file that sorts
+// first by bytes and wants the same alias: "A-101 Floor Plan 1354.dwg" has the
+// first form A-101~ZA.DWG too, and its second is A-10~KWJ.DWG.
+TEST(DriveAliases, AFileAddedLaterDoesNotTakeTheAliasOfOneThatWasThere) {
+  TestDrives t;
+  const std::string picked = "C:\\PROJE~6H\\A-101~ZA.DWG";
+  const fs::path folder = t.Host('C', "Projects 2026");
+  const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg"});
+  ASSERT_TRUE(t.drives.Resolve(picked));
+  EXPECT_EQ(t.drives.Resolve(picked)->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
+
+  ASSERT_EQ(births, WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"}));
+  const auto listed = t.drives.Find("C:\\PROJE~6H\\*.*", 0);
+  ASSERT_TRUE(listed);
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < listed->Count(); ++i)
+    shown.push_back((*listed)[i].name + "=" + fs::path(listed->HostPath(i)).filename().string());
+  const auto resolved = t.drives.Resolve(picked);
+  ASSERT_TRUE(resolved);
+  if (births) {
+    EXPECT_EQ(shown, (std::vector<std::string>{"A-101~ZA.DWG=A-101 Floor Plan.dwg",
+                                               "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}));
+    EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
+  } else {
+    std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: the host names' byte order "
+                 "alone settles the collision, and that is what is checked\n";
+    EXPECT_EQ(shown, (std::vector<std::string>{"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg",
+                                               "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}));
+    EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan 1354.dwg").string());
+  }
 }
 
 // The stand-ins find their scripts in their working directory this way.

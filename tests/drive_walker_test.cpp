@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "drawings/drive_scan.h"
 #include "platform/dos_names.h"
 #include "services/disk.h"
+#include "tests/birth_order.h"
 #include "tests/drives.h"
 
 namespace {
@@ -240,6 +242,34 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
                       "\\" + platform::AliasOf("Projects 2026", 1) + "\\" + platform::AliasOf("Ground floor")),
             drawings.end())
       << ::testing::PrintToString(drawings);
+}
+
+// Of "Floor Plan 2.dwg" and "Floor Plan 37.dwg", which share FLOOR~JE.DWG,
+// the older keeps it: in OLD37 the file made first is "Floor Plan 37.dwg", so
+// "Floor Plan 2.dwg" shows as its second form FLOO~0LU.DWG there; in OLD2 it
+// is the other way round and "Floor Plan 37.dwg" shows as FLOO~NA2.DWG.
+TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
+  TestDrives t;
+  const bool births = WriteInBirthOrder({t.Host('D', "OLD37/Floor Plan 37.dwg"), t.Host('D', "OLD37/Floor Plan 2.dwg")});
+  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan 2.dwg"), t.Host('D', "OLD2/Floor Plan 37.dwg")}));
+  for (const char* pattern : {"FLOO~0LU.DWG", "FLOO~NA2.DWG", "FLOOR~JE.DWG"}) {
+    const Texts expected = ServicesWalk(t, pattern);
+    for (int threads : {1, 4}) {
+      t.drives.ChangeDirectory("D:\\");
+      const Texts found = platform::FindDirectoriesWithFiles(t.drives, 'D', pattern, threads, [](long) {});
+      EXPECT_EQ(found, expected) << pattern << ", " << threads << " threads";
+    }
+  }
+  if (births) {
+    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{"\\OLD37"});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), Texts{"\\OLD2"});
+  } else {
+    std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
+                 "the collisions, and that is what is checked\n";
+    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+  }
+  EXPECT_EQ(ServicesWalk(t, "FLOOR~JE.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
 }
 
 }  // namespace

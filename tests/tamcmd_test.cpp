@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
 #include "prompt/run_report.h"
+#include "tests/birth_order.h"
 #include "tests/file_size_limit.h"
 #include "tests/programs.h"
 
@@ -244,6 +246,25 @@ TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
   }
   EXPECT_EQ(Run({"--host-path"}).status, 2);
   EXPECT_EQ(Run({"--host-path", "C:\\", "D:\\"}).status, 2);
+}
+
+// The batch's own process finds the drawing picked at start-up under its
+// alias after a colleague saved "A-101 Floor Plan 1354.dwg" beside it, which
+// sorts first and wants the same alias (its next form is A-10~KWJ.DWG).
+TEST_F(Tamcmd, HostPathLeavesAnAliasWithTheOlderFile) {
+  const fs::path folder = drives.c / "Projects 2026";
+  const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"});
+  const auto picked = Run({"--host-path", "C:\\PROJE~6H\\A-101~ZA.DWG"});
+  const auto added = Run({"--host-path", "C:\\PROJE~6H\\A-10~KWJ.DWG"});
+  if (births) {
+    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan.dwg").string() + "\n") << picked.err;
+    EXPECT_EQ(added.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << added.err;
+  } else {
+    std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
+                 "the collision, and that is what is checked\n";
+    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << picked.err;
+    EXPECT_EQ(added.out, (folder / "A-10~KWJ.DWG").string() + "\n") << "where a new file goes";
+  }
 }
 
 // A wrapper script in place of a plotter program: started by a batch line with

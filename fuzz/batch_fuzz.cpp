@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A batch may name itself, or write and name another: under DOS that runs
     // for ever, so the run is cut after a number of lines.
     int lines = 0;
-    options.breakRequested = [&lines] { return ++lines > 200; };
+    options.stopSignal = [&lines] { return ++lines > 200 ? SIGINT : 0; };
     prompt::CommandInterpreter interpreter(t.drives, options);
     interpreter.RunBatchFile("C:\\TAMLIN\\FUZZ.BAT");
   }

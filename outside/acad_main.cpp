@@ -14,6 +14,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -206,6 +207,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Usage();

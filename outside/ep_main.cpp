@@ -8,6 +8,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -40,6 +41,7 @@ std::string Lower(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Usage();

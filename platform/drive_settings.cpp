@@ -57,6 +57,7 @@ std::string ProgramDirectoryProblem(const std::string& value, HasDrive hasDrive)
     std::string upper = part;
     for (char& c : upper) c = DosUpper(c);
     if (!parsed) return part + " is not a DOS name";
+    if (IsDeviceName(part)) return part + " is a DOS device";
     if (parsed->canonical != upper) return part + " is longer than a DOS name (8 characters, a 3-character extension)";
     parts.push_back(parsed->canonical);
   }
@@ -74,12 +75,14 @@ std::string DriveSettings::Problem() const {
     if (stat(value->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return std::string("TAMLIN_DRIVE_") + letter + "=" + *value + ": not a directory";
   }
-  if (programDirectory.empty()) return {};
   const auto mapped = [this](char letter) {
     const auto& value = drives[letter - 'A'];
     if (value) return !value->empty();
     return letter == 'C' || (letter == 'D' && !home.empty());
   };
+  // The default C:\ needs drive C:, which a setting may have removed.
+  if (programDirectory.empty())
+    return mapped('C') ? "" : "TAMLIN_PROGRAM_DIR not set: the program directory's drive C: (of the default C:\\) is not mapped";
   const std::string why = ProgramDirectoryProblem(programDirectory, mapped);
   return why.empty() ? why : "TAMLIN_PROGRAM_DIR=" + programDirectory + ": " + why;
 }

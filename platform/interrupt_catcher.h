@@ -1,7 +1,9 @@
-// Ctrl+C noted instead of obeyed: while a catcher lives, SIGINT does not end
-// the process but sets a mark that the owner looks at when it can stop
-// cleanly (a batch, before its next line). The disposition that was there
-// before comes back when the catcher goes. One catcher at a time.
+// Ctrl+C, a hang-up and SIGTERM noted instead of obeyed: while a catcher
+// lives, SIGINT, SIGHUP and SIGTERM do not end the process but set a mark that
+// the owner looks at when it can stop cleanly (a batch, before its next line,
+// with its report finished). A hang-up or SIGTERM that the process was told to
+// ignore (nohup) stays ignored. The dispositions that were there before come
+// back when the catcher goes. One catcher at a time.
 #pragma once
 
 namespace platform {
@@ -13,8 +15,11 @@ class InterruptCatcher {
   InterruptCatcher(const InterruptCatcher&) = delete;
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
-  // A SIGINT came since the catcher began or was last cleared.
-  bool Caught() const;
+  // The signal that asks to stop: SIGHUP or SIGTERM once one came (the
+  // program is to end), else SIGINT when Ctrl+C came since the catcher began
+  // or was last cleared; 0 when none did.
+  int Signal() const;
+  // Forgets a Ctrl+C; a hang-up or SIGTERM stays.
   void Clear();
 };
 

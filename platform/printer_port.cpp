@@ -79,7 +79,11 @@ PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
     words_ = SplitOnBlanks(text.substr(1));
     return;
   }
-  path_ = std::string(text);
+  // Made absolute once: the programs a batch starts work in other
+  // directories, and what is told to the user is the file really written.
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(std::string(text), error);
+  path_ = error ? std::string(text) : absolute.string();
   struct stat st {};
   // Under /dev a path is a device even while it is missing (a printer not
   // plugged in), so that no file is ever made there.
@@ -120,11 +124,8 @@ PrinterPort PrinterPort::FromEnvironment() {
 
 std::string PrinterPort::Destination() const {
   switch (kind_) {
-    case Kind::File: {
-      std::error_code error;
-      const auto absolute = std::filesystem::absolute(setting_, error);
-      return "the file " + (error ? setting_ : absolute.string());
-    }
+    case Kind::File:
+      return "the file " + path_;
     case Kind::Device:
       return "the device " + setting_;
     case Kind::Command:
@@ -134,14 +135,7 @@ std::string PrinterPort::Destination() const {
 }
 
 std::vector<std::string> PrinterPort::Environment() const {
-  // The programs a batch starts work in another directory: a relative file
-  // must name the same file for them.
-  if (kind_ != Kind::Command && !path_.empty() && path_[0] != '/') {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(path_, error);
-    if (!error) return {"TAMLIN_LPT1=" + absolute.string()};
-  }
-  return {"TAMLIN_LPT1=" + setting_};
+  return {"TAMLIN_LPT1=" + (kind_ == Kind::Command ? setting_ : path_)};
 }
 
 int PrinterPort::Status() {

@@ -56,13 +56,13 @@ std::vector<std::string> SplitColons(std::string_view text, bool keepEmpty = fal
 }
 
 // The child starts with the usual signal handling whatever ours is (the
-// terminal console blocks and ignores some).
+// terminal console blocks and ignores some, and we ignore SIGXFSZ).
 void SetDefaultSignals(posix_spawnattr_t& attributes) {
   sigset_t none;
   sigemptyset(&none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ})
     sigaddset(&defaults, signal);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -166,6 +166,13 @@ std::vector<std::string> SplitOnBlanks(std::string_view text) {
     if (i > start) words.emplace_back(text.substr(start, i - start));
   }
   return words;
+}
+
+void TakeFileSizeLimitAsFullDisk() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides) {

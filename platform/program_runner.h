@@ -85,6 +85,12 @@ std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& why
 // ours. The exit status, or nothing as for StartProgram.
 std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr);
 
+// For our own programs, from the start of main: a file-size limit (ulimit -f)
+// makes a write past it fail with EFBIG, told as a full disk is, instead of
+// ending the program at once by SIGXFSZ. The programs we start get the usual
+// action back.
+void TakeFileSizeLimitAsFullDisk();
+
 // Our own environment with these NAME=value entries put in place of any of the
 // same names.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/terminal_console.h"
+
 namespace platform {
 
 namespace {
@@ -42,6 +44,11 @@ class RawInput {
 
 }  // namespace
 
+std::optional<TerminalKeys> TerminalKeys::OfStandardInput() {
+  if (::isatty(STDIN_FILENO) == 0) return std::nullopt;
+  return TerminalKeys(STDIN_FILENO, TerminalSettings::FromEnvironment().escDelayMs);
+}
+
 std::optional<KeyEvent> TerminalKeys::Next() {
   const RawInput raw(fd_);
   for (;;) {
@@ -54,14 +61,14 @@ std::optional<KeyEvent> TerminalKeys::Next() {
     const std::int64_t now = NowMs();
     pollfd wanted{fd_, POLLIN, 0};
     const int ready = ::poll(&wanted, 1, deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now, 0)));
-    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready < 0 && (errno != EINTR || Stopped())) return std::nullopt;
     if (ready <= 0) {
       decoder_.Tick(NowMs());
       continue;
     }
     char bytes[256];
     const ssize_t got = ::read(fd_, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR && !Stopped()) continue;
     if (got <= 0) return std::nullopt;
     decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), NowMs());
   }

@@ -7,7 +7,10 @@
 
 #include <termios.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
@@ -17,13 +20,22 @@ namespace platform {
 class TerminalKeys {
  public:
   TerminalKeys(int fd, int escDelayMs) : fd_(fd), decoder_(escDelayMs) {}
+  // The keys of standard input, with the Esc delay of the settings, when it
+  // is a terminal; nothing otherwise.
+  static std::optional<TerminalKeys> OfStandardInput();
 
   // The next key; nothing at the end of the input or when it cannot be read.
   std::optional<KeyEvent> Next();
+  // Asked when a signal breaks the wait for a key: true ends it as the end of
+  // the input does (the program is to end).
+  void StopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
 
  private:
+  bool Stopped() const { return errno == EINTR && stop_ && stop_(); }
+
   int fd_;
   InputDecoder decoder_;
+  std::function<bool()> stop_;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
+#include "prompt/line_input.h"
 #include "prompt/run_report.h"
 
 namespace prompt {
@@ -89,7 +90,7 @@ void CommandInterpreter::Show(std::string_view dosText) { Write(options_.outputF
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
 
 void CommandInterpreter::RunLine(std::string_view line) {
-  interrupted_ = false;
+  stoppedBy_ = 0;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -98,7 +99,7 @@ void CommandInterpreter::RunLine(std::string_view line) {
 }
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
-  interrupted_ = false;
+  stoppedBy_ = 0;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
@@ -115,14 +116,14 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
     report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
   std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
   std::string current = hostPath;
-  while (!current.empty() && !interrupted_) {
+  while (!current.empty() && stoppedBy_ == 0) {
     BatchFileReader reader(current);
     std::string next;
     chainTo_ = &next;
     while (auto line = reader.Next()) {
-      if (options_.breakRequested && options_.breakRequested()) {
-        interrupted_ = true;
-        Say("^C");
+      if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
+        stoppedBy_ = signal;
+        if (signal == SIGINT) Say("^C");
         break;
       }
       if (SkippedBatchLine(*line)) continue;
@@ -132,14 +133,14 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
       if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
       lastLine = std::string(text);
       Execute(text);
-      if (!next.empty() || interrupted_) break;
+      if (!next.empty() || stoppedBy_ != 0) break;
     }
     chainTo_ = nullptr;
     current = next;
   }
   if (report_) {
-    const std::optional<std::string> stoppedAt = interrupted_ ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination));
+    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
+    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
     report_.reset();
   }
 }
@@ -311,7 +312,7 @@ void CommandInterpreter::Directory(const Command& command, int out) {
   for (const DosEntry& entry : matches->entries) entries.push_back(entry.listing);
   const std::string listing =
       FormatDirListing(matches->drive, matches->directory, "", entries, dos.FreeBytes(matches->drive), wide);
-  if (!pause || out != options_.outputFd || options_.input == nullptr) {
+  if (!pause || out != options_.outputFd || (options_.input == nullptr && !options_.key)) {
     Write(out, listing);
     return;
   }
@@ -323,12 +324,24 @@ void CommandInterpreter::Directory(const Command& command, int out) {
     Write(out, listing.substr(at, end - at));
     at = end;
     if (++lines == kScreenLines && at < listing.size()) {
-      Write(out, "Strike a key when ready . . . ");
-      ReadAnswerLine();
-      Write(out, "\r\n");
+      if (!Pause(out)) return;
       lines = 0;
     }
   }
+}
+
+bool CommandInterpreter::Pause(int out) {
+  Write(out, "Strike a key when ready . . . ");
+  if (!options_.key) {
+    ReadAnswerLine();
+  } else if (const auto key = options_.key(); key && key->character == kCtrlCCharacter) {
+    // As a Ctrl+C anywhere in a batch: the batch ends too.
+    Write(out, "^C\r\n");
+    stoppedBy_ = SIGINT;
+    return false;
+  }
+  Write(out, "\r\n");
+  return true;
 }
 
 void CommandInterpreter::Program(const Command& command, std::string_view line, int out) {
@@ -371,7 +384,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   }
   if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
   if (signal == SIGINT) {
-    interrupted_ = true;
+    stoppedBy_ = SIGINT;
     Say("^C");
   }
 }
@@ -395,17 +408,19 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-bool RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return false;
+  if (lines.empty()) return 0;
   CommandInterpreter prompt(drives, std::move(options));
-  bool stopped = false;
+  int stoppedBy = 0;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
-    stopped = stopped || prompt.Interrupted();
+    if (prompt.StoppedBy() != 0) stoppedBy = prompt.StoppedBy();
+    // A hang-up or SIGTERM ends the typed lines too: the program is to end.
+    if (prompt.StoppedBy() == SIGHUP || prompt.StoppedBy() == SIGTERM) break;
   }
-  return stopped;
+  return stoppedBy;
 }
 
 }  // namespace prompt

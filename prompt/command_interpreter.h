@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "prompt/command_parser.h"
 
 namespace platform {
@@ -33,12 +35,16 @@ class CommandInterpreter {
     int outputFd = 1;
     // Where the answer to "Are you sure (Y/N)?" is read from; none: no.
     std::FILE* input = nullptr;
+    // At a terminal: one key as typed, without echo (nothing at the end of
+    // the input), for DIR /P's pause, which otherwise reads a line of input.
+    std::function<std::optional<platform::KeyEvent>()> key;
     // More NAME=value settings for the programs the lines start, such as the
     // printer's (PrinterPort::Environment()), over ours and the drive map's.
     std::vector<std::string> environment;
-    // Asked before each line of a batch: true ends the batch as a Ctrl+C
-    // does (tamcmd answers from the Ctrl+C typed while no program ran).
-    std::function<bool()> breakRequested;
+    // Asked before each line of a batch: a signal (SIGINT for Ctrl+C, SIGHUP,
+    // SIGTERM) ends the batch there, 0 lets it go on (the programs answer
+    // from their InterruptCatcher).
+    std::function<int()> stopSignal;
     // Where every batch run leaves its report (StateDirectory()), and a
     // summary on the screen when it ends; neither when empty.
     std::string reportDirectory;
@@ -65,8 +71,8 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
-  // The last line or batch was ended by Ctrl+C.
-  bool Interrupted() const { return interrupted_; }
+  // The signal that ended the last line or batch (SIGINT: Ctrl+C), or 0.
+  int StoppedBy() const { return stoppedBy_; }
 
  private:
   void Execute(std::string_view line);
@@ -82,6 +88,8 @@ class CommandInterpreter {
   // with that reason.
   void NotRun(const Command& command, std::string_view line, const std::string& message);
   bool Confirm(int out);
+  // DIR /P's pause; false when Ctrl+C ends the listing there.
+  bool Pause(int out);
   // A line from the input, without its end; empty when there is none.
   std::string ReadAnswerLine();
 
@@ -93,8 +101,9 @@ class CommandInterpreter {
   // Set while a batch runs: a batch line naming another batch file continues
   // with that file, as DOS does.
   std::string* chainTo_ = nullptr;
-  // A program ended by Ctrl+C ends the batch too.
-  bool interrupted_ = false;
+  // The signal that ended the line or the batch (SIGINT: Ctrl+C, also one
+  // that ended a program), or 0.
+  int stoppedBy_ = 0;
   // While a command's output goes to LPT1 (> PRN): the printer.
   platform::PrinterPort* printer_ = nullptr;
   // The first failed write into the command's redirection (errno), or 0.
@@ -118,11 +127,11 @@ std::vector<std::string> TypedLines(std::string_view typeAhead);
 // prompt) on the program's own drive map, then return. Give the terminal back
 // first: the programs the batch starts (Tamsel) take it over themselves. The
 // printer's setting (PrinterPort::Environment()) belongs in options.environment.
-// True when Ctrl+C stopped a line or a batch.
-bool RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+// The signal that stopped a line or a batch (SIGINT for Ctrl+C), or 0.
+int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
 
-// The exit status of a program whose batch Ctrl+C stopped, as a shell reports
-// a program that SIGINT ended.
-inline constexpr int kStatusStoppedByCtrlC = 130;
+// The exit status of a program whose batch a signal stopped, as a shell
+// reports a program that the signal ended: 130 for Ctrl+C.
+inline constexpr int ExitStatusOfStop(int signal) { return 128 + signal; }
 
 }  // namespace prompt

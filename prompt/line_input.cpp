@@ -10,9 +10,9 @@ namespace prompt {
 namespace {
 
 // The control keys the line input knows, as the keyboard's character codes.
-constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlD = 4;
 constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kFirstPrintable = 32;
@@ -20,11 +20,15 @@ constexpr std::uint8_t kFirstPrintable = 32;
 }  // namespace
 
 LineInput::Outcome LineInput::Key(const platform::KeyEvent& key) {
+  const bool afterCarriageReturn = std::exchange(afterCarriageReturn_, key.character == kEnter);
   switch (key.character) {
+    case kLineFeed:
+      if (afterCarriageReturn) return Outcome::Typing;
+      [[fallthrough]];
     case kEnter:
       echo_ += "\n";
       return Outcome::Entered;
-    case kCtrlC:
+    case kCtrlCCharacter:
       line_.clear();
       echo_ += "^C\n";
       return Outcome::Interrupted;

@@ -1,16 +1,21 @@
 // The prompt's own line input, as DOS reads a command line: typed keys are
 // shown as they come (keys typed before the prompt appeared too), Backspace
 // takes back a character, Esc starts the line again below, Ctrl+C gives "^C"
-// and a new prompt, Enter ends the line. Pure: keys in; the line, and what to
-// show on the terminal, out.
+// and a new prompt, Enter ends the line. A line feed ends it too: Enter typed
+// while a program had the terminal in its normal mode arrives as one (CR LF
+// is one end). Pure: keys in; the line, and what to show on the terminal, out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "platform/console.h"
 
 namespace prompt {
+
+// Ctrl+C as the keyboard gives it while the terminal does not make it a signal.
+inline constexpr std::uint8_t kCtrlCCharacter = 3;
 
 class LineInput {
  public:
@@ -34,6 +39,8 @@ class LineInput {
  private:
   std::string line_;
   std::string echo_;
+  // The key before was Enter: a line feed now belongs to it.
+  bool afterCarriageReturn_ = false;
 };
 
 }  // namespace prompt

@@ -36,6 +36,20 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// What stopped a batch, as the summary names it.
+std::string StoppedBy(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "Ctrl+C";
+    case SIGHUP:
+      return "a hang-up (SIGHUP)";
+    case SIGTERM:
+      return "a termination signal (SIGTERM)";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
+
 }  // namespace
 
 std::string LineOutcome::Text(bool brief) const {
@@ -130,7 +144,8 @@ void RunReport::NotRun(std::string_view line, LineOutcome outcome) {
   Ended(outcome);
 }
 
-std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination) {
+std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
+                              int stoppedBy) {
   std::size_t failed = 0;
   for (const Line& line : lines_) failed += line.outcome.Failed();
   const std::string counts = Count(lines_.size(), "program line", "program lines") + " ran, " +
@@ -140,8 +155,8 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
   // The batch's lines as the prompt's screen shows them, in the file too.
   std::string summary;
   if (stoppedAt)
-    summary = stoppedAt->empty() ? "The batch was stopped by Ctrl+C before its first line.\n"
-                                 : "The batch was stopped by Ctrl+C at: " + ScreenText(*stoppedAt) + "\n";
+    summary = "The batch was stopped by " + StoppedBy(stoppedBy) +
+              (stoppedAt->empty() ? " before its first line.\n" : " at: " + ScreenText(*stoppedAt) + "\n");
   summary += counts;
   for (const Line& line : lines_)
     if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";

@@ -5,6 +5,7 @@
 // one folder, named by the time their batch started; the newest 50 are kept.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,10 +60,11 @@ class RunReport {
 
   // Ends the report: its summary in the file, and the summary for the
   // screen as host text (UTF-8, host line ends). stoppedAt: the line the batch
-  // was stopped at by Ctrl+C, if it was (empty: before its first line);
-  // printerDestination: where the printer's output went (host text), when
-  // that is known.
-  std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination);
+  // was stopped at, if it was (empty: before its first line), by the signal
+  // stoppedBy (SIGINT: Ctrl+C, SIGHUP, SIGTERM); printerDestination: where the
+  // printer's output went (host text), when that is known.
+  std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
+                     int stoppedBy = SIGINT);
 
   // The report file; empty when none could be made.
   const std::string& Path() const { return path_; }

@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/dos_names.h"
@@ -14,8 +16,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
-#include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
@@ -41,7 +43,8 @@ void Usage(std::ostream& out) {
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
          "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
-         "status 130. Every batch run ends with a summary (the program lines that\n"
+         "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
+         "ends tamcmd with 129 or 143. Every batch run ends with a summary (the program lines that\n"
          "failed, where the printer output went) and leaves a report of each program\n"
          "line in $XDG_STATE_HOME/tamlin.\n"
          "\n"
@@ -53,7 +56,7 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   const std::size_t name = file.find_last_of("\\:");
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
   const bool found = interpreter.RunBatchFile(file);
-  return interpreter.Interrupted() ? prompt::kStatusStoppedByCtrlC : found ? 0 : 1;
+  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : found ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {
@@ -65,9 +68,9 @@ bool IsExit(const std::string& line) {
 
 // At a terminal the prompt reads its lines itself, as DOS did: keys typed
 // before the prompt appeared show on its line, Ctrl+C gives "^C" and a new
-// prompt.
-void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptCatcher& ctrlC) {
-  platform::TerminalKeys keys(STDIN_FILENO, platform::TerminalSettings::FromEnvironment().escDelayMs);
+// prompt. A hang-up or SIGTERM ends it.
+void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKeys& keys,
+                   platform::InterruptCatcher& stop, const std::function<bool()>& ending) {
   prompt::LineInput input;
   for (;;) {
     interpreter.Show(interpreter.Prompt());
@@ -83,15 +86,17 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::InterruptC
     input.Clear();
     if (outcome == prompt::LineInput::Outcome::Interrupted) continue;
     if (IsExit(line)) return;
-    ctrlC.Clear();
+    stop.Clear();
     interpreter.RunLine(line);
     interpreter.Show("\r\n");
+    if (ending()) return;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     Usage(std::cout);
@@ -124,18 +129,30 @@ int main(int argc, char** argv) {
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
   options.reportDirectory = platform::StateDirectory();
-  options.printerDestination = platform::PrinterPort::FromEnvironment().Destination();
-  // A Ctrl+C while the batch's own commands run (not a program's) ends the
-  // batch before its next line.
-  platform::InterruptCatcher ctrlC;
-  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // The programs get the printer as it is named here: a relative file is the
+  // same file for them wherever they work.
+  const platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  options.environment = printer.Environment();
+  options.printerDestination = printer.Destination();
+  // A Ctrl+C while the batch's own commands run (not a program's), a hang-up
+  // or SIGTERM ends the batch before its next line, with its report
+  // finished; the last two end tamcmd then, as the signal would have.
+  platform::InterruptCatcher stop;
+  options.stopSignal = [&stop] { return stop.Signal(); };
+  const std::function<bool()> ending = [&stop] { return stop.Signal() == SIGHUP || stop.Signal() == SIGTERM; };
+  // At a terminal DIR /P's pause takes one key, as the prompt's lines do.
+  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
+  if (keys) {
+    keys->StopWhen(ending);
+    options.key = [&keys] { return keys->Next(); };
+  }
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);
-  if (::isatty(STDIN_FILENO) != 0) {
-    RunAtTerminal(interpreter, ctrlC);
+  if (keys) {
+    RunAtTerminal(interpreter, *keys, stop, ending);
     interpreter.Show("\r\n");
-    return 0;
+    return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
   }
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
     if (IsExit(line)) break;
     interpreter.RunLine(line);
     interpreter.Show("\r\n");
+    if (ending()) break;
   }
-  return 0;
+  return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
 }

@@ -14,8 +14,10 @@
 #include "platform/drive_settings.h"
 #include "platform/interrupt_catcher.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/settings_help.h"
 #include "platform/terminal_console.h"
+#include "platform/terminal_keys.h"
 #include "prompt/command_interpreter.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -35,6 +37,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
   if (!commandLine) {
     PrintUsage();
@@ -42,19 +45,21 @@ int main(int argc, char** argv) {
   }
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
-  // Tamlin works in its directory: the one program that makes it.
-  if (!drives.MakeProgramDirectory()) {
-    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
-    return 2;
-  }
-  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
-  platform::RealClock clock;
+  // Without a terminal nothing is made.
   std::string whyNot;
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
   if (!terminal) {
     std::cerr << "tamlin: " << whyNot << '\n';
     return 1;
   }
+  // Tamlin works in its directory: the one program that makes it.
+  if (!drives.MakeProgramDirectory()) {
+    terminal->Close();
+    std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
+    return 2;
+  }
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::RealClock clock;
   AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
 
   ProgramState program;
@@ -83,10 +88,14 @@ int main(int argc, char** argv) {
   options.environment = printer.Environment();
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = printer.Destination();
-  // A Ctrl+C between the batch's programs stops it before its next line.
-  platform::InterruptCatcher ctrlC;
-  options.breakRequested = [&ctrlC] { return ctrlC.Caught(); };
+  // A Ctrl+C between the batch's programs, a hang-up or SIGTERM stops it
+  // before its next line, with its report finished.
+  platform::InterruptCatcher stop;
+  options.stopSignal = [&stop] { return stop.Signal(); };
+  // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
+  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
+  if (keys) options.key = [&keys] { return keys->Next(); };
   // A batch stopped on the way is no success, whatever the program said.
-  if (prompt::RunTypedLines(drives, typeAhead, options)) return prompt::kStatusStoppedByCtrlC;
+  if (const int signal = prompt::RunTypedLines(drives, typeAhead, options)) return prompt::ExitStatusOfStop(signal);
   return status;
 }

@@ -14,6 +14,7 @@
 #include "platform/drive_map.h"
 #include "platform/settings_help.h"
 #include "platform/printer_port.h"
+#include "platform/program_runner.h"
 #include "platform/terminal_console.h"
 #include "services/machine.h"
 #include "services/program.h"
@@ -48,6 +49,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeFileSizeLimitAsFullDisk();
   const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
   if (!commandLine) {
     PrintUsage();

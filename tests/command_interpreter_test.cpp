@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/file_descriptor.h"
@@ -340,6 +341,46 @@ TEST_F(Interpreter, DirectoryPausesAfterEachScreenful) {
   EXPECT_EQ(shown.find("Strike", pause + 1), std::string::npos) << "36 lines: one pause";
 }
 
+// At a terminal the pause takes one key: any goes on, Ctrl+C ends the
+// listing there, and the batch it stands in.
+TEST_F(Interpreter, DirectoryPauseAtATerminalTakesOneKey) {
+  for (int i = 0; i < 30; ++i) t.Write('C', "DWG/F" + std::to_string(i) + ".DWG", "x");
+  t.Write('C', "TAMLIN/LIST.BAT", "DIR /P C:\\DWG\r\nprobe after\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  Answer("probe line-was-read\n");  // never read at a terminal
+  struct Case {
+    const char* what;
+    std::optional<platform::KeyEvent> key;
+    bool stopped;
+  } cases[] = {
+      {"a letter", platform::KeyEvent{'x', 0}, false},
+      {"a key without a character", platform::KeyEvent{0, 72}, false},
+      {"the end of the input", std::nullopt, false},
+      {"Ctrl+C", platform::KeyEvent{3, 0}, true},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    CommandInterpreter::Options options = Options();
+    options.key = [&] {
+      ++asked;
+      return c.key;
+    };
+    CommandInterpreter prompt(t.drives, options);
+    prompt.RunLine("LIST");
+    const std::string shown = Screen();
+    const auto has = [&](const char* text) { return shown.find(text) != std::string::npos; };
+    EXPECT_EQ(asked, 1) << c.what;
+    EXPECT_EQ(prompt.StoppedBy(), c.stopped ? SIGINT : 0) << c.what;
+    const std::size_t pause = shown.find("Strike a key when ready . . . ");
+    ASSERT_NE(pause, std::string::npos) << c.what << shown;
+    const std::string after = c.stopped ? "^C\n" : "\n";
+    EXPECT_EQ(shown.compare(pause + 30, after.size(), after), 0) << c.what << shown;
+    EXPECT_EQ(has("bytes free"), !c.stopped) << c.what << shown;
+    EXPECT_EQ(has("\nafter\n"), !c.stopped) << c.what << shown;
+  }
+  EXPECT_EQ(std::ftell(answers), 0) << "the input was not read";
+}
+
 TEST_F(Interpreter, ProgramLines) {
   t.MakeFolder('D', "Work");
   ASSERT_TRUE(t.drives.ChangeDirectory("D:\\WORK"));
@@ -560,8 +601,34 @@ TEST_F(Interpreter, TheHandOffTellsThatCtrlCStoppedTheBatch) {
   Install("selfint", "/bin/sh");
   t.Write('C', "TAMLIN/TABATCH.BAT", "selfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_TRUE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), SIGINT);
   EXPECT_EQ(Screen().find("never"), std::string::npos);
+}
+
+// A hang-up or SIGTERM stops the batch before its next line, with its report
+// and summary finished, and no typed line runs after it.
+TEST_F(Interpreter, AHangUpOrTerminationStopsTheBatchBeforeItsNextLine) {
+  t.Write('C', "TAMLIN/TABATCH.BAT", "probe first\r\nprobe never\r\n");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    CommandInterpreter::Options options = Options();
+    options.reportDirectory = (t.Root() / ("state" + std::to_string(signal))).string();
+    int asked = 0;
+    options.stopSignal = [&] { return ++asked > 1 ? signal : 0; };
+    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options), signal);
+    const std::string shown = Screen();
+    EXPECT_NE(shown.find("\nfirst\n\nThe batch was stopped by " +
+                         std::string(signal == SIGHUP ? "a hang-up (SIGHUP)" : "a termination signal (SIGTERM)") +
+                         " at: probe first\n1 program line ran, none failed.\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("never"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("typed"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("^C"), std::string::npos) << shown;
+    const auto reports = prompt::ReportsIn(options.reportDirectory);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(TestDrives::ReadHost(reports[0]).find("\nEnded:   "), std::string::npos);
+  }
 }
 
 TEST_F(Interpreter, ABatchStoppedByCtrlCSaysSoInItsReport) {
@@ -606,7 +673,7 @@ TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_FALSE(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()));
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), 0);
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

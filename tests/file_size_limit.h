@@ -1,5 +1,8 @@
-// Test support: a file-size limit for this process while the object lives,
-// with SIGXFSZ ignored, so that writes past it fail as on a full disk.
+// Test support: a file-size limit for this process (and the programs it
+// starts) while the object lives. By default SIGXFSZ is ignored too, so that
+// writes past the limit fail as on a full disk; with the signal left at its
+// default, as in a user's shell after `ulimit -f`, a write past it would end
+// this process, so only started programs may write much then.
 #pragma once
 
 #include <signal.h>
@@ -7,11 +10,14 @@
 
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  enum class Signal { Ignored, Default };
+
+  explicit FileSizeLimit(rlim_t bytes, Signal signal = Signal::Ignored) {
     getrlimit(RLIMIT_FSIZE, &old_);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous_);
+    struct sigaction action {};
+    action.sa_handler = signal == Signal::Ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, &previous_);
     rlimit small = old_;
     small.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &small);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,38 @@ TEST(LineInput, KeysMakeTheLineAndItsEcho) {
     EXPECT_EQ(input.Line(), c.line) << c.what;
     EXPECT_EQ(input.TakeEcho(), c.echo) << c.what;
     EXPECT_EQ(input.TakeEcho(), "") << c.what;
+  }
+}
+
+// Enter typed while a program ran reached the terminal's line discipline,
+// which made it a line feed: LF, and CR LF once, end a line as Enter does.
+TEST(LineInput, LinesTypedAheadEndAtLineFeeds) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> lines;
+    std::string left;  // the line not yet entered
+  } cases[] = {
+      {"line feeds", "CD PLANS\nDIR *.DWG /W\n", {"CD PLANS", "DIR *.DWG /W"}, ""},
+      {"CR LF is one end", "A\r\nB\r\nC", {"A", "B"}, "C"},
+      {"an empty line between", "A\n\nB\n", {"A", "", "B"}, ""},
+      {"CR alone as before", "A\rB\r", {"A", "B"}, ""},
+      {"LF CR is two ends", "A\n\rB", {"A", ""}, "B"},
+  };
+  for (const Case& c : cases) {
+    LineInput input;
+    std::vector<std::string> lines;
+    std::string echo;
+    for (const auto& key : Keys(c.typed)) {
+      const auto outcome = input.Key(key);
+      echo += input.TakeEcho();
+      if (outcome != LineInput::Outcome::Entered) continue;
+      lines.push_back(input.Line());
+      input.Clear();
+    }
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(input.Line(), c.left) << c.what;
+    EXPECT_EQ(std::count(echo.begin(), echo.end(), '\n'), static_cast<std::ptrdiff_t>(lines.size())) << c.what;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/file_descriptor.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -158,6 +159,24 @@ TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
   EXPECT_EQ(signal, SIGTERM);
   EXPECT_EQ(RunProgram(Bare((dir / "none").string()), whyNot), std::nullopt);
   EXPECT_FALSE(whyNot.empty());
+}
+
+// We take a file-size limit as a full disk; a program we start gets the
+// usual end by SIGXFSZ back, as from a shell.
+TEST_F(ProgramRunnerTest, AStartedProgramGetsTheUsualActionOfAFileSizeLimit) {
+  const platform::FileDescriptor out(::open((dir / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  ASSERT_TRUE(out.IsOpen());
+  platform::ProgramRun run = Bare("/usr/bin/head", {"-c", "100000", "/dev/zero"});
+  run.outputFd = out.Get();
+  std::string whyNot;
+  int signal = 0;
+  std::optional<int> status;
+  {
+    const FileSizeLimit limit(4096);  // ignored here, as our programs do
+    status = RunProgram(run, whyNot, &signal);
+  }
+  EXPECT_EQ(status, 128 + SIGXFSZ) << whyNot;
+  EXPECT_EQ(signal, SIGXFSZ);
 }
 
 TEST_F(ProgramRunnerTest, AStartedProgramRunsWhileWeFeedItAndIsWaitedForByItsOwner) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +113,28 @@ TEST_F(RunReportTest, StoppedBeforeTheFirstLine) {
   RunReport report(Reports(), "/b.bat", clock);
   EXPECT_EQ(report.Finish("", "").rfind("\nThe batch was stopped by Ctrl+C before its first line.\n0 program lines", 0),
             0u);
+}
+
+// A hang-up or SIGTERM stops a batch as Ctrl+C does, and the summary names it.
+TEST_F(RunReportTest, StoppedByAHangUpOrATermination) {
+  struct Case {
+    int signal;
+    std::string by;
+  } cases[] = {
+      {SIGHUP, "a hang-up (SIGHUP)"},
+      {SIGTERM, "a termination signal (SIGTERM)"},
+      {SIGUSR1, "signal " + std::to_string(SIGUSR1)},
+  };
+  for (const Case& c : cases) {
+    RunReport report(Reports(), "/b.bat", clock);
+    report.Started("probe 1");
+    report.Ended(LineOutcome::Exited(0));
+    const std::string summary = "The batch was stopped by " + c.by +
+                                " at: probe 1\n1 program line ran, none failed.\n";
+    EXPECT_EQ(report.Finish("probe 1", "", c.signal), "\n" + summary + "The report of this run: " + report.Path() + "\n");
+    EXPECT_NE(Read(report.Path()).find(summary), std::string::npos) << c.by;
+    clock.Advance(1000);  // the next report in a file of its own
+  }
 }
 
 TEST_F(RunReportTest, SummariesCountInWords) {

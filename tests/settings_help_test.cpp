@@ -52,7 +52,14 @@ TEST(SettingsCheck, EveryUnusableValueIsNamedWithItsReason) {
       {{{"TAMLIN_PROGRAM_DIR", "C:\\TAM.LINX"}},
        "TAMLIN_PROGRAM_DIR=C:\\TAM.LINX: TAM.LINX is longer than a DOS name (8 characters, a 3-character extension)"},
       {{{"TAMLIN_PROGRAM_DIR", "C:\\TA*"}}, "TAMLIN_PROGRAM_DIR=C:\\TA*: TA* is not a DOS name"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\CON"}}, "TAMLIN_PROGRAM_DIR=C:\\CON: CON is a DOS device"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\TAMLIN\\nul.txt"}}, "TAMLIN_PROGRAM_DIR=C:\\TAMLIN\\nul.txt: nul.txt is a DOS device"},
+      {{{"TAMLIN_PROGRAM_DIR", "C:\\CONFIG"}}, ""},
       {{{"TAMLIN_PROGRAM_DIR", "C:\\.."}}, "TAMLIN_PROGRAM_DIR=C:\\..: .. is not a DOS name"},
+      // The default program directory is C:\, unusable once C: is removed.
+      {{{"TAMLIN_DRIVE_C", ""}},
+       "TAMLIN_PROGRAM_DIR not set: the program directory's drive C: (of the default C:\\) is not mapped"},
+      {{{"TAMLIN_DRIVE_C", ""}, {"TAMLIN_PROGRAM_DIR", "D:\\TAMLIN"}}, ""},
       {{{"TAMLIN_PROGRAM_DIR", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\"
                                     "EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HH"}},
        "TAMLIN_PROGRAM_DIR=C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HH: longer than "
@@ -97,25 +104,34 @@ TEST(SettingsCheck, EveryUnusableValueIsNamedWithItsReason) {
 // directory or anything else, and ends with status 2 and the one line.
 TEST(SettingsCheck, EveryProgramEndsOnAnUnusableSettingBeforeTouchingAnything) {
   TestDrives t;
-  const std::vector<std::string> environment = {
-      "HOME=" + (t.Root() / "home").string(), "XDG_DATA_HOME=" + (t.Root() / "data").string(),
-      "TAMLIN_ESCDELAY=soon", "TAMLIN_DRIVE_C=", "TAMLIN_LPT1=", "TAMLIN_PROGRAM_DIR=", "TAMLIN_PATH="};
+  const struct {
+    std::string setting;  // over drive C: at its default, which a start makes
+    std::string problem;
+  } settings[] = {
+      {"TAMLIN_ESCDELAY=soon", "TAMLIN_ESCDELAY=soon: not a whole number of milliseconds from 0 to 10000"},
+      {"TAMLIN_PROGRAM_DIR=C:\\CON", "TAMLIN_PROGRAM_DIR=C:\\CON: CON is a DOS device"},
+      {"TAMLIN_DRIVE_C=",
+       "TAMLIN_PROGRAM_DIR not set: the program directory's drive C: (of the default C:\\) is not mapped"},
+  };
   const struct {
     const char* program;
     std::vector<std::string> arguments;
   } programs[] = {
       {"tamlin", {}}, {"tamsel", {}}, {"tamcmd", {"X.BAT"}}, {"ep", {"-fC:\\X.prp", "-p", "-d2"}}, {"acad", {"X", "Y"}},
   };
-  for (const auto& p : programs) {
-    // Drive C: at its default, which a start makes.
-    std::vector<std::string> settings = environment;
-    settings.erase(settings.begin() + 3);
-    const auto result = RunBinary(p.program, p.arguments, t.Root(), settings, t.Root() / "scratch");
-    EXPECT_EQ(result.status, 2) << p.program;
-    EXPECT_EQ(result.err, std::string(p.program) +
-                              ": TAMLIN_ESCDELAY=soon: not a whole number of milliseconds from 0 to 10000\n")
-        << p.program;
-    EXPECT_FALSE(std::filesystem::exists(t.Root() / "data")) << p.program;
+  for (const auto& s : settings) {
+    for (const auto& p : programs) {
+      std::vector<std::string> environment = {s.setting};
+      for (const std::string& other : {"HOME=" + (t.Root() / "home").string(),
+                                      "XDG_DATA_HOME=" + (t.Root() / "data").string(), std::string("TAMLIN_LPT1="),
+                                      std::string("TAMLIN_PROGRAM_DIR="), std::string("TAMLIN_PATH="),
+                                      std::string("TAMLIN_ESCDELAY=")})
+        if (other.substr(0, other.find('=')) != s.setting.substr(0, s.setting.find('='))) environment.push_back(other);
+      const auto result = RunBinary(p.program, p.arguments, t.Root(), environment, t.Root() / "scratch");
+      EXPECT_EQ(result.status, 2) << p.program << " " << s.setting;
+      EXPECT_EQ(result.err, std::string(p.program) + ": " + s.problem + "\n") << p.program;
+      EXPECT_FALSE(std::filesystem::exists(t.Root() / "data")) << p.program << " " << s.setting;
+    }
   }
 }
 

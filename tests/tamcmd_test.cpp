@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <regex>
 #include <sstream>
 
 #include "prompt/run_report.h"
 #include "tests/birth_order.h"
+#include "tests/file_size_limit.h"
 #include "tests/programs.h"
 
 namespace {
@@ -131,6 +133,80 @@ TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.out.find("never"), std::string::npos);
   EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
+}
+
+// A hang-up or SIGTERM while a batch runs: the program that runs ends as it
+// would, the batch stops before its next line, the report and the summary are
+// finished and say why, and tamcmd ends with the status of that signal.
+TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
+  // A host shell here is only the test's way to have the signal come while a
+  // program line runs.
+  fs::copy_file("/bin/sh", programs / "signals");
+  fs::permissions(programs / "signals", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    int signal;
+    const char* by;
+  } cases[] = {
+      {"HUP", SIGHUP, "a hang-up (SIGHUP)"},
+      {"TERM", SIGTERM, "a termination signal (SIGTERM)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(drives.reports);
+    const std::string line = "signals -c kill${IFS}-" + std::string(c.name) + "${IFS}$PPID";
+    WriteHostFile(drives.program / "JOB.BAT", "probe 1\r\n" + line + "\r\nprobe never\r\n");
+    const auto result = Run({"JOB"});
+    EXPECT_EQ(result.status, 128 + c.signal) << c.name << result.err;
+    const std::string summary = "The batch was stopped by " + std::string(c.by) + " at: " + line +
+                                "\n2 program lines ran, none failed.\n";
+    EXPECT_NE(result.out.find("\n1\n\nC:\\TAMLIN>" + line + "\n\n" + summary), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("never"), std::string::npos) << result.out;
+    const auto reports = prompt::ReportsIn(drives.reports.string());
+    ASSERT_EQ(reports.size(), 1u) << c.name;
+    const std::string report = ReadHostFile(reports[0]);
+    EXPECT_NE(report.find("\nEnded:   "), std::string::npos) << report;
+    EXPECT_NE(report.find(summary), std::string::npos) << report;
+  }
+}
+
+// A relative printer file names the file beside where tamcmd started, for the
+// programs a batch starts in other directories too; the summary names that
+// file.
+TEST_F(Tamcmd, ARelativePrinterFileIsTheSameFileForEveryProgram) {
+  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  WriteHostFile(drives.program / "JOB.BAT", "CD \\DWG\r\nEP -fP.PRP -p -d2\r\n");
+  const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR), "TAMLIN_LPT1=rel.prn"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const fs::path printed = drives.program / "rel.prn";
+  EXPECT_NE(result.out.find("The printer output (LPT1) went to the file " + printed.string() + ".\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadHostFile(printed), "EP plot file P.PRP, 8.5-inch paper, density 2\r\nplot bytes");
+  EXPECT_FALSE(fs::exists(drives.c / "DWG" / "rel.prn"));
+}
+
+// A file-size limit set in the user's shell is a full disk to our programs:
+// the line that writes past it says so, the batch goes on and ends with its
+// summary. The printer's file is at the limit already, so EP cannot print.
+TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
+  constexpr rlim_t kLimit = 1024;
+  for (int i = 0; i < 40; ++i) WriteHostFile(drives.c / "DWG" / ("F" + std::to_string(i) + ".DWG"), "x");
+  WriteHostFile(drives.lpt1, std::string(kLimit, 'p'));
+  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.DWG -p -d2\r\nprobe next\r\n");
+  const std::vector<std::string> path = {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR};
+  ProgramResult result;
+  {
+    const FileSizeLimit limit(kLimit, FileSizeLimit::Signal::Default);
+    result = drives.Run("tamcmd", {"JOB"}, path);
+  }
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
+  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.DWG -p -d2   (exit status 2)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("The report of this run: "), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "EP: printer: cannot write to " + drives.lpt1.string() + "\n");
 }
 
 // "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.

@@ -2,9 +2,14 @@
 // as it is typed, Ctrl+C gives "^C" and a new prompt, and the key that ended a
 // program (Tamsel's box) shows on the next prompt's line, where it is. Ctrl+C
 // while a batch's program runs stops the batch there, and the summary and the
-// report say so.
+// report say so. Lines typed while a program runs stay lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +33,15 @@ class PromptPane : private DriveFolder, public TmuxSession {
            BuiltProgram("tamcmd") + "; echo STATUS $?; sleep 30";
   }
 };
+
+// The shell line that runs tamcmd with these arguments on the drives, its
+// programs in programs, and shows its exit status after.
+std::string TamcmdIn(const StandInDrives& drives, const fs::path& programs, const std::string& arguments = "") {
+  std::string command = "cd " + ShellQuote(drives.program.string()) + " && env";
+  for (const std::string& setting : drives.Environment()) command += " " + ShellQuote(setting);
+  return command + " TAMLIN_PATH=" + ShellQuote(programs.string()) + " " + ShellQuote(BuiltProgram("tamcmd")) +
+         arguments + "; echo TAMCMD-BACK $?; exec sleep 120";
+}
 
 TEST(TamcmdTmux, TypedLinesCtrlCAndKeysTypedBeforeThePrompt) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -66,14 +80,10 @@ TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
   for (const char* name : {"probe", "waits"}) fs::permissions(programs / name, fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nwaits\r\nprobe never\r\n");
 
-  std::string command = "cd " + ShellQuote(drives.program.string()) + " && env";
-  for (const std::string& setting : drives.Environment()) command += " " + ShellQuote(setting);
-  command += " TAMLIN_PATH=" + ShellQuote(programs.string()) + " " + ShellQuote(BuiltProgram("tamcmd")) +
-             " JOB; echo TAMCMD-BACK; exec sleep 120";
-  TmuxSession tmux(command, "ctrlc");
+  TmuxSession tmux(TamcmdIn(drives, programs, " JOB"), "ctrlc");
   ASSERT_TRUE(tmux.UntilText("WAITING-FOR-INPUT")) << tmux.Screen();
   tmux.Keys("C-c");
-  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK")) << tmux.Screen();
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 130")) << tmux.Screen();
 
   const std::string screen = tmux.History();
   for (const char* shown : {"C:\\TAMLIN>waits", "^C", "The batch was stopped by Ctrl+C at: waits",
@@ -86,6 +96,87 @@ TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
   EXPECT_TRUE(Has(report, "  ended by Ctrl+C           waits\n")) << report;
   EXPECT_TRUE(Has(report, "The batch was stopped by Ctrl+C at: waits\n")) << report;
   EXPECT_FALSE(Has(report, "never")) << report;
+}
+
+// Enter typed while a program runs is a line feed by the time the prompt
+// reads it: each typed line still runs as its own command.
+TEST(TamcmdTmux, LinesTypedWhileAProgramRunsRunOneByOne) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_typeahead");
+  const fs::path programs = drives.root / "programs";
+  const fs::path go = drives.root / "go";
+  fs::create_directories(programs);
+  fs::create_directories(drives.program / "PLANS");
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  // A program that runs until the test lets it end.
+  WriteHostFile(programs / "waitgo", "#!/bin/sh\necho WAITING-FOR-GO\nread answer < " + ShellQuote(go.string()) + "\n");
+  fs::permissions(programs / "waitgo", fs::perms::owner_all);
+
+  TmuxSession tmux(TamcmdIn(drives, programs), "typeahead");
+  ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>")) << tmux.Screen();
+  tmux.Keys("waitgo Enter");
+  ASSERT_TRUE(tmux.UntilText("WAITING-FOR-GO")) << tmux.Screen();
+  // Each line once the terminal has echoed the one before, so all but the
+  // last are typed while the program still runs.
+  tmux.Keys("'CD PLANS' Enter");
+  tmux.Keys("CD Enter");
+  tmux.Keys("EXIT Enter");
+  ASSERT_TRUE(tmux.UntilText("EXIT")) << tmux.Screen();
+  {
+    const platform::FileDescriptor release(::open(go.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(platform::WriteAll(release.Get(), "\n"));
+  }
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 0")) << tmux.Screen();
+  const std::string screen = tmux.History();
+  for (const char* shown : {"\nC:\\TAMLIN>CD PLANS\n", "\nC:\\TAMLIN\\PLANS>CD\nC:\\TAMLIN\\PLANS\n",
+                            "\nC:\\TAMLIN\\PLANS>EXIT\n"})
+    EXPECT_TRUE(Has(screen, shown)) << shown << " not in\n" << screen;
+}
+
+// DIR /P at a terminal goes on at any one key, as DOS does, and Ctrl+C there
+// ends the listing.
+TEST(TamcmdTmux, DirectoryPauseTakesAnyKeyAndCtrlCEndsTheListing) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_pause");
+  for (int i = 0; i < 30; ++i) WriteHostFile(drives.c / "DWG" / ("F" + std::to_string(i) + ".DWG"), "x");
+  TmuxSession tmux(TamcmdIn(drives, drives.root), "pause");
+  ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>")) << tmux.Screen();
+  tmux.Keys("'DIR C:\\DWG /P' Enter");
+  ASSERT_TRUE(tmux.UntilText("Strike a key when ready . . . ")) << tmux.Screen();
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.UntilText("bytes free")) << tmux.Screen();
+  ASSERT_TRUE(tmux.Until([](const std::string& s) { return Has(s, "bytes free\n\nC:\\TAMLIN>"); }))
+      << tmux.Screen();
+  EXPECT_FALSE(Has(tmux.History(), "ready . . . x")) << "the key is not echoed";
+
+  tmux.Keys("'DIR C:\\DWG /P' Enter");
+  // The second listing's pause: its line is the last on the screen.
+  ASSERT_TRUE(tmux.Until([](const std::string& s) {
+    const std::size_t end = s.find_last_not_of(" \n");
+    return end != std::string::npos && s.rfind("\nStrike a key when ready . . .") == s.rfind('\n', end);
+  })) << tmux.Screen();
+  tmux.Keys("C-c");
+  ASSERT_TRUE(tmux.Until([](const std::string& s) { return Has(s, "Strike a key when ready . . . ^C\n\nC:\\TAMLIN>"); }))
+      << tmux.Screen();
+  tmux.Keys("exit Enter");
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 0")) << tmux.Screen();
+  const std::string history = tmux.History();
+  EXPECT_EQ(history.find("bytes free"), history.rfind("bytes free")) << "the second listing ended\n" << history;
+}
+
+// SIGTERM while tamcmd waits at its prompt ends it with that signal's status
+// instead of leaving it waiting for a key.
+TEST(TamcmdTmux, TerminationAtThePromptEndsIt) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_term");
+  TmuxSession tmux(TamcmdIn(drives, drives.root), "term");
+  ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>")) << tmux.Screen();
+  // The pane's shell has one child now: tamcmd.
+  const std::string shell = tmux.PaneValue("#{pane_pid}");
+  const std::string children = ReadHostFile("/proc/" + shell + "/task/" + shell + "/children");
+  ASSERT_FALSE(children.empty()) << shell;
+  ASSERT_EQ(::kill(std::stoi(children), SIGTERM), 0);
+  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 143")) << tmux.Screen();
 }
 
 }  // namespace

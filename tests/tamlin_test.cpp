@@ -11,6 +11,7 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "tests/drives.h"
+#include "tests/programs.h"
 
 namespace {
 
@@ -168,6 +169,19 @@ TEST(Tamlin, AProgramDirectoryThatCannotTakeTheUserScriptIsReported) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(CurrentDirectory("C"), "\\DWG");
   EXPECT_TRUE(CursorVisible());
+}
+
+// The real program without a terminal: it says so and ends before it has
+// made its program directory.
+TEST(Tamlin, WithoutATerminalItEndsBeforeMakingItsDirectory) {
+  TestDrives t;
+  const auto result = RunBinary("tamlin", {}, t.Root(),
+                                {"TAMLIN_DRIVE_C=" + t.Host('C').string(), "TAMLIN_PROGRAM_DIR=C:\\NEWDIR",
+                                 "TAMLIN_LPT1=" + (t.Root() / "LPT1.PRN").string()},
+                                t.Root() / "scratch");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tamlin: standard input is not a terminal\n");
+  EXPECT_FALSE(std::filesystem::exists(t.Host('C', "NEWDIR")));
 }
 
 }  // namespace

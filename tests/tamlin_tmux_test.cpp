@@ -42,14 +42,16 @@ class TamlinTmux : public ::testing::Test {
   ~TamlinTmux() override { fs::remove_all(root); }
 
   // The shell line the pane runs: a mark on the shell's screen, Tamlin from
-  // D:\ on the demo drives, and a mark once the shell has it back.
-  std::string Command() const {
-    std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && env";
+  // D:\ on the demo drives, and a mark once the shell has it back. before:
+  // words in front of Tamlin's environment (a limit of its resources);
+  // lpt1: the printer.
+  std::string Command(const std::string& before = "", const std::string& lpt1 = "") const {
+    std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && " + before + " env";
     for (char letter = 'A'; letter <= 'Z'; ++letter)
       if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
     command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
                " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote(Lpt1().string()) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) +
+               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) +
                " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
                ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
     return command;
@@ -79,9 +81,9 @@ class TamlinTmux : public ::testing::Test {
   return Press(tmux, "Space", "Configuration File : None Selected");
 }
 
-TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  TmuxSession tmux(Command(), "road");
+// From the title: the configuration WIDE selected, FLOOR1 and FLOOR2 of
+// D:\PLANS marked with it; Files' menu is open.
+void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux) {
   ASSERT_TRUE(PastTheTitle(tmux));
   EXPECT_TRUE(Has(tmux.Screen(), "Select Configuration"));
   EXPECT_TRUE(Has(tmux.Output(), "Scanning all Drives")) << "the scan's box went to the terminal";
@@ -108,6 +110,13 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   ASSERT_TRUE(UntilHighlighted(tmux, 8, "FLOOR2.DWG"));
   ASSERT_TRUE(Press(tmux, "Enter", "FLOOR2.DWG  " + kVertical + " " + kMark));
   ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
+}
+
+TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(Command(), "road");
+  SelectWideAndMarkTheFloorPlans(tmux);
+  if (HasFatalFailure()) return;
 
   // The edit list shows both, with their configuration.
   ASSERT_TRUE(Press(tmux, "Down Enter", "E D I T    L I S T"));
@@ -154,6 +163,26 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   // The scripts, the user script among them, the batch file and File.dat are gone.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+}
+
+// A file-size limit in the user's shell is a full disk to Tamlin: the run's
+// report cannot be written whole, which the end of the batch says, and the
+// batch and Tamlin still end as they should.
+TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // Enough for the batch file, its scripts and File.dat, not for the report.
+  TmuxSession tmux(Command("prlimit --fsize=768", "/dev/null"), "limit");
+  SelectWideAndMarkTheFloorPlans(tmux);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
+  const std::string history = tmux.History();
+  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.",
+                           "The printer output (LPT1) went to the device /dev/null.",
+                           "No report of this run could be written: "})
+    EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
+  EXPECT_TRUE(Has(history, "File too large")) << history;
 }
 
 TEST_F(TamlinTmux, ExitToDosGivesTheShellItsScreenBack) {

@@ -1,7 +1,6 @@
 #include "drawings/add_files.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,6 @@ const std::string kRootItem = "..";
 constexpr char kBar = '\xB3';
 
 AddFilesPanes panes;
-
-int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // The key of a menu step or of the pick list as a key code.
 int CodeOf(const std::string& key) {
@@ -237,7 +234,7 @@ class Browser {
       directoryItems_.push_back(std::move(item));
     }
     directoryWidth_ = std::min(longest, kWidestDirectory);
-    directoryLeft_ = Rounded((36.0 - directoryWidth_) / 2.0 + 13.0);
+    directoryLeft_ = RoundHalfEven((36.0 - directoryWidth_) / 2.0 + 13.0);
   }
 
   // A blank, the name, the bar and blanks; while the file pane is active the

@@ -1,7 +1,6 @@
 #include "drawings/drawing_list.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "services/screen.h"
 #include "services/strings.h"
@@ -45,8 +44,7 @@ std::string EntryTail(std::string_view entry) {
 
 void ShowTotalFiles(const DrawingList& list, int row, int attribute) {
   const std::string text = "Total Files in List = " + IntegerText(list.Count()) + "     ";
-  // Half columns round to the even one, as the program's integer conversion does.
-  const int column = static_cast<int>(std::nearbyint((80.0 - static_cast<double>(text.size())) / 2.0));
+  const int column = RoundHalfEven((80.0 - static_cast<double>(text.size())) / 2.0);
   SetCursorPosition(row, column);
   PrintAtCursor(text, attribute);
 }

@@ -1,6 +1,5 @@
 #include "drawings/edit_list.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +41,6 @@ constexpr int kKeyLineEmpty = 3;
 const std::string kQuestion = " Delete this File from the List (Y or N) ? ";
 const std::string kTooLong = "*** The path is too long to display *** ";
 
-int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
-
 // The path, date, time and size of an entry's drawing, or the fixed text and
 // the date, time and size when that is too long for the row.
 std::string DetailsText(const std::string& entry, FileInfoRecord& info) {
@@ -56,7 +53,7 @@ std::string DetailsText(const std::string& entry, FileInfoRecord& info) {
 // Row 23 filled completely, the text centred.
 void ShowDetails(const std::string& details) {
   const int length = StringLength(details);
-  const int left = Rounded((80.0 - length) / 2.0);
+  const int left = RoundHalfEven((80.0 - length) / 2.0);
   PrintAt(std::string(left, ' ') + details + std::string(kScreenColumns - length - left, ' '), kDetailsRow, 1,
           kRedOnWhite);
 }
@@ -72,7 +69,7 @@ void ExitSteps() {
 bool AskToDelete(DrawingList& list, int& choice, const std::string& details) {
   ClearScreenArea(23, 1, 25, kScreenColumns, kBlueOnBlue);
   const int width = kQuestion.size() < details.size() ? StringLength(details) + 2 : StringLength(kQuestion) + 4;
-  const int left = Rounded((80.0 - width) / 2.0);
+  const int left = RoundHalfEven((80.0 - width) / 2.0);
   ClearScreenArea(22, left, 24, left + width, kWhiteOnWhite);
   DrawBox(21, left, 25, left + width, kSingleLine, kRedOnWhite);
   PrintAt(details, 23, left + 2, kRedOnWhite);

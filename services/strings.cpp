@@ -365,6 +365,11 @@ std::string NumberText(double value) {
   return text;
 }
 
+int RoundHalfEven(double value) {
+  // The default rounding mode of the host rounds halves to even.
+  return static_cast<int>(std::nearbyint(value));
+}
+
 double NumberValue(std::string_view text) {
   // Gather the number's characters without the skipped ones, then convert.
   std::string number;

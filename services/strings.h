@@ -71,6 +71,10 @@ void SortStrings(std::span<std::string> elements, bool descending);
 // digit positions.
 std::string NumberText(double value);
 
+// A number made whole as the program's integer conversion does it: to the
+// nearest, a half to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+int RoundHalfEven(double value);
+
 // The number a text spells, read as the program reads numbers typed into a
 // field: blanks, tabs and line feeds anywhere are skipped, then an optional
 // sign, digits with an optional point, and an optional exponent ("E" or "D",

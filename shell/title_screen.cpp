@@ -1,12 +1,12 @@
 #include "shell/title_screen.h"
 
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "services/keyboard.h"
 #include "services/screen.h"
+#include "services/strings.h"
 #include "ui/wipes.h"
 
 namespace {
@@ -50,7 +50,7 @@ void ShowTitleScreen(const ProgramState& program) {
     if (lines[i].empty()) continue;
     // Centred, a half column going to the even neighbour.
     const double column = left + (kBoxWidth - static_cast<double>(lines[i].size())) / 2.0;
-    SetCursorPosition(top + i, static_cast<int>(std::nearbyint(column)));
+    SetCursorPosition(top + i, RoundHalfEven(column));
     PrintAtCursor(lines[i], kTextAttribute);
   }
 

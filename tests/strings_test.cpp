@@ -318,6 +318,14 @@ TEST(StringsTest, NumberTextThroughThePictureGivesTheScreenValues) {
   }
 }
 
+TEST(StringsTest, RoundHalfEvenTakesHalvesToTheEvenNeighbour) {
+  const struct {
+    double value;
+    int rounded;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4, 2}, {2.6, 3}, {0.5, 0}, {18.5, 18}, {19.5, 20}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+}
+
 TEST(StringsTest, NumberValue) {
   struct Case {
     std::string text;

@@ -125,7 +125,6 @@ void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& dri
     ScanProgress shown;
     FindUsableDrives(kCandidateDrives, driveList);
     // One walk that records: the list grows as directories are found.
-    int count = 0;
     for (const auto& drive : driveList) {
       ChangeDrive(drive);
       const int code = CurrentDrive();
@@ -137,6 +136,8 @@ void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& dri
       if (found) {
         for (const auto& d : *found) drawingDirectories.push_back(drive + d);
       } else {
+        // The walk counts on from what the list already holds.
+        int count = static_cast<int>(drawingDirectories.size());
         WalkDirectory(drive, spec, count, drawingDirectories, true);
       }
       RestoreDrive(code, directory);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/tree_generator.h"
-#include "platform/drive_map.h"
-#include "platform/host_file.h"
-#include "platform/program_runner.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/host_file.h"
+#include "platform/host/program_runner.h"
 #include "services/disk.h"
 #include "services/machine.h"
 

@@ -31,9 +31,9 @@
 
 #include "bench/tree_generator.h"
 #include "drawings/drive_scan.h"
-#include "platform/drive_map.h"
-#include "platform/drive_walker.h"
-#include "platform/program_runner.h"
+#include "platform/drives/drive_map.h"
+#include "platform/drives/drive_walker.h"
+#include "platform/host/program_runner.h"
 #include "services/machine.h"
 
 extern char** environ;

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "bench/process_counters.h"
-#include "platform/screen_writer.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace {
 

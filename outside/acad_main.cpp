@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/drive_map.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -217,9 +217,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  // Reconfig writes its state without the drive map, where the other
-  // programs have their settings checked: so the check comes first here.
-  platform::ExitOnUnusableSetting();
+  if (platform::RefuseUnusableSetting()) return 2;
   std::string first = args[0];
   for (char& c : first) c = platform::DosUpper(c);
   if (first == "RECONFIG") return Reconfigure(args[1]);

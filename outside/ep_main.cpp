@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_map.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   if (!print) return Fail("no -p switch");
   if (density.empty()) return Fail("no density switch (-d1 to -d6)");
 
+  if (platform::RefuseUnusableSetting()) return 2;
   auto drives = platform::DriveMap::FromEnvironment();
   const auto plot = prompt::DosView(drives).ReadFile(file);
   if (!plot) return Fail("plot file " + file + " not found");

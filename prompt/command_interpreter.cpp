@@ -5,12 +5,12 @@
 #include <csignal>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
-#include "platform/file_descriptor.h"
-#include "platform/host_file.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/host/cp437.h"
+#include "platform/drives/dos_names.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/host_file.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/host/clock.h"
+#include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
 
 namespace platform {

@@ -10,15 +10,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/drive_map.h"
-#include "platform/drive_settings.h"
-#include "platform/file_descriptor.h"
-#include "platform/interrupt_catcher.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 #include "prompt/batch_reader.h"
 #include "prompt/command_interpreter.h"
 #include "prompt/dos_view.h"
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (platform::RefuseUnusableSetting()) return 2;
   if (first == "--host-path") {
     if (argc != 3) {
       std::cerr << "tamcmd: --host-path takes one DOS path\n\n";

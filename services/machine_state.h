@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/host/clock.h"
+#include "platform/terminal/console.h"
 #include "platform/platform.h"
 
 struct MouseButtonCounter {

@@ -11,6 +11,10 @@
 #include <limits>
 #include <utility>
 
+#include "platform/host/dos_letters.h"
+
+char DosUpper(char c) { return platform::DosUpper(c); }
+
 namespace {
 
 constexpr int kMaxTextLength = 32767;

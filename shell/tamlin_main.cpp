@@ -9,15 +9,15 @@
 #include <string>
 
 #include "drawings/program_state.h"
-#include "platform/clock.h"
-#include "platform/drive_map.h"
-#include "platform/drive_settings.h"
-#include "platform/interrupt_catcher.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/host/clock.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
+  if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
   // Without a terminal nothing is made.

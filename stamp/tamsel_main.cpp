@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/drive_map.h"
+#include "platform/host/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/drives/drive_map.h"
 #include "platform/settings_help.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
-#include "platform/terminal_console.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
+#include "platform/terminal/terminal_console.h"
 #include "services/machine.h"
 #include "services/program.h"
 #include "stamp/tamsel.h"
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
+  if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMSEL.EXE");
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();

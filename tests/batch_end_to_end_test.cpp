@@ -13,7 +13,7 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
-#include "platform/file_descriptor.h"
+#include "platform/host/file_descriptor.h"
 #include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"

@@ -1,4 +1,4 @@
-#include "platform/dos_entry.h"
+#include "platform/drives/dos_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,10 @@
 // only through the services: no file above services/ includes a platform/ or
 // prompt/ header, the services' private state, a POSIX header or ncurses.
 // prompt/ (the command interpreter) stands on platform/ alone, beside the
-// services, and the stand-ins in outside/ on the two of them; platform/
-// includes nothing above it. Only the programs' main()
+// services, and the outside programs in outside/ on the two of them; platform/
+// includes nothing above it. Inside the platform the host is at the bottom,
+// the drives and the terminal stand on it side by side, and only the
+// platform's own top (its settings) sees all three. Only the programs' main()
 // files choose a platform, so the rules for the layers above the services do
 // not hold for them.
 #include <gtest/gtest.h>
@@ -28,8 +30,14 @@ struct Rule {
   bool mainsExempt;
 };
 
+const std::string kAbove = "services/|prompt/|outside/|" + kLogic;
+const std::string kPlatformTop = R"(platform/[a-z_]+\.h)";
+
 const Rule kRules[] = {
-    {{"platform"}, "services/|prompt/|outside/|" + kLogic, false},
+    {{"platform"}, kAbove, false},
+    {{"platform/host"}, "platform/drives/|platform/terminal/|" + kPlatformTop + "|" + kAbove, false},
+    {{"platform/drives"}, "platform/terminal/|" + kPlatformTop + "|" + kAbove, false},
+    {{"platform/terminal"}, "platform/drives/|" + kPlatformTop + "|" + kAbove, false},
     {{"services"}, "prompt/|outside/|" + kLogic, false},
     {{"prompt"}, "services/|outside/|" + kLogic, false},
     {{"prompt"}, kHostHeaders, true},
@@ -45,6 +53,7 @@ std::vector<std::string> Offenders(const char* folder, const Rule& rule, int& fi
   const fs::path dir = fs::path(TAMLIN_SOURCE_DIR) / folder;
   if (!fs::is_directory(dir)) return offenders;
   for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     if (rule.mainsExempt && name.ends_with("_main.cpp")) continue;
     std::ifstream in(entry.path());

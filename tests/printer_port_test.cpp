@@ -1,4 +1,4 @@
-#include "platform/printer_port.h"
+#include "platform/host/printer_port.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/drive_settings.h"
-#include "platform/file_descriptor.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/file_descriptor.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 

@@ -1,4 +1,4 @@
-#include "platform/program_runner.h"
+#include "platform/host/program_runner.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_descriptor.h"
+#include "platform/host/file_descriptor.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_folder.h"
 

@@ -1,10 +1,10 @@
-#include "platform/terminal_caps.h"
+#include "platform/terminal/terminal_caps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace {
 

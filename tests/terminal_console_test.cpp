@@ -1,7 +1,7 @@
 // The terminal console on a pseudo terminal: the program side runs in a child
 // process whose controlling terminal is the pty, the test reads and writes the
 // other side and sleeps only on the pty itself (select), never on a timer.
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -26,7 +26,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/screen.h"

@@ -2,7 +2,7 @@
 // signal handlers, which give the terminal back and then keep the work of the
 // handlers that were there before them. Each handler case runs in a child
 // process on a pseudo terminal of its own.
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <fcntl.h>
 #include <pty.h>

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "platform/platform.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/mouse.h"

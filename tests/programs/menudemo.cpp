@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "platform/platform.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/mouse.h"

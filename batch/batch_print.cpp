@@ -19,14 +19,16 @@ constexpr std::string_view kTitle = "B A T C H   P R I N T   F R O M   L I S T";
 constexpr int kTitleAttribute = 30;   // yellow on blue
 constexpr int kScreenAttribute = 31;  // bright white on blue
 constexpr int kMessageRow = 10;
+constexpr int kNoticeWidth = 50;
 
 // Shows the message until a key is pressed (the key stays for the menu), then
 // puts the menu's bottom lines back and clears the work area.
-void ShowMessageAndLeave(std::string_view message, const ColourSet& colours) {
+void ShowMessageAndLeave(std::string_view message, const ColourSet& colours, int width = 0) {
+  if (width == 0) width = StringLength(message);
   SetCursorPosition(kMessageRow, CursorColumn());
-  MsgBox(message, StringLength(message), colours);
+  MsgBox(message, width, colours);
   WaitForKeyPress();
-  MsgBox("", StringLength(message), colours);
+  MsgBox("", width, colours);
   ShowHelpLine(2);
   ShowKeyLine(2);
   ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
@@ -92,6 +94,11 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
 
   if (list.Count() == 0) {
     ShowMessageAndLeave("FILES must first be SELECTED", colours);
+    return;
+  }
+  // Its batch file and scripts are what finishing it needs.
+  if (const std::string stopped = state.stoppedBatch ? state.stoppedBatch() : ""; !stopped.empty()) {
+    ShowMessageAndLeave(stopped + ", or `tamcmd --abandon` gives it up: no new batch before.", colours, kNoticeWidth);
     return;
   }
   if (!PrinterReady(1)) {

@@ -19,6 +19,9 @@ struct BatchPrintState {
   std::string programDriveStartDirectory;  // "\WORK"; "\" for the root
   int startForeground = 7;
   int startBackground = 0;
+  // The notice of a stopped batch that is to be finished first; none or empty:
+  // there is none.
+  std::function<std::string()> stoppedBatch;
 };
 
 // The script pair of one configuration change and the switches of the
@@ -34,9 +37,10 @@ struct ConfigurationScripts {
 // number (from 1) and the configuration's name.
 using ScriptPairWriter = std::function<ConfigurationScripts(int counter, const std::string& configuration)>;
 
-// The command behind "Batch Print Selected Files". With an empty list or a
-// printer that is not ready it shows why, waits for a key (left for the menu)
-// and returns. Otherwise it writes the batch file and the scripts into the
+// The command behind "Batch Print Selected Files". With an empty list, a
+// stopped batch still to be finished in the program directory, or a printer
+// that is not ready it shows why, waits for a key (left for the menu) and
+// returns. Otherwise it writes the batch file and the scripts into the
 // current directory, puts the start colours back, leaves the batch file's name
 // and Enter in the type-ahead and ends the program (ProgramExit, status 0).
 // When a configuration file cannot be read or a file cannot be written, it

@@ -6,6 +6,7 @@
 // the drawing commands below the shell must see it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,4 +39,9 @@ struct ProgramState {
 
   std::string batchFileName = "TaBatch.bat";
   std::string filePrefix = "Ta";
+
+  // Set by main(): the notice of a batch of drawings that stopped in the
+  // program directory and is neither finished nor given up yet (empty when
+  // there is none). No new batch is written over it.
+  std::function<std::string()> stoppedBatch;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
@@ -27,8 +28,10 @@ namespace fs = std::filesystem;
 // default configuration back, which removes the file.
 constexpr const char* kStateFile = "ACADPLOT.INI";
 
+// The drawing and script names and the answers a message repeats come from
+// the batch line and the scripts: shown, never obeyed by the terminal.
 int Fail(const std::string& message) {
-  std::cerr << "ACAD: " << message << "\n";
+  std::cerr << "ACAD: " << platform::ShownText(message) << "\n";
   return 2;
 }
 
@@ -125,8 +128,8 @@ int Reconfigure(const std::string& name) {
   state << "width=" << lines[6] << "\nhorizontal=" << lines[7] << "\nlength=" << lines[8] << "\nvertical=" << lines[9]
         << "\n";
   if (!state.flush()) return Fail(std::string("cannot write ") + kStateFile);
-  std::cout << "ACAD: plotter configured, paper width " << lines[6] << ", density " << lines[7] << " x " << lines[9]
-            << "\n";
+  std::cout << "ACAD: plotter configured, paper width " << platform::ShownText(lines[6]) << ", density "
+            << platform::ShownText(lines[7]) << " x " << platform::ShownText(lines[9]) << "\n";
   return 0;
 }
 
@@ -184,7 +187,8 @@ int Plot(const std::string& drawing, const std::string& scriptName) {
   record += "paper width: " + StateValue(state, "width") + "\r\n";
   record += "density: " + StateValue(state, "horizontal") + " x " + StateValue(state, "vertical") + "\r\n";
   if (!dos.WriteFile(drawing + ".prp", record)) return Fail("cannot write " + drawing + ".prp");
-  std::cout << "ACAD: plotted " << drawing << ".dwg into " << drawing << ".prp\n";
+  std::cout << "ACAD: plotted " << platform::ShownText(drawing) << ".dwg into " << platform::ShownText(drawing)
+            << ".prp\n";
   return 0;
 }
 

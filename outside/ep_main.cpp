@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
 #include "platform/settings_help.h"
@@ -14,8 +15,10 @@
 
 namespace {
 
+// The file names and switches a message repeats come from the batch line:
+// shown, never obeyed by the terminal.
 int Fail(const std::string& message) {
-  std::cerr << "EP: " << message << "\n";
+  std::cerr << "EP: " << platform::ShownText(message) << "\n";
   return 2;
 }
 
@@ -28,7 +31,8 @@ void Usage() {
                "\n"
                "It sends a header line naming the file, the paper and the density, then the\n"
                "plot file's bytes unchanged. It exits with status 2 and a message when a switch\n"
-               "is missing or wrong, the file is not there, or the printer cannot take it.\n"
+               "is missing or wrong, the file is not there, or the printer cannot take it (a\n"
+               "printer time-out: no byte taken for TAMLIN_PRINTER_TIMEOUT seconds).\n"
                "\n"
             << platform::SettingsHelp();
 }
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
                              density + "\r\n";
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   const bool written = printer.Write(header + *plot);
-  if (!printer.Close() || !written) return Fail("printer: cannot write to " + printer.Setting());
-  std::cout << "EP: printed " << file << "\n";
+  if (!printer.Close() || !written)
+    return Fail(printer.TimedOut() ? printer.TimeOutText() : "printer: cannot write to " + printer.Setting());
+  std::cout << "EP: printed " << platform::ShownText(file) << "\n";
   return 0;
 }

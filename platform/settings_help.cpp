@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/drives/drive_settings.h"
+#include "platform/host/cp437.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
@@ -26,6 +27,7 @@ std::string UnusableSetting() {
   // An empty value takes the default, which always works.
   static constexpr Check kChecks[] = {
       {"TAMLIN_LPT1", PrinterPort::SettingProblem},
+      {"TAMLIN_PRINTER_TIMEOUT", PrinterPort::TimeoutProblem},
       {"TAMLIN_PATH", ProgramSearchPathProblem},
       {"TAMLIN_ESCDELAY", TerminalSettings::EscDelayProblem},
   };
@@ -37,10 +39,8 @@ std::string UnusableSetting() {
     if (const std::string problem = check.problem(value); !problem.empty())
       why = std::string(check.name) + "=" + value + ": " + problem;
   }
-  // One line, whatever the value holds.
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return why;
+  // One line, whatever the value holds, and nothing the terminal obeys.
+  return ShownText(why);
 }
 
 bool RefuseUnusableSetting() {

@@ -11,11 +11,13 @@
 #include "platform/host/host_file.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "prompt/batch_plan.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
 #include "prompt/line_input.h"
 #include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 
 namespace prompt {
 
@@ -62,9 +64,17 @@ std::string ScreenText(std::string_view dosText) {
   return text;
 }
 
+namespace {
+
+std::vector<std::string> SearchPathOf(const CommandInterpreter::Options& options) {
+  return options.searchPath.empty() ? platform::ProgramSearchPath() : options.searchPath;
+}
+
+}  // namespace
+
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
-    : drives_(drives), options_(std::move(options)) {
-  if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
+    : drives_(drives), options_(std::move(options)), finder_(SearchPathOf(options_)) {
+  options_.searchPath = finder_.Directories();
   if (options_.clock == nullptr) options_.clock = &hostClock_;
 }
 
@@ -111,38 +121,104 @@ bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   return true;
 }
 
-void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+void CommandInterpreter::BeginBatch(const std::string& hostPath, const DrawingsRecord* drawings) {
   if (!options_.reportDirectory.empty())
-    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
-  std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
+    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock, drawings);
+  batchEnvironment_ = "TAMLIN_BATCH=" + hostPath;
+  lastLine_.clear();
+}
+
+void CommandInterpreter::EndBatch() {
+  batchEnvironment_.clear();
+  if (!report_) return;
+  const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine_) : std::nullopt;
+  WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
+  report_.reset();
+}
+
+bool CommandInterpreter::RunBatchLine(std::string_view line, const BatchPlan* plan, std::size_t index) {
+  if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
+    stoppedBy_ = signal;
+    if (signal == SIGINT) Say("^C");
+    return false;
+  }
+  if (SkippedBatchLine(line)) return true;
+  std::string_view text = line;
+  const bool quiet = !text.empty() && text.front() == '@';
+  if (quiet) text.remove_prefix(1);
+  if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
+  lastLine_ = std::string(text);
+  lastStatus_.reset();
+  Execute(text);
+  // A drawing is printed once its stamp is.
+  if (plan != nullptr && report_ && lastStatus_ == 0 && plan->IsStampLine(index)) {
+    const std::size_t drawing = *plan->DrawingOfLine(index);
+    report_->Printed(drawing, plan->drawings[drawing].drawing);
+  }
+  return stoppedBy_ == 0;
+}
+
+void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+  // The batch's bytes once at its start: what the report records of its
+  // drawings, so that a stop can be finished later.
+  std::optional<BatchPlan> plan;
+  DrawingsRecord record;
+  if (platform::HostFile file = platform::HostFile::OpenForReading(hostPath); file.IsRegularFile()) {
+    if (const auto bytes = file.ReadAll()) {
+      plan = PlanBatch(BatchLines(*bytes));
+      if (plan) {
+        record.drawings = plan->drawings.size();
+        record.fileCheck = BatchFileCheck(*bytes);
+      }
+    }
+  }
+  BeginBatch(hostPath, plan ? &record : nullptr);
+  const BatchPlan* tracked = plan ? &*plan : nullptr;
   std::string current = hostPath;
   while (!current.empty() && stoppedBy_ == 0) {
     BatchFileReader reader(current);
     std::string next;
     chainTo_ = &next;
-    while (auto line = reader.Next()) {
-      if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
-        stoppedBy_ = signal;
-        if (signal == SIGINT) Say("^C");
-        break;
-      }
-      if (SkippedBatchLine(*line)) continue;
-      std::string_view text = *line;
-      const bool quiet = !text.empty() && text.front() == '@';
-      if (quiet) text.remove_prefix(1);
-      if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
-      lastLine = std::string(text);
-      Execute(text);
-      if (!next.empty() || stoppedBy_ != 0) break;
+    for (std::size_t index = 0; auto line = reader.Next(); ++index) {
+      if (!RunBatchLine(*line, tracked, index) || !next.empty()) break;
     }
     chainTo_ = nullptr;
+    // The batch file it goes on with holds no drawings of this plan.
+    tracked = nullptr;
     current = next;
   }
-  if (report_) {
-    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
-    report_.reset();
+  EndBatch();
+}
+
+bool CommandInterpreter::FinishStoppedBatch(const StoppedBatch& stopped, bool abandon) {
+  stoppedBy_ = 0;
+  std::optional<std::string> bytes;
+  if (platform::HostFile file = platform::HostFile::OpenForReading(stopped.batchPath); file.IsRegularFile())
+    bytes = file.ReadAll();
+  std::optional<BatchPlan> plan;
+  if (bytes && BatchFileCheck(*bytes) == stopped.fileCheck) plan = PlanBatch(BatchLines(*bytes));
+  DrawingsRecord record;
+  record.drawings = plan ? plan->drawings.size() : stopped.printed.size();
+  record.fileCheck = stopped.fileCheck;
+  record.resumes = stopped.report;
+  record.batchOf = stopped.batchOf;
+  // Given up, its drawings count as done: a later stop leaves nothing of
+  // them to print.
+  record.printedBefore = abandon ? std::vector<bool>(record.drawings, true) : stopped.printed;
+  if (!plan) {
+    Say(platform::Cp437FromUtf8(stopped.batchPath) + " is no longer the batch file that stopped.");
+    if (!abandon) return false;
+    // Its closing lines are not known any more: it is only given up.
+    BeginBatch(stopped.batchPath, &record);
+    EndBatch();
+    return true;
   }
+  BeginBatch(stopped.batchPath, &record);
+  const std::vector<std::size_t> lines = abandon ? plan->ClosingLines() : plan->LinesToFinish(stopped.printed, stopped.tailOf);
+  for (const std::size_t index : lines)
+    if (!RunBatchLine(plan->lines[index], &*plan, index)) break;
+  EndBatch();
+  return true;
 }
 
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
@@ -360,7 +436,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
     *chainTo_ = *batch;
     return;
   }
-  const auto program = platform::FindProgram(command.name, options_.searchPath);
+  const auto program = finder_.Find(command.name);
   if (!program) {
     notFound();
     return;
@@ -371,17 +447,27 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
+  if (!batchEnvironment_.empty()) settings.push_back(batchEnvironment_);
   run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
+  // What goes to the printer passes through us, so that a printer that takes
+  // nothing times out and the program never waits on it.
+  std::optional<platform::OutputRelay> relay;
+  if (printer_ != nullptr) {
+    relay = platform::OutputRelay{[this](std::string_view bytes) {
+      if (!printer_->Write(bytes) && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+    }};
+  }
   std::string whyNot;
   int signal = 0;
   if (report_) report_->Started(line);
-  const auto status = platform::RunProgram(run, whyNot, &signal);
+  const auto status = platform::RunProgram(run, whyNot, &signal, relay ? &*relay : nullptr);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
+  if (signal == 0) lastStatus_ = *status;
   if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/clock.h"
+#include "platform/host/program_finder.h"
 #include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
 
@@ -24,6 +25,9 @@ class PrinterPort;
 namespace prompt {
 
 class RunReport;
+struct BatchPlan;
+struct DrawingsRecord;
+struct StoppedBatch;
 
 class CommandInterpreter {
  public:
@@ -71,12 +75,25 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
+  // Finishes a stopped batch of drawings (tamcmd --resume), from the current
+  // directory as it was: the drawings not printed, each after the
+  // reconfiguration in force, then the closing lines; with abandon its
+  // closing lines alone. False, with the reason said, when its batch file is
+  // gone or no longer the one that ran and it was to be resumed (abandon then
+  // only records that the batch is given up).
+  bool FinishStoppedBatch(const StoppedBatch& stopped, bool abandon);
   // The signal that ended the last line or batch (SIGINT: Ctrl+C), or 0.
   int StoppedBy() const { return stoppedBy_; }
 
  private:
   void Execute(std::string_view line);
   void RunBatchFromHost(const std::string& hostPath);
+  // A batch's report and its programs' TAMLIN_BATCH, from its start to its end.
+  void BeginBatch(const std::string& hostPath, const DrawingsRecord* drawings);
+  void EndBatch();
+  // One line of a batch, index its number in plan (when the batch is one of
+  // drawings); false when the batch is to stop there.
+  bool RunBatchLine(std::string_view line, const BatchPlan* plan, std::size_t index);
   void Say(std::string_view dosText);
   void Write(int fd, std::string_view dosText);
   void ChangeDrive(const Command& command, int out);
@@ -95,6 +112,7 @@ class CommandInterpreter {
 
   platform::DriveMap& drives_;
   Options options_;
+  platform::ProgramFinder finder_;
   platform::RealClock hostClock_;
   // The report of the batch that runs now, if reports are kept.
   std::unique_ptr<RunReport> report_;
@@ -108,6 +126,12 @@ class CommandInterpreter {
   platform::PrinterPort* printer_ = nullptr;
   // The first failed write into the command's redirection (errno), or 0.
   int writeError_ = 0;
+  // While a batch runs: "TAMLIN_BATCH=" and its host path, for the programs
+  // it starts (nothing may wait for a key there), and the line that ran last.
+  std::string batchEnvironment_;
+  std::string lastLine_;
+  // The exit status of the last program line that ran to its end.
+  std::optional<int> lastStatus_;
 };
 
 // DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF

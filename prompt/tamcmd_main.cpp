@@ -12,7 +12,9 @@
 
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/user_directories.h"
+#include "platform/host/clock.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/printer_port.h"
@@ -23,6 +25,8 @@
 #include "prompt/command_interpreter.h"
 #include "prompt/dos_view.h"
 #include "prompt/line_input.h"
+#include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 
 namespace {
 
@@ -39,6 +43,12 @@ void Usage(std::ostream& out) {
          "                    directory, or where a new file goes; exit status 2 and a\n"
          "                    message when it names nothing. For wrapper scripts\n"
          "                    around real plotter programs.\n"
+         "  tamcmd --resume   finish the batch of drawings that stopped in the program\n"
+         "                    directory (Ctrl+C, a signal, kill -9, a crash): the\n"
+         "                    reconfiguration in force, the drawings not yet printed\n"
+         "                    (a drawing cut in its middle again whole), the closing\n"
+         "                    lines\n"
+         "  tamcmd --abandon  give that batch up: only its closing lines run\n"
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
@@ -46,7 +56,9 @@ void Usage(std::ostream& out) {
          "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
          "ends tamcmd with 129 or 143. Every batch run ends with a summary (the program lines that\n"
          "failed, where the printer output went) and leaves a report of each program\n"
-         "line in $XDG_STATE_HOME/tamlin.\n"
+         "line in $XDG_STATE_HOME/tamlin. A batch of drawings that stopped on the way\n"
+         "is named at each start of tamcmd and Tamlin in its program directory until\n"
+         "--resume or --abandon has run; Tamlin starts no new batch there before.\n"
          "\n"
       << platform::SettingsHelp();
 }
@@ -57,6 +69,39 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
   const bool found = interpreter.RunBatchFile(file);
   return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : found ? 0 : 1;
+}
+
+// The batch of drawings that stopped in our program directory, if one did.
+std::optional<prompt::StoppedBatch> StoppedBatchHere(platform::DriveMap& drives) {
+  std::string whyNot;
+  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
+  if (!directory) return std::nullopt;
+  return prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+}
+
+std::string Today() {
+  platform::RealClock clock;
+  return prompt::ReportStamp(clock.Now());
+}
+
+// tamcmd --resume and --abandon: in the program directory, where the batch
+// ran.
+int FinishStopped(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, bool abandon) {
+  const auto stopped = StoppedBatchHere(drives);
+  if (!stopped) {
+    std::cerr << "tamcmd: no batch stopped in " << platform::ShownText(drives.ProgramDirectory()) << "\n";
+    return 1;
+  }
+  if (stopped->fileChanged && !abandon) {
+    std::cerr << "tamcmd: " << platform::ShownText(stopped->Notice(Today())) << "\n";
+    return 1;
+  }
+  prompt::DosView dos(drives);
+  dos.SetCurrentDrive(drives.ProgramDirectory()[0]);
+  dos.ChangeDirectory(drives.ProgramDirectory());
+  prompt::CommandInterpreter interpreter(drives, options);
+  const bool finished = interpreter.FinishStoppedBatch(*stopped, abandon);
+  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : finished ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {
@@ -113,15 +158,22 @@ int main(int argc, char** argv) {
     std::string whyNot;
     const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
     if (!host) {
-      std::cerr << "tamcmd: " << argv[2] << ": " << whyNot << "\n";
+      std::cerr << "tamcmd: " << platform::ShownText(std::string(argv[2]) + ": " + whyNot) << "\n";
       return 2;
     }
     std::cout << *host << "\n";
     return 0;
   }
+  const bool resume = first == "--resume";
+  const bool abandon = first == "--abandon";
+  if ((resume || abandon) && argc != 2) {
+    std::cerr << "tamcmd: " << first << " takes nothing after it\n\n";
+    Usage(std::cerr);
+    return 2;
+  }
   if (argc > 2) {
     std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
-    for (int i = 1; i < argc; ++i) std::cerr << ' ' << argv[i];
+    for (int i = 1; i < argc; ++i) std::cerr << ' ' << platform::ShownText(argv[i]);
     std::cerr << "\n\n";
     Usage(std::cerr);
     return 2;
@@ -147,6 +199,10 @@ int main(int argc, char** argv) {
     keys->StopWhen(ending);
     options.key = [&keys] { return keys->Next(); };
   }
+  if (resume || abandon) return FinishStopped(options, drives, abandon);
+  // Until it is finished or given up, each start says so.
+  if (const auto stopped = StoppedBatchHere(drives))
+    platform::WriteAll(STDOUT_FILENO, platform::ShownText(stopped->Notice(Today())) + ".\n");
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);

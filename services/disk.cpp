@@ -210,6 +210,11 @@ bool ValidFileName(std::string_view name) {
 
 bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
 
+bool PrinterTimedOut() {
+  const auto* port = Machine().host.printer;
+  return port && port->TimedOut();
+}
+
 bool PrinterReady(int printer) {
   auto* port = Machine().host.printer;
   if (!port || printer != 1) return false;

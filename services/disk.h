@@ -106,3 +106,6 @@ bool IsDeviceName(std::string_view name);
 // paper, I/O error and time-out). The backspace is not sent when the status
 // after the blank is not ready.
 bool PrinterReady(int printer);
+// True when the last output to the first printer gave up because the printer
+// took no byte for its time-out.
+bool PrinterTimedOut();

@@ -114,6 +114,7 @@ BatchPrintState BatchStateOf(const ProgramState& program) {
   state.programDriveStartDirectory = program.programDriveStartDirectory;
   state.startForeground = program.startForeground;
   state.startBackground = program.startBackground;
+  state.stoppedBatch = program.stoppedBatch;
   return state;
 }
 

@@ -10,6 +10,7 @@
 
 #include "drawings/program_state.h"
 #include "platform/host/clock.h"
+#include "platform/host/cp437.h"
 #include "platform/drives/drive_map.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/interrupt_catcher.h"
@@ -19,12 +20,26 @@
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
+#include "prompt/dos_view.h"
+#include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/program.h"
 #include "shell/tamlin.h"
 
 namespace {
+
+// The notice of the batch of drawings that stopped in the program directory
+// and is not finished yet; empty when there is none.
+std::string StoppedBatchNotice(platform::DriveMap& drives) {
+  std::string whyNot;
+  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
+  if (!directory) return {};
+  const auto stopped = prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+  platform::RealClock clock;
+  return stopped ? stopped->Notice(prompt::ReportStamp(clock.Now())) : std::string();
+}
 
 void PrintUsage() {
   std::cout << "Usage: tamlin [/B]\n"
@@ -46,6 +61,9 @@ int main(int argc, char** argv) {
   if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
+  // Said before the screen is taken, so it stands there after it too.
+  if (const std::string stopped = StoppedBatchNotice(drives); !stopped.empty())
+    std::cerr << "tamlin: " << platform::ShownText(stopped) << ".\n";
   // Without a terminal nothing is made.
   std::string whyNot;
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
@@ -64,6 +82,7 @@ int main(int argc, char** argv) {
   AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
 
   ProgramState program;
+  program.stoppedBatch = [&drives] { return platform::Cp437FromUtf8(StoppedBatchNotice(drives)); };
   int status = 0;
   bool handOff = false;
   try {

@@ -238,14 +238,23 @@ TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
   for (const Case& c : cases) EXPECT_EQ(platform::SplitOnBlanks(c.line), c.words) << c.line;
 }
 
-TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {
-  ::setenv("TAMLIN_PATH", "/a::/b/c:", 1);
-  EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{"/a", "/b/c"}));
+// Without the setting only the directory of these programs is searched, never
+// the host PATH: a batch line "RM X" finds no host program. Entries that are
+// not there are passed over with a warning.
+TEST_F(ProgramRunnerTest, TheSettingElseOnlyOurOwnDirectory) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b" / "c");
+  const std::string a = (dir / "a").string();
+  const std::string c = (dir / "b" / "c").string();
+  ::setenv("TAMLIN_PATH", (a + "::" + c + ":" + (dir / "gone").string() + ":").c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{a, c}));
+  const std::string warned = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("TAMLIN_PATH: " + (dir / "gone").string() + " is not a directory, passed over\n"),
+            std::string::npos)
+      << warned;
   ::unsetenv("TAMLIN_PATH");
-  const auto path = platform::ProgramSearchPath();
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.front(), platform::ExecutableDirectory());
-  EXPECT_GT(path.size(), 1u);
+  EXPECT_EQ(platform::ProgramSearchPath(), std::vector<std::string>{platform::ExecutableDirectory()});
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
+#include "platform/host/interrupt_catcher.h"
 #include "platform/host/user_directories.h"
 
 namespace platform {
@@ -49,9 +55,33 @@ class SigpipeIgnored {
   struct sigaction old_ {};
 };
 
+constexpr int kLongestTimeoutSeconds = 86400;
+// How long a command that has taken everything is looked at again while it ends.
+constexpr int kCommandLookMs = 250;
+// How soon a device that said it had room and then took nothing is asked again.
+constexpr int kRetryMs = 50;
+
+std::int64_t SteadyMs() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Bytes still in a pipe, as a reader of it sees them.
+int Unread(int fd) {
+  int unread = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+// Under /dev a missing name is a device that is not plugged in, so that no
+// file is ever made there; /dev/shm holds files like any folder.
+bool DeviceFolder(const std::string& path) {
+  return path.rfind("/dev/", 0) == 0 && path.rfind("/dev/shm/", 0) != 0;
+}
+
 // Opens the file printer for appending without ever blocking: a FIFO with no
-// reader fails at once (ENXIO) instead of waiting for one. What is written
-// afterwards waits as for any file, so O_NONBLOCK goes again.
+// reader fails at once (ENXIO) instead of waiting for one. It stays
+// non-blocking, so that a FIFO whose reader stopped reading times out.
 FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory) {
   const auto open = [&] {
     return FileDescriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
@@ -61,10 +91,6 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     file = open();
-  }
-  if (file.IsOpen()) {
-    const int flags = fcntl(file.Get(), F_GETFL);
-    if (flags >= 0) fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
   }
   return file;
 }
@@ -84,11 +110,13 @@ PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
   std::error_code error;
   const auto absolute = std::filesystem::absolute(std::string(text), error);
   path_ = error ? std::string(text) : absolute.string();
+  // What the path is decides, not where it lies.
   struct stat st {};
-  // Under /dev a path is a device even while it is missing (a printer not
-  // plugged in), so that no file is ever made there.
-  const bool underDev = path_.rfind("/dev/", 0) == 0;
-  kind_ = (underDev || (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) ? Kind::Device : Kind::File;
+  if (stat(path_.c_str(), &st) == 0) {
+    kind_ = S_ISCHR(st.st_mode) ? Kind::Device : Kind::File;
+  } else {
+    kind_ = DeviceFolder(path_) ? Kind::Device : Kind::File;
+  }
 }
 
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
@@ -97,7 +125,21 @@ std::string PrinterPort::SettingHelp() {
   return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
          "                                    output is appended to (in an existing directory), or\n"
          "                                    |command args (no shell) (default the file LPT1.PRN in\n"
-         "                                    the data directory)\n";
+         "                                    the data directory)\n"
+         "  TAMLIN_PRINTER_TIMEOUT            seconds the printer may take no byte before a print\n"
+         "                                    fails with a printer time-out, 1 to 86400 (default 60)\n";
+}
+
+std::optional<int> PrinterPort::TimeoutSeconds(std::string_view value) {
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > kLongestTimeoutSeconds)
+    return std::nullopt;
+  return seconds;
+}
+
+std::string PrinterPort::TimeoutProblem(std::string_view value) {
+  return TimeoutSeconds(value) ? "" : "not a whole number of seconds from 1 to 86400";
 }
 
 std::string PrinterPort::SettingProblem(std::string_view value) {
@@ -114,11 +156,13 @@ std::string PrinterPort::SettingProblem(std::string_view value) {
 
 PrinterPort PrinterPort::FromEnvironment() {
   const char* value = std::getenv("TAMLIN_LPT1");
-  if (value && *value) return PrinterPort(value);
-  PrinterPort port(DefaultSetting());
+  PrinterPort port(value && *value ? std::string(value) : DefaultSetting());
   // The data directory is made with drive C: only while C: is the default;
   // the printer's file needs it whatever C: is.
-  port.makeDirectory_ = true;
+  port.makeDirectory_ = !(value && *value);
+  if (const char* timeout = std::getenv("TAMLIN_PRINTER_TIMEOUT"); timeout && *timeout) {
+    if (const auto seconds = TimeoutSeconds(timeout)) port.timeoutMs_ = *seconds * 1000;
+  }
   return port;
 }
 
@@ -184,12 +228,16 @@ int PrinterPort::ProbeCharacter(std::uint8_t character) {
 bool PrinterPort::OpenOutput() {
   if (output_.IsOpen()) return true;
   failed_ = false;
+  timedOut_ = false;
+  taken_ = 0;
   switch (kind_) {
     case Kind::File:
       output_ = OpenFileForAppending(path_, makeDirectory_);
       return output_.IsOpen();
     case Kind::Device:
-      output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      // A device busy for good never holds us up in open(), and its writes
+      // wait only as long as the time-out.
+      output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       return output_.IsOpen();
     case Kind::Command: {
       if (words_.empty()) return false;
@@ -208,10 +256,18 @@ bool PrinterPort::OpenOutput() {
       if (!started) return false;
       command_ = std::move(*started);
       output_ = std::move(feed);
+      const int flags = fcntl(output_.Get(), F_GETFL);
+      if (flags >= 0) fcntl(output_.Get(), F_SETFL, flags | O_NONBLOCK);
       return true;
     }
   }
   return false;
+}
+
+std::string PrinterPort::TimeOutText() const {
+  const int ms = timeoutMs_;
+  const std::string time = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  return "printer time-out: " + Destination() + " took no byte for " + time;
 }
 
 bool PrinterPort::Write(std::string_view bytes) {
@@ -221,8 +277,65 @@ bool PrinterPort::Write(std::string_view bytes) {
   }
   if (failed_) return false;
   const SigpipeIgnored quiet;
-  if (!WriteAll(output_.Get(), bytes)) failed_ = true;
+  if (!Send(bytes)) failed_ = true;
   return !failed_;
+}
+
+bool PrinterPort::Send(std::string_view bytes) {
+  const int fd = output_.Get();
+  std::int64_t deadline = SteadyMs() + timeoutMs_;
+  bool saidReady = false;  // the last wait said there was room
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      taken_ += static_cast<std::uint64_t>(written);
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = SteadyMs() + timeoutMs_;
+      saidReady = false;
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (NotedStopSignal() != 0) {
+      errno = EINTR;
+      return false;
+    }
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0) {
+      timedOut_ = true;
+      errno = ETIMEDOUT;
+      return false;
+    }
+    // A driver that says it has room and then takes nothing (one without a
+    // poll of its own) is asked again a little later, not at once.
+    pollfd room{fd, POLLOUT, 0};
+    const int ready = saidReady ? PollUnlessStopped(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, kRetryMs)))
+                                : PollUnlessStopped(&room, 1, static_cast<int>(left));
+    saidReady = !saidReady && ready > 0;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool PrinterPort::AwaitCommand(int leftOver) {
+  int unread = Unread(leftOver);
+  std::int64_t deadline = SteadyMs() + timeoutMs_;
+  for (;;) {
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0 || NotedStopSignal() != 0) {
+      timedOut_ = left <= 0;
+      command_.End(kStopGraceMs);
+      return false;
+    }
+    std::string whyNot;
+    if (const auto status = command_.WaitAtMost(static_cast<int>(std::min<std::int64_t>(left, kCommandLookMs)), whyNot))
+      return *status == 0;
+    if (!whyNot.empty()) return false;
+    // Each byte it reads is progress: the time-out counts from the last.
+    if (const int now = Unread(leftOver); now < unread) {
+      unread = now;
+      deadline = SteadyMs() + timeoutMs_;
+    }
+  }
 }
 
 bool PrinterPort::Close() {
@@ -239,11 +352,18 @@ bool PrinterPort::Close() {
   }
   if (!output_.Close()) ok = false;
   if (command_.Running()) {
-    std::string whyNot;
-    if (command_.Wait(whyNot) != 0) ok = false;
+    if (timedOut_) {
+      // It took nothing for the time-out already: no second wait.
+      command_.End(kStopGraceMs);
+      ok = false;
+    } else if (!AwaitCommand(leftOver.Get())) {
+      ok = false;
+    }
   }
-  int unread = 0;
-  if (leftOver.IsOpen() && ioctl(leftOver.Get(), FIONREAD, &unread) == 0 && unread > 0) ok = false;
+  if (const int unread = Unread(leftOver.Get()); unread > 0) {
+    ok = false;
+    taken_ -= std::min<std::uint64_t>(taken_, static_cast<std::uint64_t>(unread));
+  }
   failed_ = false;
   return ok;
 }

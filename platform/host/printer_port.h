@@ -1,11 +1,14 @@
 // The first parallel printer, LPT1, on the host: a character device (status
 // from the LPGETSTATUS ioctl where the driver has it), a file the bytes are
 // appended to, or a command the bytes are piped into ("|lp -d QUEUE -o raw",
-// started with posix_spawn, no shell). A printer that has gone away makes the
-// writes fail; it never kills the program with SIGPIPE.
+// started directly, no shell). A printer that has gone away makes the writes
+// fail; it never kills the program with SIGPIPE. Nothing waits on the printer
+// for ever: opening it never blocks, and a write gives up when the printer
+// has taken no byte for the time-out, as a PC's printer time-out did.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +54,29 @@ class PrinterPort {
   // ($XDG_DATA_HOME/tamlin, ~/.local/share/tamlin).
   static PrinterPort FromEnvironment();
   static std::string DefaultSetting();
-  // The setting's help line for --help.
+  // The setting's help line for --help, with the time-out's.
   static std::string SettingHelp();
   // Why a TAMLIN_LPT1 value cannot be used (no command after "|", a
   // directory, a file in a directory that is not there); empty when it can.
   static std::string SettingProblem(std::string_view value);
+
+  // TAMLIN_PRINTER_TIMEOUT: the seconds the printer may take no byte before
+  // a print fails, 1 to 86400.
+  static constexpr int kDefaultTimeoutSeconds = 60;
+  static std::optional<int> TimeoutSeconds(std::string_view value);
+  static std::string TimeoutProblem(std::string_view value);
+  // The time-out, in milliseconds here for tests; the setting is whole seconds.
+  void SetTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
+  int TimeoutMs() const { return timeoutMs_; }
+  // "printer time-out: the file /x/LPT1.PRN took no byte for 60 s", for the
+  // messages of the programs that print.
+  std::string TimeOutText() const;
+  // The last output gave up because the printer took nothing for the time-out
+  // (or a command that had taken everything did not end within it).
+  bool TimedOut() const { return timedOut_; }
+  // The bytes the printer took of the output opened last: those written, less
+  // what a command left unread when it ended.
+  std::uint64_t Taken() const { return taken_; }
 
   Kind kind() const { return kind_; }
   const std::string& Setting() const { return setting_; }
@@ -75,11 +96,13 @@ class PrinterPort {
   int ProbeCharacter(std::uint8_t character);
 
   // Sends bytes to the printer, opening the device or file or starting the
-  // command on first use; false when the printer refused them or has gone.
+  // command on first use; false when the printer refused them, has gone,
+  // took no byte for the time-out, or a stop was noted (InterruptCatcher).
   bool Write(std::string_view bytes);
   // Ends the output: closes the device or file, or closes the command's input
-  // and waits for it. False when the command failed, ended before it had read
-  // everything, or bytes were lost.
+  // and waits for it, as long as it goes on reading (it is ended when it
+  // reads nothing for the time-out). False when the command failed, ended
+  // before it had read everything, timed out, or bytes were lost.
   bool Close();
   bool IsOpen() const { return output_.IsOpen(); }
   // The descriptor the bytes go to (opening the output as Write() does), for
@@ -92,6 +115,8 @@ class PrinterPort {
 
  private:
   bool OpenOutput();
+  bool Send(std::string_view bytes);
+  bool AwaitCommand(int leftOver);
 
   std::string setting_;
   Kind kind_ = Kind::File;
@@ -101,6 +126,9 @@ class PrinterPort {
   ChildProcess command_;
   bool failed_ = false;
   bool makeDirectory_ = false;  // the default file: its directory is made when missing
+  int timeoutMs_ = kDefaultTimeoutSeconds * 1000;
+  bool timedOut_ = false;
+  std::uint64_t taken_ = 0;
 };
 
 }  // namespace platform

@@ -1,34 +1,34 @@
 #include "platform/host/program_runner.h"
 
-#include <dirent.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
 #include <set>
 #include <utility>
 
+#include "platform/host/cp437.h"
 #include "platform/host/dos_letters.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/program_finder.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
-  return true;
-}
 
 bool ExecutableFile(const std::string& path) {
   struct stat info {};
@@ -55,19 +55,9 @@ std::vector<std::string> SplitColons(std::string_view text, bool keepEmpty = fal
   return parts;
 }
 
-// The child starts with the usual signal handling whatever ours is (the
+// The child starts with the usual handling of these whatever ours is (the
 // terminal console blocks and ignores some, and we ignore SIGXFSZ).
-void SetDefaultSignals(posix_spawnattr_t& attributes) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
+constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ};
 
 }  // namespace
 
@@ -89,54 +79,37 @@ std::string ExecutableDirectory() {
 
 std::string ProgramSearchPathHelp() {
   return "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
-         "                                    names, separated by ':', each one existing (default the\n"
-         "                                    directory of these programs, then PATH)\n";
+         "                                    names, separated by ':'; one that is not there is passed\n"
+         "                                    over with a warning (default the directory of these\n"
+         "                                    programs alone: the host PATH only where it is named)\n";
 }
 
 std::string ProgramSearchPathProblem(std::string_view value) {
   for (const std::string& directory : SplitColons(value)) {
     struct stat st {};
-    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return directory + " is not a directory";
+    if (::stat(directory.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return directory + " is not a directory";
   }
   return {};
 }
 
 std::vector<std::string> ProgramSearchPath() {
-  if (const char* setting = std::getenv("TAMLIN_PATH"); setting != nullptr && *setting != '\0')
-    return SplitColons(setting);
-  std::vector<std::string> directories{ExecutableDirectory()};
-  if (const char* path = std::getenv("PATH"); path != nullptr) {
-    for (std::string& directory : SplitColons(path)) directories.push_back(std::move(directory));
+  const char* setting = std::getenv("TAMLIN_PATH");
+  if (setting == nullptr || *setting == '\0') return {ExecutableDirectory()};
+  std::vector<std::string> directories;
+  for (std::string& directory : SplitColons(setting)) {
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      directories.push_back(std::move(directory));
+    } else {
+      std::fprintf(stderr, "%s: TAMLIN_PATH: %s is not a directory, passed over\n", program_invocation_short_name,
+                   ShownText(directory).c_str());
+    }
   }
   return directories;
 }
 
 std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories) {
-  if (!ValidProgramName(name)) return std::nullopt;
-  for (const std::string& directory : directories) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) continue;
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (EqualNoCase(entry->d_name, name) && ExecutableFile(directory + "/" + entry->d_name))
-        matches.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    if (matches.empty()) continue;
-    std::sort(matches.begin(), matches.end());
-    const auto exact = std::find(matches.begin(), matches.end(), name);
-    // The program starts in another working directory: a relative directory
-    // would be looked up again from there and name some other file.
-    std::string found = directory + "/" + (exact != matches.end() ? *exact : matches.front());
-    if (found.front() != '/') {
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(found, error);
-      if (error) continue;
-      found = absolute.string();
-    }
-    return found;
-  }
-  return std::nullopt;
+  return ProgramFinder(directories).Find(name);
 }
 
 std::optional<std::string> FindHostProgram(std::string_view command) {
@@ -184,18 +157,198 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
   return out;
 }
 
+namespace {
+
+std::int64_t SteadyMs() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void DoNothing(int) {}
+
+// Sleeps until a child changes state, a caught signal comes or the time is
+// up. SIGCHLD gets a handler that does nothing (so that it ends the sleep);
+// it and the stop signals are held off while the owner looks at its child,
+// and let in only while it sleeps, so none comes unseen between the look and
+// the sleep.
+class ChildWatch {
+ public:
+  ChildWatch() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGCHLD, SIGINT, SIGHUP, SIGTERM}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &old_);
+    struct sigaction wake {};
+    wake.sa_handler = DoNothing;
+    sigemptyset(&wake.sa_mask);
+    ::sigaction(SIGCHLD, &wake, &oldChild_);
+  }
+  ~ChildWatch() {
+    ::sigaction(SIGCHLD, &oldChild_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &old_, nullptr);
+  }
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+
+  // Up to ms (-1: no limit), or until fd (when >= 0) has something to read:
+  // true then.
+  bool Sleep(int ms, int fd = -1) {
+    pollfd wanted{fd, POLLIN, 0};
+    timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+    const int ready = ::ppoll(&wanted, fd >= 0 ? 1 : 0, ms < 0 ? nullptr : &wait, &old_);
+    return ready > 0 && (wanted.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+  // Work that may wait itself runs with the signals let in.
+  void Unheld(const std::function<void()>& work) {
+    sigset_t held;
+    ::sigprocmask(SIG_SETMASK, &old_, &held);
+    work();
+    ::sigprocmask(SIG_SETMASK, &held, nullptr);
+  }
+
+ private:
+  sigset_t old_ {};
+  struct sigaction oldChild_ {};
+};
+
+// The terminal whose foreground we are (one of our standard descriptors), or
+// -1: only then do the programs we start take it over.
+int ForegroundTerminal() {
+  const pid_t own = ::getpgrp();
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (::tcgetpgrp(fd) == own) return fd;
+  return -1;
+}
+
+// Hands the terminal's foreground to a process group; SIGTTOU held off, since
+// taking it back is done from the background.
+void GiveTerminal(int terminal, pid_t group) {
+  if (terminal < 0) return;
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetpgrp(terminal, group);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+std::optional<int> StatusOf(int status, int* endedBySignal) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) {
+    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
+    return 128 + WTERMSIG(status);
+  }
+  return status;
+}
+
+}  // namespace
+
+// Says why the new process could not become the program, and ends it.
+[[noreturn]] void FailStart(int report) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t ignored = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Everything a new process needs made before the fork, since between fork and
+// exec only system calls are safe.
+struct ProgramStart {
+  const ProgramRun& run;
+  int terminal = -1;  // the group takes this terminal (ownProcessGroup only)
+  pid_t parent = ::getpid();
+  std::vector<std::string> argumentTexts;
+  std::vector<std::string> environmentTexts;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  ProgramStart(const ProgramRun& r, int tty) : run(r), terminal(tty) {
+    argumentTexts.push_back(run.program);
+    argumentTexts.insert(argumentTexts.end(), run.arguments.begin(), run.arguments.end());
+    for (std::string& text : argumentTexts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    environmentTexts = run.environment;
+    for (std::string& entry : environmentTexts) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
+
+  // In the new process: becomes the program, or reports errno on report.
+  [[noreturn]] void Become(int report) {
+    if (run.ownProcessGroup) {
+      ::setpgid(0, 0);
+      if (terminal >= 0) ::tcsetpgrp(terminal, ::getpid());  // SIGTTOU is held off here
+    }
+    // It ends with us; if we have already gone, at once.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int wanted[3] = {run.inputFd, run.outputFd, run.errorFd};
+    for (int target = 0; target < 3; ++target)
+      if (wanted[target] >= 0 && wanted[target] != target && ::dup2(wanted[target], target) < 0) FailStart(report);
+    if (!run.workingDirectory.empty() && ::chdir(run.workingDirectory.c_str()) != 0) FailStart(report);
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    for (const int signal : kDefaultSignals) ::sigaction(signal, &usual, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(run.program.c_str(), argv.data(), envp.data());
+    FailStart(report);
+  }
+
+  std::optional<ChildProcess> Start(std::string& whyNot) {
+    FileDescriptor reportEnd;
+    FileDescriptor writeEnd;
+    if (!MakePipe(reportEnd, writeEnd)) {
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+    // No handler of ours may run in the new process before it is a program.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t old;
+    ::sigprocmask(SIG_SETMASK, &all, &old);
+    const pid_t pid = ::fork();
+    if (pid == 0) Become(writeEnd.Get());
+    const int forkError = errno;
+    if (pid > 0 && run.ownProcessGroup) ::setpgid(pid, pid);  // whichever of the two comes first
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    writeEnd.Close();
+    if (pid < 0) {
+      whyNot = std::strerror(forkError);
+      return std::nullopt;
+    }
+    ChildProcess child(pid, run.ownProcessGroup);
+    // The report end closes on exec: nothing to read means the program runs.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(reportEnd.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof error)) {
+      std::string ignored;
+      child.Wait(ignored);
+      whyNot = std::strerror(error);
+      return std::nullopt;
+    }
+    return child;
+  }
+};
+
 ChildProcess::~ChildProcess() {
   std::string ignored;
   if (Running()) Wait(ignored);
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), leader_(other.leader_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     std::string ignored;
     if (Running()) Wait(ignored);
     pid_ = std::exchange(other.pid_, -1);
+    leader_ = other.leader_;
   }
   return *this;
 }
@@ -215,65 +368,148 @@ std::optional<int> ChildProcess::Wait(std::string& whyNot, int* endedBySignal) {
     }
   }
   pid_ = -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
-    return 128 + WTERMSIG(status);
+  return StatusOf(status, endedBySignal);
+}
+
+std::optional<int> ChildProcess::WaitAtMost(int ms, std::string& whyNot, int* endedBySignal) {
+  if (endedBySignal != nullptr) *endedBySignal = 0;
+  whyNot.clear();
+  if (!Running()) {
+    whyNot = "no program is running";
+    return std::nullopt;
   }
-  return status;
+  const std::int64_t deadline = SteadyMs() + ms;
+  ChildWatch watch;
+  for (;;) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      pid_ = -1;
+      return StatusOf(status, endedBySignal);
+    }
+    if (got < 0 && errno != EINTR) {
+      pid_ = -1;
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0) return std::nullopt;
+    watch.Sleep(static_cast<int>(left));
+  }
+}
+
+void ChildProcess::Send(int signal) const {
+  if (Running()) ::kill(leader_ ? -pid_ : pid_, signal);
+}
+
+void ChildProcess::End(int graceMs) {
+  if (!Running()) return;
+  std::string whyNot;
+  Send(SIGTERM);
+  if (WaitAtMost(graceMs, whyNot) || !Running()) return;
+  Send(SIGKILL);
+  Wait(whyNot);
 }
 
 std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot) {
-  std::vector<char*> argv;
-  std::string argv0 = run.program;
-  argv.push_back(argv0.data());
-  std::vector<std::string> arguments = run.arguments;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = run.environment;
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
-  if (run.inputFd >= 0 && run.inputFd != STDIN_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.inputFd, STDIN_FILENO);
-  if (run.outputFd >= 0 && run.outputFd != STDOUT_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
-  if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.errorFd, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  SetDefaultSignals(attributes);
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) {
-    whyNot = std::strerror(failed);
-    return std::nullopt;
-  }
-  return ChildProcess(pid);
+  return ProgramStart(run, -1).Start(whyNot);
 }
 
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
+namespace {
+
+// While the program stopped by the terminal (Ctrl+Z) is stopped, so are we,
+// as a job of the shell; when we go on, it does.
+void StopWithProgram(pid_t group, int terminal) {
+  if (terminal < 0) return;  // whoever stopped it will let it go on
+  GiveTerminal(terminal, ::getpgrp());
+  ::kill(::getpid(), SIGSTOP);
+  GiveTerminal(terminal, group);
+  ::kill(-group, SIGCONT);
+}
+
+// Reads what there is to read of the relay's pipe and hands it on; false at
+// its end.
+bool Relay(int fd, const OutputRelay& relay) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      relay.take(std::string_view(buffer, static_cast<std::size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+}  // namespace
+
+std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int* endedBySignal,
+                              const OutputRelay* relay) {
   if (endedBySignal != nullptr) *endedBySignal = 0;
-  // Ignored from before the start, so a Ctrl+C that comes at once does not
-  // end us instead of the program.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldInterrupt {};
-  struct sigaction oldQuit {};
-  ::sigaction(SIGINT, &ignore, &oldInterrupt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  std::optional<int> status;
-  if (auto child = StartProgram(run, whyNot)) status = child->Wait(whyNot, endedBySignal);
-  ::sigaction(SIGINT, &oldInterrupt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  return status;
+  ProgramRun run = given;
+  run.ownProcessGroup = true;
+  FileDescriptor relayed;
+  FileDescriptor relayEnd;
+  if (relay != nullptr) {
+    if (!MakePipe(relayed, relayEnd)) {
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+    const int flags = ::fcntl(relayed.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(relayed.Get(), F_SETFL, flags | O_NONBLOCK);
+    run.outputFd = relayEnd.Get();
+  }
+  const int terminal = ForegroundTerminal();
+  ChildWatch watch;
+  auto child = ProgramStart(run, terminal).Start(whyNot);
+  relayEnd.Close();  // the end comes when the program's copy closes
+  if (!child) return std::nullopt;
+  const pid_t group = child->pid_;
+  GiveTerminal(terminal, group);
+  PassStopSignalsTo(group);
+  bool relaying = relay != nullptr;
+  bool stopping = false;
+  constexpr std::int64_t kNever = -1;
+  std::int64_t killAt = kNever;
+  int status = 0;
+  for (;;) {
+    const pid_t got = ::waitpid(group, &status, WNOHANG | WUNTRACED);
+    if (got == group && WIFSTOPPED(status)) {
+      StopWithProgram(group, terminal);
+      continue;
+    }
+    if (got == group) break;
+    if (got < 0 && errno != EINTR) {
+      whyNot = std::strerror(errno);
+      child->pid_ = -1;
+      PassStopSignalsTo(0);
+      GiveTerminal(terminal, ::getpgrp());
+      return std::nullopt;
+    }
+    if (const int signal = NotedStopSignal(); signal != 0 && !stopping) {
+      stopping = true;
+      if (!StopSignalPassedOn()) ::kill(-group, signal);  // it came before the group was known
+      killAt = SteadyMs() + kStopGraceMs;
+    }
+    int sleepMs = -1;
+    if (stopping && killAt != kNever) {
+      const std::int64_t left = killAt - SteadyMs();
+      if (left <= 0) {
+        ::kill(-group, SIGKILL);
+        killAt = kNever;
+      } else {
+        sleepMs = static_cast<int>(left);
+      }
+    }
+    if (watch.Sleep(sleepMs, relaying ? relayed.Get() : -1))
+      watch.Unheld([&] { relaying = Relay(relayed.Get(), *relay); });
+  }
+  child->pid_ = -1;
+  PassStopSignalsTo(0);
+  GiveTerminal(terminal, ::getpgrp());
+  if (relaying) watch.Unheld([&] { Relay(relayed.Get(), *relay); });  // what it wrote last
+  return StatusOf(status, endedBySignal);
 }
 
 }  // namespace platform

@@ -149,12 +149,13 @@ bool CommandInterpreter::RunBatchLine(std::string_view line, const BatchPlan* pl
   if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
   lastLine_ = std::string(text);
   lastStatus_.reset();
+  const std::optional<std::size_t> drawing = plan != nullptr ? plan->DrawingOfLine(index) : std::nullopt;
+  if (drawing && report_ && plan->drawings[*drawing].firstLine == index)
+    report_->DrawingStarted(*drawing, plan->drawings[*drawing].drawing);
   Execute(text);
   // A drawing is printed once its stamp is.
-  if (plan != nullptr && report_ && lastStatus_ == 0 && plan->IsStampLine(index)) {
-    const std::size_t drawing = *plan->DrawingOfLine(index);
-    report_->Printed(drawing, plan->drawings[drawing].drawing);
-  }
+  if (drawing && report_ && lastStatus_ == 0 && plan->IsStampLine(index))
+    report_->Printed(*drawing, plan->drawings[*drawing].drawing);
   return stoppedBy_ == 0;
 }
 

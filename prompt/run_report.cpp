@@ -159,10 +159,14 @@ void RunReport::NotRun(std::string_view line, LineOutcome outcome) {
   Ended(outcome);
 }
 
+void RunReport::DrawingStarted(std::size_t drawing, std::string_view name) {
+  if (drawings_) Write(DrawingRow(drawing, drawings_->drawings, "started", ScreenText(name)));
+}
+
 void RunReport::Printed(std::size_t drawing, std::string_view name) {
   if (!drawings_ || drawing >= printed_.size()) return;
   printed_[drawing] = true;
-  Write(PrintedRow(drawing, drawings_->drawings, ScreenText(name)));
+  Write(DrawingRow(drawing, drawings_->drawings, "printed", ScreenText(name)));
   // A power cut must not lose that the drawing is done.
   file_.Sync();
 }

@@ -74,8 +74,10 @@ class RunReport {
   // A program line that never started (its program was not found, its output
   // could not be made).
   void NotRun(std::string_view line, LineOutcome outcome);
-  // Drawing number drawing (from 0) of a batch of drawings is printed: its
-  // Tamsel line ended with 0. Written to the disk before this returns.
+  // The lines of drawing number drawing (from 0) of a batch of drawings
+  // start; and it is printed: its Tamsel line ended with 0, written to the
+  // disk before this returns.
+  void DrawingStarted(std::size_t drawing, std::string_view name);
   void Printed(std::size_t drawing, std::string_view name);
 
   // Ends the report: its summary in the file, and the summary for the

@@ -102,15 +102,15 @@ ReportFacts ReadFacts(std::string_view text) {
     } else if (line.size() > kPrintedIndent && line.find_first_not_of(' ') == kPrintedIndent) {
       std::match_results<std::string_view::const_iterator> parts;
       const std::string_view row = line.substr(kPrintedIndent);
-      if (std::regex_match(row.begin(), row.end(), parts, printedRow)) {
-        const std::size_t n = std::stoul(parts[1].str());
-        if (n >= 1 && n <= facts.printed.size()) {
-          facts.printed[n - 1] = true;
-          facts.tailOf = n - 1;
-        }
+      const std::size_t n = std::regex_match(row.begin(), row.end(), parts, printedRow) ? std::stoul(parts[1].str()) : 0;
+      if (n >= 1 && n <= facts.printed.size()) {
+        facts.printed[n - 1] = true;
+        facts.tailOf = n - 1;
+      } else {
+        facts.tailOf.reset();  // the next drawing started
       }
     } else if (!line.empty()) {
-      facts.tailOf.reset();  // a program line ran after the last drawing printed
+      facts.tailOf.reset();  // something ran after the last drawing printed
     }
   }
   if (facts.batchOf.empty()) facts.batchOf = facts.started;
@@ -162,9 +162,9 @@ std::string DrawingsHead(const DrawingsRecord& record) {
   return head;
 }
 
-std::string PrintedRow(std::size_t drawing, std::size_t drawings, std::string_view shownName) {
+std::string DrawingRow(std::size_t drawing, std::size_t drawings, std::string_view what, std::string_view shownName) {
   return std::string(kPrintedIndent, ' ') + "drawing " + std::to_string(drawing + 1) + " of " +
-         std::to_string(drawings) + " printed: " + std::string(shownName) + "\n";
+         std::to_string(drawings) + " " + std::string(what) + ": " + std::string(shownName) + "\n";
 }
 
 std::string StoppedBatchNotice(std::string_view started, std::string_view now, const std::vector<bool>& printed) {

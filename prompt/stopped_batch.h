@@ -19,9 +19,10 @@ namespace prompt {
 std::string BatchFileCheck(std::string_view bytes);
 
 // The head lines a report of a batch of drawings holds, and the line it
-// writes when a drawing is printed (name as the screen shows it).
+// writes when a drawing's lines start and when it is printed (what is
+// "started" or "printed"; name as the screen shows it).
 std::string DrawingsHead(const DrawingsRecord& record);
-std::string PrintedRow(std::size_t drawing, std::size_t drawings, std::string_view shownName);
+std::string DrawingRow(std::size_t drawing, std::size_t drawings, std::string_view what, std::string_view shownName);
 
 // "The batch of 09:12 stopped after 57 of 200 drawings; `tamcmd --resume`
 // prints the other 143": started and now are report stamps
@@ -34,7 +35,7 @@ struct StoppedBatch {
   std::string fileCheck;  // BatchFileCheck() of the batch file when it ran
   std::string batchOf;    // when the batch's first run started
   std::vector<bool> printed;
-  // The last drawing printed, when no program line ran after its Tamsel
+  // The last drawing printed, when nothing was started after its Tamsel
   // line: the lines after that may not have run.
   std::optional<std::size_t> tailOf;
   // The batch file is no longer the one that ran (it cannot be resumed).

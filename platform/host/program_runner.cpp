@@ -21,6 +21,7 @@
 #include "platform/host/cp437.h"
 #include "platform/host/dos_letters.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/group_guard.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/program_finder.h"
 
@@ -461,11 +462,13 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
     run.outputFd = relayEnd.Get();
   }
   const int terminal = ForegroundTerminal();
+  StartGroupGuard();
   ChildWatch watch;
   auto child = ProgramStart(run, terminal).Start(whyNot);
   relayEnd.Close();  // the end comes when the program's copy closes
   if (!child) return std::nullopt;
   const pid_t group = child->pid_;
+  GuardProcessGroup(group);
   GiveTerminal(terminal, group);
   PassStopSignalsTo(group);
   bool relaying = relay != nullptr;
@@ -484,6 +487,7 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
       whyNot = std::strerror(errno);
       child->pid_ = -1;
       PassStopSignalsTo(0);
+      GuardProcessGroup(0);
       GiveTerminal(terminal, ::getpgrp());
       return std::nullopt;
     }
@@ -506,7 +510,11 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
       watch.Unheld([&] { relaying = Relay(relayed.Get(), *relay); });
   }
   child->pid_ = -1;
+  // A stop stops all of it: what the program started and left behind, deaf
+  // to the signal, goes with it.
+  if (stopping) ::kill(-group, SIGKILL);
   PassStopSignalsTo(0);
+  GuardProcessGroup(0);
   GiveTerminal(terminal, ::getpgrp());
   if (relaying) watch.Unheld([&] { Relay(relayed.Get(), *relay); });  // what it wrote last
   return StatusOf(status, endedBySignal);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -298,6 +299,40 @@ struct ProgramStart {
     FailStart(report);
   }
 
+  // The program of a batch line, started the fast way (no copy of our
+  // memory): in a group of its own that takes the terminal. What ends it
+  // with us is the group guard, not PR_SET_PDEATHSIG, which posix_spawn
+  // cannot set.
+  std::optional<ChildProcess> Spawn(std::string& whyNot) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
+    const int wanted[3] = {run.inputFd, run.outputFd, run.errorFd};
+    for (int target = 0; target < 3; ++target)
+      if (wanted[target] >= 0 && wanted[target] != target) posix_spawn_file_actions_adddup2(&actions, wanted[target], target);
+    if (terminal >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t usual;
+    sigemptyset(&usual);
+    for (const int signal : kDefaultSignals) sigaddset(&usual, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &usual);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+      whyNot = std::strerror(failed);
+      return std::nullopt;
+    }
+    return ChildProcess(pid, true);
+  }
+
   std::optional<ChildProcess> Start(std::string& whyNot) {
     FileDescriptor reportEnd;
     FileDescriptor writeEnd;
@@ -464,7 +499,7 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
   const int terminal = ForegroundTerminal();
   StartGroupGuard();
   ChildWatch watch;
-  auto child = ProgramStart(run, terminal).Start(whyNot);
+  auto child = ProgramStart(run, terminal).Spawn(whyNot);
   relayEnd.Close();  // the end comes when the program's copy closes
   if (!child) return std::nullopt;
   const pid_t group = child->pid_;

@@ -2,7 +2,9 @@
 // programs a batch line names are looked up by name in a list of host
 // directories; the printer's command is looked up as a shell would. Each is
 // started directly, never through a shell, with the usual signal handling
-// whatever ours is, and ends when we do, however we end (PR_SET_PDEATHSIG).
+// whatever ours is, and ends when we do, however we end: a program line's
+// whole process group through the group guard, a program we only start
+// (the printer's command) by PR_SET_PDEATHSIG.
 #pragma once
 
 #include <functional>
@@ -97,7 +99,7 @@ class ChildProcess {
 };
 
 // Starts the program without waiting for it; nothing, with the reason in
-// whyNot, when it could not be started.
+// whyNot, when it could not be started. It is killed when we die.
 std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
 
 // A program's standard output that we pass on ourselves as it comes (to the
@@ -112,7 +114,8 @@ inline constexpr int kStopGraceMs = 500;
 
 // Starts the program and waits for it, as the prompt runs a line. It leads a
 // process group of its own that has the terminal while it runs (when we have
-// it), so a Ctrl+C or Ctrl+\ from the terminal is the program's to handle,
+// it) and that the group guard ends if we die meanwhile, so a Ctrl+C or
+// Ctrl+\ from the terminal is the program's to handle,
 // not ours; a stop our InterruptCatcher notes meanwhile (SIGINT, SIGHUP,
 // SIGTERM sent to us) is passed on to that group, and the group is killed
 // when it has not ended kStopGraceMs later. A program stopped by the

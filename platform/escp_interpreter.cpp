@@ -46,8 +46,9 @@ int Byte(const std::string& bytes, std::size_t at) { return static_cast<std::uin
 EscpInterpreter::EscpInterpreter(bool keepMarks) : keepMarks_(keepMarks) {}
 
 void EscpInterpreter::Read(std::string_view bytes, const std::function<void(std::size_t)>& pageEnded) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i, ++read_) {
     const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (state_ == State::Text && byte == kEsc) codeBegan_ = read_;
     switch (state_) {
       case State::Text:
         TextByte(byte);

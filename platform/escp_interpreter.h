@@ -68,6 +68,11 @@ class EscpInterpreter {
   // and a new empty one begins.
   PrintedPage EndPage();
 
+  // Whether the bytes read so far end inside a code (a program that stopped
+  // half way through one), and the count of bytes before that code began.
+  bool InCode() const { return state_ != State::Text; }
+  std::uint64_t CodeBegan() const { return codeBegan_; }
+
   // The codes that set a fresh printer as this one stands (right and left
   // margin, line spacing): a new page's bytes begin with them, so that what a
   // program set holds for the pages after.
@@ -106,6 +111,8 @@ class EscpInterpreter {
 
   // The code being read.
   State state_ = State::Text;
+  std::uint64_t read_ = 0;  // bytes read in all
+  std::uint64_t codeBegan_ = 0;
   std::uint8_t code_ = 0;
   std::string parameters_;
   std::size_t wanted_ = 0;  // parameter bytes still to come

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/cups_queue.h"
 #include "platform/drive_settings.h"
+#include "platform/page_printer.h"
 
 namespace platform {
 
@@ -25,6 +27,20 @@ int PrinterStatusFromLines(int lines) {
 }
 
 namespace {
+
+constexpr std::string_view kPdfPrefix = "pdf:";
+constexpr std::string_view kCupsPrefix = "cups:";
+constexpr std::string_view kIppPrefix = "ipp://";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A host path made absolute once: the programs a batch starts work in other
+// directories, and what is told to the user is the path really used.
+std::string Absolute(std::string_view path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(std::string(path), error);
+  return error ? std::string(path) : absolute.lexically_normal().string();
+}
 
 // While it lives SIGPIPE is ignored, so a printer command that went away gives
 // EPIPE instead of ending the program; whatever handling the program had is
@@ -71,7 +87,7 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 
 }  // namespace
 
-PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
+PrinterPort::PrinterPort(std::string setting, std::string spoolDirectory) : setting_(std::move(setting)) {
   std::string_view text = setting_;
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (!text.empty() && text.front() == '|') {
@@ -79,8 +95,23 @@ PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
     words_ = SplitOnBlanks(text.substr(1));
     return;
   }
-  // Made absolute once: the programs a batch starts work in other
-  // directories, and what is told to the user is the file really written.
+  if (spoolDirectory.empty()) spoolDirectory = PrinterStateDirectory();
+  if (StartsWith(text, kPdfPrefix)) {
+    kind_ = Kind::PdfPages;
+    const std::string_view folder = text.substr(kPdfPrefix.size());
+    path_ = folder.empty() ? std::string() : Absolute(folder);
+    pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory, std::make_unique<PdfFolder>(path_));
+    return;
+  }
+  if (StartsWith(text, kCupsPrefix) || StartsWith(text, kIppPrefix)) {
+    kind_ = Kind::PrintQueue;
+    auto queue = CupsQueue::FromSetting(text);
+    if (queue) {
+      path_ = queue->Uri();
+      pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory, std::move(queue));
+    }
+    return;
+  }
   std::error_code error;
   const auto absolute = std::filesystem::absolute(std::string(text), error);
   path_ = error ? std::string(text) : absolute.string();
@@ -91,16 +122,47 @@ PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
   kind_ = (underDev || (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) ? Kind::Device : Kind::File;
 }
 
+PrinterPort::~PrinterPort() { Close(); }
+PrinterPort::PrinterPort(PrinterPort&&) noexcept = default;
+PrinterPort& PrinterPort::operator=(PrinterPort&& other) noexcept {
+  if (this != &other) {
+    // The old output ends before the new one takes its place.
+    Close();
+    setting_ = std::move(other.setting_);
+    kind_ = other.kind_;
+    path_ = std::move(other.path_);
+    words_ = std::move(other.words_);
+    output_ = std::move(other.output_);
+    command_ = std::move(other.command_);
+    failed_ = other.failed_;
+    makeDirectory_ = other.makeDirectory_;
+    pages_ = std::move(other.pages_);
+    problem_ = std::move(other.problem_);
+  }
+  return *this;
+}
+
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
 
 std::string PrinterPort::SettingHelp() {
   return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to (in an existing directory), or\n"
-         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
-         "                                    the data directory)\n";
+         "                                    output is appended to (in an existing directory),\n"
+         "                                    |command args (no shell), or a page printer that makes\n"
+         "                                    PDF pages: pdf:FOLDER (one file a page), cups:QUEUE or\n"
+         "                                    ipp://HOST[:PORT]/printers/QUEUE (a job a page)\n"
+         "                                    (default the file LPT1.PRN in the data directory)\n"
+         "  TAMLIN_PRINTER_TIMEOUT            seconds a page printer waits for its print server to\n"
+         "                                    answer or a job to get on, 1 to 3600 (default 60)\n";
 }
 
 std::string PrinterPort::SettingProblem(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  if (StartsWith(value, kCupsPrefix) || StartsWith(value, kIppPrefix)) return CupsQueue::SettingProblem(value);
+  if (StartsWith(value, kPdfPrefix)) {
+    if (value.size() == kPdfPrefix.size()) return "no folder after pdf:";
+    const std::string folder = Absolute(value.substr(kPdfPrefix.size()));
+    return PdfFolder(folder).Problem();
+  }
   const PrinterPort port{std::string(value)};
   if (port.kind_ == Kind::Command) return port.words_.empty() ? "no command after |" : "";
   if (port.kind_ == Kind::Device) return {};
@@ -129,17 +191,57 @@ std::string PrinterPort::Destination() const {
     case Kind::Device:
       return "the device " + setting_;
     case Kind::Command:
-      return "the command " + setting_.substr(1);
+      return "the command " + setting_.substr(setting_.find('|') + 1);
+    case Kind::PdfPages:
+    case Kind::PrintQueue:
+      return pages_ ? pages_->Describe() : setting_;
+  }
+  return setting_;
+}
+
+std::string PrinterPort::LockKey() const {
+  switch (kind_) {
+    case Kind::Command:
+      return "|" + [this] {
+        std::string line;
+        for (const std::string& word : words_) line += (line.empty() ? "" : " ") + word;
+        return line;
+      }();
+    case Kind::PdfPages:
+      return std::string(kPdfPrefix) + path_;
+    case Kind::PrintQueue:
+      return path_.empty() ? setting_ : path_;
+    case Kind::Device:
+    case Kind::File: {
+      // The same file however it is reached (a link, a relative path).
+      std::error_code error;
+      const auto canonical = std::filesystem::weakly_canonical(path_, error);
+      return error ? path_ : canonical.string();
+    }
   }
   return setting_;
 }
 
 std::vector<std::string> PrinterPort::Environment() const {
-  return {"TAMLIN_LPT1=" + (kind_ == Kind::Command ? setting_ : path_)};
+  switch (kind_) {
+    case Kind::Command:
+    case Kind::PrintQueue:
+      return {"TAMLIN_LPT1=" + setting_};
+    case Kind::PdfPages:
+      return {"TAMLIN_LPT1=" + std::string(kPdfPrefix) + path_};
+    default:
+      return {"TAMLIN_LPT1=" + path_};
+  }
 }
 
 int PrinterPort::Status() {
   switch (kind_) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      if (!pages_) return kPrinterIoError | kPrinterTimeOut;
+      problem_ = pages_->DestinationProblem();
+      return problem_.empty() ? kPrinterSelected | kPrinterNotBusy : kPrinterIoError | kPrinterTimeOut;
+    }
     case Kind::Command:
       return FindHostProgram(words_.empty() ? std::string() : words_[0]) ? kPrinterSelected | kPrinterNotBusy
                                                                          : kPrinterIoError | kPrinterTimeOut;
@@ -185,6 +287,16 @@ bool PrinterPort::OpenOutput() {
   if (output_.IsOpen()) return true;
   failed_ = false;
   switch (kind_) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      // What a program writes to the descriptor is gathered in a file of
+      // our own and given to the page printer at the end.
+      if (!pages_) return false;
+      std::error_code error;
+      std::filesystem::create_directories(PrinterStateDirectory(), error);
+      output_ = FileDescriptor(open(PrinterStateDirectory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+      return output_.IsOpen();
+    }
     case Kind::File:
       output_ = OpenFileForAppending(path_, makeDirectory_);
       return output_.IsOpen();
@@ -215,6 +327,15 @@ bool PrinterPort::OpenOutput() {
 }
 
 bool PrinterPort::Write(std::string_view bytes) {
+  if (pages_) {
+    if (pages_->Write(bytes)) return true;
+    problem_ = pages_->Problem();
+    return false;
+  }
+  if (!pages_ && kind_ == Kind::PrintQueue) {
+    problem_ = CupsQueue::SettingProblem(setting_);
+    return false;
+  }
   if (!OpenOutput()) {
     failed_ = true;
     return false;
@@ -225,7 +346,58 @@ bool PrinterPort::Write(std::string_view bytes) {
   return !failed_;
 }
 
+bool PrinterPort::ClosePages() {
+  bool ok = true;
+  if (output_.IsOpen()) {
+    // What the programs wrote to the descriptor.
+    std::string gathered;
+    char chunk[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t got = pread(output_.Get(), chunk, sizeof chunk, at);
+      if (got <= 0) break;
+      gathered.append(chunk, static_cast<std::size_t>(got));
+      at += got;
+    }
+    output_.Close();
+    if (!gathered.empty() && !pages_->Write(gathered)) ok = false;
+  }
+  if (!pages_->Close()) ok = false;
+  if (!ok) problem_ = pages_->Problem();
+  return ok;
+}
+
+std::string PrinterPort::Problem() const {
+  if (!problem_.empty()) return problem_;
+  return "cannot write to " + (kind_ == Kind::Command ? setting_ : path_.empty() ? setting_ : path_);
+}
+
+std::string PrinterPort::BeginBatch() {
+  if (!pages_) return {};
+  pages_->ClearJournal();
+  std::string said;
+  if (!pages_->FinishPage()) {
+    said = "The printer's unfinished page from before could not be printed (" + pages_->Problem() +
+           ") and was let go.";
+    pages_->DropPage();
+  } else if (const auto pages = pages_->PagesInJournal(); !pages.empty()) {
+    said = "The printer's unfinished page from before was finished: " + pages.front() + ".";
+  }
+  pages_->Close();
+  pages_->ClearJournal();
+  return said;
+}
+
+PrinterPort::BatchEnd PrinterPort::EndBatch() {
+  BatchEnd end;
+  if (!pages_) return end;
+  if (!pages_->FinishPage()) end.problem = pages_->Problem();
+  pages_->Close();
+  end.pages = pages_->PagesInJournal();
+  return end;
+}
+
 bool PrinterPort::Close() {
+  if (pages_) return ClosePages();
   bool ok = !failed_;
   // A command may end with success before it has read all it was given
   // (|true, |head -c 10): what it left in the pipe was not printed. A reader

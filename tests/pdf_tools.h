@@ -143,12 +143,15 @@ inline std::optional<Raster> ReadPbm(const std::string& bytes) {
   return raster;
 }
 
-// The first page at xdpi across and ydpi down, without smoothing.
+// The first page at xdpi across and ydpi down, without smoothing and with
+// thin lines a dot wide, as EP rasterises.
 inline std::optional<Raster> PdfRaster(const std::filesystem::path& pdf, int xdpi, int ydpi,
                                        const std::filesystem::path& scratch) {
   const auto out = scratch / "raster";
-  const auto result = RunTool("pdftoppm", {"-mono", "-aa", "no", "-aaVector", "no", "-rx", std::to_string(xdpi), "-ry",
-                                           std::to_string(ydpi), "-singlefile", pdf.string(), out.string()},
+  const auto result = RunTool("pdftoppm",
+                              {"-mono", "-aa", "no", "-aaVector", "no", "-thinlinemode", "solid", "-rx",
+                               std::to_string(xdpi), "-ry", std::to_string(ydpi), "-singlefile", pdf.string(),
+                               out.string()},
                               scratch);
   if (result.status != 0) return std::nullopt;
   return ReadPbm(ReadHostFile(out.string() + ".pbm"));

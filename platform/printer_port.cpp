@@ -393,6 +393,11 @@ PrinterPort::BatchEnd PrinterPort::EndBatch() {
   if (!pages_->FinishPage()) end.problem = pages_->Problem();
   pages_->Close();
   end.pages = pages_->PagesInJournal();
+  // Pages in a folder go by their file names: the folder is named before them.
+  const std::string folder = path_ + "/";
+  if (kind_ == Kind::PdfPages)
+    for (std::string& page : end.pages)
+      if (page.rfind(folder, 0) == 0) page.erase(0, folder.size());
   return end;
 }
 

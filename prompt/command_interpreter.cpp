@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_file.h"
+#include "platform/page_spool.h"
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
 #include "prompt/batch_reader.h"
@@ -115,6 +117,20 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
   if (!options_.reportDirectory.empty())
     report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
   std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
+  std::optional<platform::PrinterLock> hold;
+  if (HoldPrinter(hold)) RunBatchLines(hostPath, lastLine);
+  const auto [printed, printerProblem] = FinishPrinter();
+  hold.reset();
+  if (report_) {
+    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
+    WriteAll(options_.outputFd, report_->Finish(stoppedAt, printed, stoppedBy_, printerProblem));
+    report_.reset();
+  } else if (!printerProblem.empty()) {
+    Say(printerProblem);
+  }
+}
+
+void CommandInterpreter::RunBatchLines(const std::string& hostPath, std::string& lastLine) {
   std::string current = hostPath;
   while (!current.empty() && stoppedBy_ == 0) {
     BatchFileReader reader(current);
@@ -138,11 +154,39 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
     chainTo_ = nullptr;
     current = next;
   }
-  if (report_) {
-    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
-    report_.reset();
+}
+
+bool CommandInterpreter::HoldPrinter(std::optional<platform::PrinterLock>& hold) {
+  if (!options_.printer) return true;
+  const platform::LocalTime now = options_.clock->Now();
+  char started[48];
+  const long seconds = static_cast<long>(now.msOfDay / 1000);
+  std::snprintf(started, sizeof started, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  std::string whyNot;
+  hold = platform::PrinterLock::Take(
+      platform::PrinterStateDirectory(), options_.printer->LockKey(), started,
+      [this](const std::string& holder) { Say("waiting for the printer, used by the batch started at " + holder); },
+      [this] { return options_.stopSignal && options_.stopSignal() != 0; }, whyNot);
+  if (!hold && whyNot.empty()) {
+    stoppedBy_ = options_.stopSignal ? options_.stopSignal() : SIGINT;
+    if (stoppedBy_ == SIGINT) Say("^C");
+    return false;
   }
+  // A printer that cannot be held is still printed on.
+  if (!hold) Say("The printer is not held for this batch: " + whyNot);
+  if (const std::string left = options_.printer->BeginBatch(); !left.empty()) Say(left);
+  return true;
+}
+
+std::pair<std::string, std::string> CommandInterpreter::FinishPrinter() {
+  if (!options_.printer || !options_.printer->IsPagePrinter()) return {options_.printerDestination, ""};
+  const platform::PrinterPort::BatchEnd end = options_.printer->EndBatch();
+  std::string pages;
+  for (const std::string& page : end.pages) pages += (pages.empty() ? ": " : ", ") + page;
+  const std::string problem =
+      end.problem.empty() ? ""
+                          : "The last page did not go out (" + end.problem + "); the next batch tries it again first.";
+  return {options_.printer->Destination() + (pages.empty() ? " (no page was finished)" : pages), problem};
 }
 
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {

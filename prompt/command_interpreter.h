@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/printer_lock.h"
 #include "prompt/command_parser.h"
 
 namespace platform {
@@ -51,6 +53,10 @@ class CommandInterpreter {
     // Where the printer's output goes (PrinterPort::Destination()), for the
     // summary.
     std::string printerDestination;
+    // The printer the batch's programs print on (TAMLIN_LPT1): a batch holds
+    // it while it runs (a second batch on it waits), and a page printer's
+    // page left unfinished is finished at the batch's end. None: neither.
+    platform::PrinterPort* printer = nullptr;
     // The clock of the reports; the host's when none is given.
     platform::Clock* clock = nullptr;
   };
@@ -77,6 +83,13 @@ class CommandInterpreter {
  private:
   void Execute(std::string_view line);
   void RunBatchFromHost(const std::string& hostPath);
+  void RunBatchLines(const std::string& hostPath, std::string& lastLine);
+  // The printer taken for the batch (waiting while another batch holds it);
+  // false when a signal stopped the wait.
+  bool HoldPrinter(std::optional<platform::PrinterLock>& hold);
+  // The summary's words for where the printer's output went, and why its
+  // last page did not go out, if it did not.
+  std::pair<std::string, std::string> FinishPrinter();
   void Say(std::string_view dosText);
   void Write(int fd, std::string_view dosText);
   void ChangeDrive(const Command& command, int out);

@@ -145,7 +145,7 @@ void RunReport::NotRun(std::string_view line, LineOutcome outcome) {
 }
 
 std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
-                              int stoppedBy) {
+                              int stoppedBy, std::string_view printerProblem) {
   std::size_t failed = 0;
   for (const Line& line : lines_) failed += line.outcome.Failed();
   const std::string counts = Count(lines_.size(), "program line", "program lines") + " ran, " +
@@ -161,6 +161,7 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
   for (const Line& line : lines_)
     if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
   summary += printer;
+  if (!printerProblem.empty()) summary += std::string(printerProblem) + "\n";
 
   Write("\nEnded:   " + Stamp(clock_.Now()) + ", after " + Seconds(clock_.MonotonicMs() - startedMs_) + "\n" + summary);
   file_.Close();

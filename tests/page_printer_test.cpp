@@ -104,8 +104,7 @@ TEST_F(PagePrinterTest, ABatchFinishesItsLastPageAndNamesItsPages) {
   EXPECT_TRUE(printer.Close());
   const auto end = printer.EndBatch();
   EXPECT_EQ(end.problem, "");
-  EXPECT_EQ(end.pages, (std::vector<std::string>{(pages() / "page-000001.pdf").string(),
-                                                 (pages() / "page-000002.pdf").string()}));
+  EXPECT_EQ(end.pages, (std::vector<std::string>{"page-000001.pdf", "page-000002.pdf"}));
   // A page left unfinished outside a batch becomes a page of its own before the next batch's.
   EXPECT_TRUE(printer.Write("left over"));
   EXPECT_TRUE(printer.Close());
@@ -113,7 +112,7 @@ TEST_F(PagePrinterTest, ABatchFinishesItsLastPageAndNamesItsPages) {
   EXPECT_NE(said.find("finished: " + (pages() / "page-000003.pdf").string()), std::string::npos) << said;
   EXPECT_TRUE(printer.Write("new\f"));
   EXPECT_TRUE(printer.Close());
-  EXPECT_EQ(printer.EndBatch().pages, std::vector<std::string>{(pages() / "page-000004.pdf").string()});
+  EXPECT_EQ(printer.EndBatch().pages, std::vector<std::string>{"page-000004.pdf"});
   EXPECT_EQ(PdfText(pages() / "page-000004.pdf", dir).find("left over"), std::string::npos);
 }
 

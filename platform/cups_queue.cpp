@@ -1,12 +1,18 @@
 #include "platform/cups_queue.h"
 
 #include <cups/cups.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -17,7 +23,6 @@ constexpr std::string_view kIppPrefix = "ipp://";
 constexpr std::string_view kPrintersPath = "/printers/";
 constexpr int kDefaultTimeLimit = 60;
 constexpr int kLongestTimeLimit = 3600;
-constexpr std::size_t kChunk = 1 << 16;
 
 struct HttpCloser {
   void operator()(http_t* http) const { httpClose(http); }
@@ -118,6 +123,8 @@ std::unique_ptr<CupsQueue> CupsQueue::FromSetting(std::string_view setting) {
   if (setting.substr(0, kCupsPrefix.size()) == kCupsPrefix) {
     queue->namedByClient_ = true;
     queue->queue_ = std::string(setting.substr(kCupsPrefix.size()));
+    // The client settings as they are now (CUPS_SERVER), not as first read.
+    cupsSetServer(nullptr);
     queue->host_ = cupsServer();
     queue->port_ = ippPort();
     queue->resource_ = std::string(kPrintersPath) + queue->queue_;
@@ -196,7 +203,7 @@ std::optional<std::string> CupsQueue::Take(const PdfPage& page, std::string& why
 std::optional<int> CupsQueue::SubmitJob(http_t* http, const PdfPage& page, std::string& whyNot) const {
   bool timedOut = false;
   httpSetTimeout(http, timeLimitSeconds_, GiveUp, &timedOut);
-  const Ipp request(Request(IPP_OP_PRINT_JOB, uri_));
+  Ipp request(Request(IPP_OP_PRINT_JOB, uri_));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Tamlin page");
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
   // The page's own size (in 1/100 mm) and no scaling: printed 1:1.
@@ -210,10 +217,13 @@ std::optional<int> CupsQueue::SubmitJob(http_t* http, const PdfPage& page, std::
   ippAddCollection(request.get(), IPP_TAG_JOB, "media-col", media.get());
   ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
 
-  http_status_t status = cupsSendRequest(http, request.get(), resource_.c_str(), page.bytes.size());
-  for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < page.bytes.size(); at += kChunk)
-    status = cupsWriteRequestData(http, page.bytes.data() + at, std::min(kChunk, page.bytes.size() - at));
-  const Ipp response(status == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, resource_.c_str()) : nullptr);
+  // The page goes from a file in memory, as libcups sends a file.
+  FileDescriptor document(::memfd_create("tamlin-page", MFD_CLOEXEC));
+  if (!document.IsOpen() || !WriteAll(document.Get(), page.bytes) || ::lseek(document.Get(), 0, SEEK_SET) != 0) {
+    whyNot = "cannot hold the page for the print queue: " + std::string(std::strerror(errno));
+    return std::nullopt;
+  }
+  const Ipp response(cupsDoIORequest(http, request.release(), resource_.c_str(), document.Get(), -1));
   if (timedOut || !response) {
     whyNot = timedOut ? "no answer from the print server " + ServerName() + " within " +
                             std::to_string(timeLimitSeconds_) + " seconds"

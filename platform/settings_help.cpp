@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/cups_queue.h"
 #include "platform/drive_settings.h"
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
@@ -25,6 +26,7 @@ std::string UnusableSetting() {
   // An empty value takes the default, which always works.
   static constexpr Check kChecks[] = {
       {"TAMLIN_LPT1", PrinterPort::SettingProblem},
+      {"TAMLIN_PRINTER_TIMEOUT", PrinterTimeLimitProblem},
       {"TAMLIN_PATH", ProgramSearchPathProblem},
       {"TAMLIN_ESCDELAY", TerminalSettings::EscDelayProblem},
   };

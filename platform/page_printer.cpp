@@ -177,9 +177,12 @@ bool PagePrinter::Close() {
 bool PagePrinter::FinishPage() {
   // Read afresh, so that a code cut short here is not what the form feed ends.
   Close();
-  if (!Begin()) return false;
-  if (!scanner_.Page().marked) return true;
-  return Write(std::string(1, escp::kFormFeed));
+  bool pagesEnded = false;
+  if (!Hold(pagesEnded)) return false;
+  if (!pagesEnded && !scanner_.Page().marked) return true;  // nothing to finish
+  if (std::string why = destination_->Problem(); !why.empty()) return Fail(why);
+  if (pagesEnded && !PrintSpooledPages()) return false;
+  return !scanner_.Page().marked || Write(std::string(1, escp::kFormFeed));
 }
 
 bool PagePrinter::DropPage() {

@@ -3,6 +3,7 @@
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/drive_walker.h"
+#include "platform/cp437.h"
 #include "platform/printer_port.h"
 #include "services/machine_state.h"
 
@@ -209,6 +210,11 @@ bool ValidFileName(std::string_view name) {
 }
 
 bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
+
+std::string PrinterProblem() {
+  auto* port = Machine().host.printer;
+  return port ? platform::Cp437FromUtf8(port->Problem()) : std::string();
+}
 
 bool PrinterReady(int printer) {
   auto* port = Machine().host.printer;

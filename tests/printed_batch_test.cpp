@@ -12,6 +12,7 @@
 
 #include "tests/escp_decoder.h"
 #include "tests/pdf_tools.h"
+#include "tests/private_cups.h"
 #include "tests/programs.h"
 
 namespace {
@@ -234,6 +235,67 @@ TEST_F(PrintedBatch, CtrlCWhileWaitingForThePrinterStopsTheBatch) {
       << second.Output();
   std::ofstream(go) << "go\n";
   EXPECT_EQ(first.Wait(), 0) << first.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// On a print queue each page is a job; a queue that cannot take the page
+// makes EP and Tamsel fail with what the queue said, at once or at the time
+// limit, and the batch's summary lists them.
+TEST_F(PrintedBatch, OnAPrintQueueEachPageIsAJobAndAQueueThatCannotTakeItFailsWithItsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private CUPS server's queues are made as root";
+  PrivateCups cups;
+  ASSERT_EQ(cups.Problem(), "");
+  ASSERT_TRUE(cups.AddQueue("roll"));
+  ASSERT_TRUE(cups.AddQueue("stopped"));
+  ASSERT_TRUE(cups.AddQueue("closed"));
+  ASSERT_EQ(cups.Admin("cupsdisable", {"-r", "out of paper", "stopped"}).status, 0);
+  ASSERT_EQ(cups.Admin("cupsreject", {"-r", "closed for the night", "closed"}).status, 0);
+  const PrivateCups::SilentPort silent;
+  Drawing("PART1");
+  WriteHostFile(drives.program / "JOB.BAT", PlotLines("C:\\DWG\\PART1", "-w  -d2 "));
+  const auto Run = [&](const std::string& printer) {
+    return drives.Run("tamcmd", {"JOB"},
+                      {"TAMLIN_LPT1=" + printer, "TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR),
+                       "CUPS_SERVER=" + cups.Socket(), "TAMLIN_PRINTER_TIMEOUT=1"});
+  };
+
+  const auto printed = Run("cups:roll");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("2 program lines ran, none failed.\nThe printer output (LPT1) went to the print queue "
+                             "roll: roll-1.\n"),
+            std::string::npos)
+      << printed.out;
+  const auto size = PdfPageInches(cups.Output("roll"), drives.root / "scratch");
+  ASSERT_TRUE(size);
+  // CUPS sets custom sizes in whole points.
+  EXPECT_NEAR(size->first, 14, 1 / 72.0);
+  EXPECT_NEAR(size->second, 0.2 + 21 + 0.5 + 0.2, 1 / 72.0);
+  EXPECT_NE(PdfText(cups.Output("roll"), drives.root / "scratch").find("file data : C:\\DWG\\PART1"),
+            std::string::npos);
+
+  struct Case {
+    std::string printer;
+    std::string reason;
+  } cases[] = {
+      {"cups:stopped", "the print queue stopped is stopped: out of paper"},
+      {"cups:closed", "the print queue closed does not accept jobs: closed for the night"},
+      {"ipp://127.0.0.1:" + std::to_string(silent.Port()) + "/printers/roll",
+       "no answer from the print server 127.0.0.1:" + std::to_string(silent.Port()) + " within 1 seconds"},
+  };
+  for (const Case& c : cases) {
+    const auto failed = Run(c.printer);
+    EXPECT_NE(failed.err.find("EP: printer: " + c.reason + "\n"), std::string::npos) << c.printer << failed.err;
+    EXPECT_NE(failed.err.find("PRINTER is not on line - no stamp was printed. (" + c.reason + ")"), std::string::npos)
+        << c.printer << failed.err;
+    EXPECT_NE(failed.out.find("2 program lines ran, 2 failed:\n  EP -fC:\\DWG\\PART1.prp -p -w  -d2    (exit status 2)\n"
+                              "  Tamsel   (exit status 1)\n"),
+              std::string::npos)
+        << c.printer << failed.out;
+    EXPECT_NE(failed.out.find("(no page was finished)"), std::string::npos) << failed.out;
+  }
 }
 
 }  // namespace

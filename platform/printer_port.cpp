@@ -96,6 +96,7 @@ PrinterPort::PrinterPort(std::string setting, std::string spoolDirectory) : sett
     return;
   }
   if (spoolDirectory.empty()) spoolDirectory = PrinterStateDirectory();
+  spoolDirectory_ = spoolDirectory;
   if (StartsWith(text, kPdfPrefix)) {
     kind_ = Kind::PdfPages;
     const std::string_view folder = text.substr(kPdfPrefix.size());
@@ -137,6 +138,7 @@ PrinterPort& PrinterPort::operator=(PrinterPort&& other) noexcept {
     failed_ = other.failed_;
     makeDirectory_ = other.makeDirectory_;
     pages_ = std::move(other.pages_);
+    spoolDirectory_ = std::move(other.spoolDirectory_);
     problem_ = std::move(other.problem_);
   }
   return *this;
@@ -293,8 +295,8 @@ bool PrinterPort::OpenOutput() {
       // our own and given to the page printer at the end.
       if (!pages_) return false;
       std::error_code error;
-      std::filesystem::create_directories(PrinterStateDirectory(), error);
-      output_ = FileDescriptor(open(PrinterStateDirectory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+      std::filesystem::create_directories(spoolDirectory_, error);
+      output_ = FileDescriptor(open(spoolDirectory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
       return output_.IsOpen();
     }
     case Kind::File:

@@ -137,6 +137,7 @@ class PrinterPort {
   bool failed_ = false;
   bool makeDirectory_ = false;  // the default file: its directory is made when missing
   std::unique_ptr<PagePrinter> pages_;  // a page printer's
+  std::string spoolDirectory_;
   std::string problem_;
 };
 

@@ -1,6 +1,6 @@
 // The whole road of a batch: the batch print writes the batch file and its
-// scripts and hands off; the command interpreter runs it with the stand-ins for
-// AutoCAD and EP and with Tamsel, all as real programs.
+// scripts and hands off; the command interpreter runs it with acad (its plots
+// the test plots of the paper configured), EP and Tamsel, all as real programs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "services/keyboard.h"
 #include "services/program.h"
 #include "tests/drives.h"
+#include "tests/plotting_acad.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -34,16 +35,6 @@ void SaveConfiguration(const char* name, const char* plotWidth, const char* widt
   ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
 }
 
-std::string PlotRecord(const std::string& drawing, const std::string& width) {
-  return "AutoCAD stand-in plot record\r\n"
-         "drawing: " + drawing + ".dwg\r\n"
-         "area: window\r\n"
-         "window: 0.3750,0.0 to 21.6250," + width + "00\r\n"
-         "scale: 1=1\r\n"
-         "paper width: " + width + "\r\n"
-         "density: 90.00 x 180.00\r\n";
-}
-
 // Every host path under root, relative, with "/" for directories.
 std::set<std::string> Tree(const fs::path& root) {
   std::set<std::string> names;
@@ -55,7 +46,8 @@ std::set<std::string> Tree(const fs::path& root) {
 // The batch print of the list from D:\PLOT (started from C:), then the hand-off
 // with the real programs, the run's report going to reports when one is
 // named; what the prompt showed.
-std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
+std::string PrintAndHandOff(TestDrives& t, const PlottingAcad& acad, const DrawingList& list,
+                            const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
   BatchPrintState state;
   state.startDrive = "C";
@@ -72,7 +64,7 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::s
   const fs::path screenPath = t.Root() / "screen.txt";
   platform::FileDescriptor screen(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   prompt::CommandInterpreter::Options options;
-  options.searchPath = {TAMLIN_BIN_DIR};
+  options.searchPath = {acad.folder.string(), TAMLIN_BIN_DIR};
   options.outputFd = screen.Get();
   options.environment = t.printer.Environment();
   options.reportDirectory = reports;
@@ -93,6 +85,7 @@ std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIM
 // names DOS forbids are seen only under their aliases; nothing else is started
 // or made.
 TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
+  const PlottingAcad acad;
   TestDrives t;
   t.MakeFolder('D', "PLOT");
   t.MakeFolder('D', "WORK");
@@ -130,9 +123,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "X_TOU~BT.DWG", "$(X)&Y.CFG");
-  const std::string shown = PrintAndHandOff(t, list);
+  const std::string shown = PrintAndHandOff(t, acad, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
 
+  const std::string plot = acad.Prints("WIDE", {"-w", "-d1"});
   std::string expected;
   for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
            {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
@@ -140,8 +134,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
            {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
            {"C:\\A&B\\X_TOU~BT", "X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
     const std::size_t cut = drawing.rfind('\\');
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
-                Stamp(drawing.substr(0, cut + 1) + entry);
+    expected += plot + Stamp(drawing.substr(0, cut + 1) + entry);
   }
   EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
   // Not a file more or less than before, but the printer's output.
@@ -157,6 +150,7 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
 }
 
 TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
+  const PlottingAcad acad;
   TestDrives t;
   t.Write('C', "DWG/PART1.DWG", std::string(12345, 'p'));
   t.Write('C', "DWG/part2.dwg", std::string(678, 'q'));
@@ -180,18 +174,16 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");
   AppendDrawing(list, "C:\\DWG\\", "PART2.DWG", "WIDE.CFG");
   AppendDrawing(list, "D:\\X\\", "PLAN.DWG", "NARROW.CFG");
-  const std::string shown = PrintAndHandOff(t, list);
+  const std::string shown = PrintAndHandOff(t, acad, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_EQ(shown.substr(0, 18), "\nD:\\PLOT>TaBatch\n\n") << shown;
 
-  // Per drawing: EP's header and copy of the plot, then the stamp.
+  // Per drawing: EP's plot at its configuration's paper and density, then the stamp.
+  const std::string wide = acad.Prints("WIDE", {"-w", "-d2"});
   EXPECT_EQ(WithoutStampTimes(t.Printed()),
-            "EP plot file C:\\DWG\\PART1.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART1", "13.59") + Stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") +
-                "EP plot file C:\\DWG\\PART2.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART2", "13.59") + Stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") +
-                "EP plot file D:\\X\\PLAN.prp, 8.5-inch paper, density 5\r\n" +
-                PlotRecord("D:\\X\\PLAN", "7.99") + Stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
+            wide + Stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") + wide +
+                Stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") + acad.Prints("NARROW", {"-d5"}) +
+                Stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
 
   // Nothing of the batch is left (File.dat, the plot files, the scripts, the
   // batch file, the stand-in's plotter settings); the drawings and the
@@ -209,6 +201,7 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
 // each by its aliases, and every one is plotted, printed and stamped with the
 // name the user knows.
 TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
+  const PlottingAcad acad;
   TestDrives t;
   struct Drawing {
     char drive;
@@ -236,6 +229,7 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
   // The drawings as a user picks them: by the names the searches show.
   DrawingList list;
   std::string expected;
+  const std::string plot = acad.Prints("WIDE", {"-w", "-d2"});
   for (const auto& d : drawings) {
     const auto folder = t.drives.DosPathOfHost(t.Host(d.drive, d.folder).string());
     ASSERT_TRUE(folder) << d.folder;
@@ -249,10 +243,9 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
     const std::string drawing = *folder + "\\" + alias.substr(0, 8);
     char size[16];
     std::snprintf(size, sizeof size, "%9d", d.size);
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 2\r\n" + PlotRecord(drawing, "13.59") +
-                Stamp(drawing + " DWG" + size + "   2-03-01   4:05a " + d.name);
+    expected += plot + Stamp(drawing + " DWG" + size + "   2-03-01   4:05a " + d.name);
   }
-  const std::string shown = PrintAndHandOff(t, list, (t.Root() / "state").string());
+  const std::string shown = PrintAndHandOff(t, acad, list, (t.Root() / "state").string());
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\n11 program lines ran, none failed.\n"), std::string::npos) << shown;
   EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);

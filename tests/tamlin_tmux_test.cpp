@@ -10,6 +10,8 @@
 #include <string>
 
 #include "prompt/run_report.h"
+#include "tests/escp_decoder.h"
+#include "tests/plotting_acad.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
 
@@ -51,7 +53,8 @@ class TamlinTmux : public ::testing::Test {
       if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
     command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
                " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) +
+               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) +
+               " TAMLIN_PATH=" + ShellQuote(acad.folder.string() + ":" + TAMLIN_BIN_DIR) +
                " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
                ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
     return command;
@@ -65,6 +68,8 @@ class TamlinTmux : public ::testing::Test {
   }
 
   fs::path root;
+  // acad's plots are test plots of the paper configured.
+  PlottingAcad acad;
 };
 
 // Sends a key and sleeps on the pane until the screen shows the text.
@@ -82,8 +87,8 @@ class TamlinTmux : public ::testing::Test {
 }
 
 // From the title: the configuration WIDE selected, FLOOR1 and FLOOR2 of
-// D:\PLANS marked with it; Files' menu is open.
-void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux) {
+// D:\PLANS marked with it, and ROOF too when asked; Files' menu is open.
+void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux, bool roofToo = false) {
   ASSERT_TRUE(PastTheTitle(tmux));
   EXPECT_TRUE(Has(tmux.Screen(), "Select Configuration"));
   EXPECT_TRUE(Has(tmux.Output(), "Scanning all Drives")) << "the scan's box went to the terminal";
@@ -109,6 +114,11 @@ void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux) {
   tmux.Keys("Down");
   ASSERT_TRUE(UntilHighlighted(tmux, 8, "FLOOR2.DWG"));
   ASSERT_TRUE(Press(tmux, "Enter", "FLOOR2.DWG  " + kVertical + " " + kMark));
+  if (roofToo) {
+    tmux.Keys("Down");
+    ASSERT_TRUE(UntilHighlighted(tmux, 9, "ROOF.DWG"));
+    ASSERT_TRUE(Press(tmux, "Enter", "ROOF.DWG    " + kVertical + " " + kMark));
+  }
   ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
 }
 
@@ -148,21 +158,57 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
 
-  // LPT1: per drawing EP's copy of the plot and Tamsel's stamp.
+  // LPT1: per drawing EP's plot at WIDE's paper and density, and Tamsel's stamp under it.
   const std::string printed = ReadHostFile(Lpt1());
-  const std::size_t first = printed.find("EP plot file D:\\PLANS\\FLOOR1.prp, 14-inch paper, density 2\r\n");
+  const std::string plot = acad.Prints("WIDE", {"-w", "-d2"});
+  const std::size_t first = printed.find(plot);
   const std::size_t firstStamp = printed.find("file data : D:\\PLANS\\FLOOR1   DWG");
-  const std::size_t second = printed.find("EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n");
+  const std::size_t second = printed.find(plot, first + 1);
   const std::size_t secondStamp = printed.find("file data : D:\\PLANS\\FLOOR2   DWG");
-  ASSERT_NE(first, std::string::npos) << printed;
-  EXPECT_LT(first, firstStamp) << printed;
-  EXPECT_LT(firstStamp, second) << printed;
+  ASSERT_EQ(first, 0u);
+  EXPECT_EQ(firstStamp, plot.size() + std::string("\r\nprinted 01-02-2027 at 00:00:00\r\n").size()) << printed;
+  EXPECT_LT(firstStamp, second);
   EXPECT_LT(second, secondStamp);
-  EXPECT_NE(secondStamp, std::string::npos) << printed;
-  EXPECT_NE(printed.find("drawing: D:\\PLANS\\FLOOR2.dwg\r\n"), std::string::npos) << printed;
+  EXPECT_NE(secondStamp, std::string::npos);
   // The scripts, the user script among them, the batch file and File.dat are gone.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+}
+
+// The demo's printer makes PDF pages: after a batch of three drawings there
+// are three pages, each with its plot and its stamp under it, and the
+// batch's summary names them.
+TEST_F(TamlinTmux, TheDemoPrinterMakesAPdfPageOfEachPlotWithItsStamp) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path pages = root / "PRINTED";
+  TmuxSession tmux(Command("", "pdf:" + pages.string()), "pages");
+  SelectWideAndMarkTheFloorPlans(tmux, true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
+  const std::string history = tmux.History();
+  EXPECT_TRUE(Has(history, "11 program lines ran, none failed.")) << history;
+  // The line is longer than the terminal: it goes on on the next row.
+  EXPECT_TRUE(Has(history, "The printer output (LPT1) went to the PDF pages in " + pages.string())) << history;
+  EXPECT_TRUE(Has(history, ": page-000001.pdf, page-000002.pdf, page-000003.pdf.")) << history;
+  int number = 0;
+  for (const char* drawing : {"FLOOR1", "FLOOR2", "ROOF"}) {
+    const fs::path page = pages / ("page-00000" + std::to_string(++number) + ".pdf");
+    const std::string text = PdfText(page, root / "scratch");
+    EXPECT_TRUE(Has(text, std::string("file data : D:\\PLANS\\") + drawing)) << page << "\n" << text;
+    // WIDE's density, 90 across and 180 along: the plot's frame, 0.5 inch in,
+    // where the page's margin of 0.2 inch puts it; the stamp under the plot.
+    const auto raster = PdfRaster(page, 90, 180, root / "scratch");
+    ASSERT_TRUE(raster) << page;
+    const auto [top, bottom] = InkedRows(*raster, 18 + 200, 18 + 300);
+    EXPECT_NEAR(top, 36 + 0.49 * 180, 1.5) << page;
+    EXPECT_GT(bottom, 36 + 21 * 180) << page << ": the stamp under the plot";
+    const auto [left, right] = InkedColumns(*raster, 36 + 1000, 36 + 1100);
+    EXPECT_NEAR(left, 18 + 0.49 * 90, 1.5) << page;
+    EXPECT_NEAR(right, 18 + (13.59 - 0.49) * 90, 1.5) << page;
+  }
+  EXPECT_FALSE(fs::exists(pages / "page-000004.pdf"));
 }
 
 // A file-size limit in the user's shell is a full disk to Tamlin: the run's
@@ -170,7 +216,7 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
 // batch and Tamlin still end as they should.
 TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  // Enough for the batch file, its scripts and File.dat, not for the report.
+  // Enough for the batch file, its scripts, the plots and File.dat, not for the report.
   TmuxSession tmux(Command("prlimit --fsize=768", "/dev/null"), "limit");
   SelectWideAndMarkTheFloorPlans(tmux);
   if (HasFatalFailure()) return;

@@ -8,7 +8,8 @@
 # C:\TAMLIN, the program's directory, holds two saved configurations, WIDE
 # (14-inch paper, window) and NARROW (8.5-inch paper, extents). D: holds
 # drawings in several directories, one in its root, and a directory without
-# drawings. LPT1 is the file DIR/LPT1.PRN.
+# drawings. LPT1 is a page printer: each plot with its stamp becomes a PDF
+# page in BUILD/demo/PRINTED.
 set -eu
 
 # Writes a file of DOS text lines (CR LF) when it is missing, each line the
@@ -52,11 +53,11 @@ case "${1:-}" in
     # Only the demo's drives: none of the caller's own drive settings.
     for letter in A B E F G H I J K L M N O P Q R S T U V W X Y Z; do unset "TAMLIN_DRIVE_$letter"; done
     export TAMLIN_DRIVE_C="$demo/C" TAMLIN_DRIVE_D="$demo/D" TAMLIN_PROGRAM_DIR='C:\TAMLIN'
-    export TAMLIN_LPT1="$demo/LPT1.PRN" TAMLIN_PATH="$build/bin"
+    export TAMLIN_LPT1="pdf:$demo/PRINTED" TAMLIN_PATH="$build/bin"
     cd "$demo/D"
     status=0
     "$build/bin/tamlin" || status=$?
-    echo "Demo drives: C: is $demo/C, D: is $demo/D; LPT1 (the printer output) is $demo/LPT1.PRN"
+    echo "Demo drives: C: is $demo/C, D: is $demo/D; LPT1 (the printer) makes a PDF page of each plot and its stamp in $demo/PRINTED"
     exit "$status"
     ;;
   *)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes sure the Debian packages the build and the tests need are installed;
-# "packages.sh bench" adds what the benchmarks compare against (bfs), and
+# "packages.sh bench" adds what the benchmarks compare against (bfs, and
+# CUPS's own 24-pin printing: its driver compiler and Ghostscript), and
 # "packages.sh fuzz" clang and its libFuzzer for `make fuzz`. Printing needs
 # Poppler (EP reads the plots), cairo and libcups (the page printer), a
 # monospaced font for the page printer's text, and for the tests a private
@@ -10,7 +11,7 @@
 set -eu
 need="g++ cmake make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev tmux"
 need="$need libpoppler-cpp-dev libcairo2-dev libcups2-dev fonts-dejavu-core cups cups-client cups-filters poppler-utils"
-if [ "${1:-}" = bench ]; then need="$need bfs"; fi
+if [ "${1:-}" = bench ]; then need="$need bfs cups-ppdc ghostscript"; fi
 if [ "${1:-}" = fuzz ]; then need="$need clang libclang-rt-dev"; fi
 missing=""
 for p in $need; do

@@ -89,17 +89,21 @@ void EscpInterpreter::Read(std::string_view bytes, const std::function<void(std:
     }
     if (pageDone_) {
       pageDone_ = false;
-      page_.width = rightMargin_ * kCharacterWidth;
-      page_.length = std::max(page_.length, y_);
+      Finish();
       if (pageEnded) pageEnded(i + 1);
       NewPage();
     }
   }
 }
 
-PrintedPage EscpInterpreter::EndPage() {
-  page_.width = rightMargin_ * kCharacterWidth;
+void EscpInterpreter::Finish() {
+  // A carriage narrowed after something was printed still holds that.
+  page_.width = std::max(rightMargin_ * kCharacterWidth, reach_ + 2 * kSideMargin);
   page_.length = std::max(page_.length, y_);
+}
+
+PrintedPage EscpInterpreter::EndPage() {
+  Finish();
   PrintedPage ended = std::move(page_);
   NewPage();
   return ended;
@@ -107,6 +111,7 @@ PrintedPage EscpInterpreter::EndPage() {
 
 void EscpInterpreter::NewPage() {
   page_ = PrintedPage{};
+  reach_ = 0;
   x_ = leftMargin_ * kCharacterWidth;
   y_ = 0;
 }
@@ -178,6 +183,7 @@ void EscpInterpreter::Character(std::uint8_t byte) {
     texts.back().text += static_cast<char>(byte);
   }
   x_ += kCharacterWidth;
+  reach_ = std::max(reach_, x_);
 }
 
 void EscpInterpreter::LineFeed(int distance) {
@@ -338,6 +344,7 @@ void EscpInterpreter::StartBand(int mode, int columns) {
   const int room = std::max(0, (LineEnd() - x_) / band_.columnWidth);
   bandColumns_ = columns;
   wanted_ = static_cast<std::size_t>(std::min(columns, room)) * 3;  // the bytes kept
+  bandKept_ = wanted_;
   if (keepMarks_) band_.columns.reserve(wanted_);
   StartData(static_cast<std::size_t>(columns) * 3, DataUse::Band);
 }
@@ -346,6 +353,7 @@ void EscpInterpreter::DataByte(std::uint8_t byte) {
   if (use_ == DataUse::Band && wanted_ > 0) {
     --wanted_;
     if (keepMarks_) band_.columns.push_back(byte);
+    reach_ = std::max(reach_, band_.x + static_cast<int>((bandKept_ - wanted_ + 2) / 3) * band_.columnWidth);
     if (byte != 0) {
       page_.marked = true;
       page_.length = std::max(page_.length, band_.y + kBandHeight);

@@ -95,6 +95,8 @@ class EscpInterpreter {
   void Reset();
   int LineEnd() const;
   void NewPage();
+  // The page's width and length as it ends.
+  void Finish();
   bool PageOverrun() const { return y_ >= kLongestPage; }
 
   bool keepMarks_;
@@ -127,6 +129,8 @@ class EscpInterpreter {
   bool repeatByte_ = false;
   BitImageBand band_;
   int bandColumns_ = 0;  // of the image being read, kept or not
+  std::size_t bandKept_ = 0;  // its bytes that lie inside the margin
+  int reach_ = 0;             // the right end of what the page holds
 };
 
 }  // namespace platform

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 
 #include "platform/host/cp437.h"
 #include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/host_file.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "prompt/batch_guard.h"
+#include "prompt/batch_plan.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
@@ -20,6 +24,7 @@
 namespace prompt {
 
 using platform::WriteAll;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -91,6 +96,7 @@ void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd
 
 void CommandInterpreter::RunLine(std::string_view line) {
   stoppedBy_ = 0;
+  failed_ = false;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -100,54 +106,130 @@ void CommandInterpreter::RunLine(std::string_view line) {
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   stoppedBy_ = 0;
+  failed_ = false;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
     // Which file was looked for, as DOS names it from the current directory.
     Say("Batch file missing: " + dos.FullPath(dosPath));
+    failed_ = true;
     return false;
   }
   RunBatchFromHost(*host);
   return true;
 }
 
+bool CommandInterpreter::LockFor(const std::string& batchHostPath) {
+  if (options_.lockAs.empty() || lock_.Held()) return true;
+  const auto program = drives_.ProgramHostDirectory();
+  if (!program) return true;
+  std::error_code error;
+  const fs::path batchDirectory = fs::weakly_canonical(fs::path(batchHostPath).parent_path(), error);
+  if (error || batchDirectory != fs::weakly_canonical(*program, error) || error) return true;
+  platform::DirectoryLock::Outcome outcome;
+  std::optional<platform::LockHolder> holder;
+  std::string whyNot;
+  lock_ = platform::DirectoryLock::Take(*program, options_.lockAs, *options_.clock, outcome, holder, whyNot);
+  if (outcome != platform::DirectoryLock::Outcome::Held) return true;  // a lock that cannot be made guards nothing
+  Say(platform::InUseMessage(drives_.ProgramDirectory(), holder, options_.clock->Now()));
+  return false;
+}
+
 void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+  // Before anything is touched: one batch at a time in the program directory.
+  if (!LockFor(hostPath)) {
+    failed_ = true;
+    return;
+  }
   if (!options_.reportDirectory.empty())
     report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
   std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
   std::string current = hostPath;
   while (!current.empty() && stoppedBy_ == 0) {
-    BatchFileReader reader(current);
-    std::string next;
-    chainTo_ = &next;
-    while (auto line = reader.Next()) {
-      if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
-        stoppedBy_ = signal;
-        if (signal == SIGINT) Say("^C");
-        break;
-      }
-      if (SkippedBatchLine(*line)) continue;
-      std::string_view text = *line;
-      const bool quiet = !text.empty() && text.front() == '@';
-      if (quiet) text.remove_prefix(1);
-      if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
-      lastLine = std::string(text);
-      Execute(text);
-      if (!next.empty() || stoppedBy_ != 0) break;
+    // A batch chained to in the program directory needs its lock as well.
+    if (!LockFor(current)) {
+      failed_ = true;
+      break;
     }
-    chainTo_ = nullptr;
-    current = next;
+    current = RunBatchLines(current, lastLine);
   }
   if (report_) {
     const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
     WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
     report_.reset();
   }
+  lock_.Release();
+}
+
+std::string CommandInterpreter::RunBatchLines(const std::string& hostPath, std::string& lastLine) {
+  // The batch as its file was when it started, whatever is written there later.
+  BatchFileReader reader(hostPath);
+  const std::vector<std::string> lines = reader.Rest();
+  const BatchPlan plan = PlanBatch(lines);
+  BatchGuard guard(drives_, reader, plan);
+  batchEnvironment_ = guard.Environment();
+  std::string next;
+  chainTo_ = &next;
+  bool removedItself = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
+      stoppedBy_ = signal;
+      if (signal == SIGINT) Say("^C");
+      break;
+    }
+    if (SkippedBatchLine(lines[i])) continue;
+    if (const PlannedDrawing* drawing = plan.StartingAt(i)) {
+      if (const auto why = guard.NotPicked(*drawing)) {
+        if (report_) report_->Drawing(drawing->number, plan.drawings.size(), drawing->drawing, *why);
+        PassOver(lines, i, kDrawingLines, *why);
+        i += kDrawingLines - 1;
+        continue;
+      }
+      if (report_) report_->Drawing(drawing->number, plan.drawings.size(), drawing->drawing);
+    }
+    std::string_view text = lines[i];
+    const bool quiet = !text.empty() && text.front() == '@';
+    if (quiet) text.remove_prefix(1);
+    if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
+    lastLine = std::string(text);
+    bool runnable = true;
+    if (const auto note = guard.KeepScript(text, runnable)) {
+      Say(*note);
+      if (!runnable) {
+        failed_ = true;
+        if (report_) report_->NotRun(text, LineOutcome::NotRun(ScreenText(*note)));
+        continue;
+      }
+    }
+    Execute(text);
+    // A batch that deletes its own file ends there, as under DOS; one written
+    // over by someone else runs on.
+    if (ParseCommand(text).kind == Command::Kind::Delete && reader.Removed()) removedItself = true;
+    if (removedItself || !next.empty() || stoppedBy_ != 0) break;
+  }
+  chainTo_ = nullptr;
+  batchEnvironment_.clear();
+  guard.Ended(reader.Removed());
+  return next;
+}
+
+void CommandInterpreter::PassOver(const std::vector<std::string>& lines, std::size_t first, std::size_t count,
+                                  const std::string& why) {
+  WriteAll(options_.outputFd, "\n" + why + "\n");
+  for (std::size_t i = first; i < first + count && i < lines.size(); ++i) {
+    const Command command = ParseCommand(lines[i]);
+    if (command.kind != Command::Kind::Program) continue;
+    failed_ = true;
+    if (report_) report_->NotRun(lines[i], LineOutcome::NotRun("not run: " + why));
+  }
 }
 
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
   Say(message);
-  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
+  if (command.kind == Command::Kind::Program) {
+    failed_ = true;
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(message));
+  }
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -349,6 +431,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   static constexpr const char* kNotFound = "Bad command or file name";
   const auto notFound = [&] {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
   };
   if (!platform::ValidProgramName(command.name)) {
@@ -371,18 +454,28 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
+  settings.insert(settings.end(), batchEnvironment_.begin(), batchEnvironment_.end());
   run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
+  // What it says on its error output still shows; its last lines are the
+  // reason the report gives when it fails.
+  std::vector<std::string> errorLines;
+  run.errorTail = &errorLines;
   std::string whyNot;
   int signal = 0;
   if (report_) report_->Started(line);
   const auto status = platform::RunProgram(run, whyNot, &signal);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
-  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
+  if (signal != 0 || *status != 0) failed_ = true;
+  if (report_)
+    report_->Ended(signal != 0 ? LineOutcome::Signalled(signal, std::move(errorLines))
+                               : LineOutcome::Exited(*status, *status != 0 ? std::move(errorLines)
+                                                                          : std::vector<std::string>{}));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;
     Say("^C");
@@ -408,19 +501,22 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+CommandInterpreter::Outcome RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead,
+                                          CommandInterpreter::Options options) {
+  CommandInterpreter::Outcome outcome;
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return 0;
+  if (lines.empty()) return outcome;
   CommandInterpreter prompt(drives, std::move(options));
-  int stoppedBy = 0;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
-    if (prompt.StoppedBy() != 0) stoppedBy = prompt.StoppedBy();
+    const CommandInterpreter::Outcome last = prompt.LastOutcome();
+    if (last.stoppedBy != 0) outcome.stoppedBy = last.stoppedBy;
+    if (last.failed) outcome.failed = true;
     // A hang-up or SIGTERM ends the typed lines too: the program is to end.
-    if (prompt.StoppedBy() == SIGHUP || prompt.StoppedBy() == SIGTERM) break;
+    if (last.stoppedBy == SIGHUP || last.stoppedBy == SIGTERM) break;
   }
-  return stoppedBy;
+  return outcome;
 }
 
 }  // namespace prompt

@@ -108,7 +108,7 @@ TEST(BatchFileTextTest, AConfigurationThatComesBackGetsANewPair) {
 
 TEST(BatchFileTextTest, OneConfigurationOneReconfigurationAndTrimmedParts) {
   // Entries as the list keeps them, with extra blanks around the separator.
-  DrawingList list{{"C:\\DWG\\PART1    \xB3 WIDE", "C:\\PART2   \xB3   WIDE  ", "C:\\DWG\\PART3    \xB3 WIDE"}};
+  DrawingList list{{"C:\\DWG\\PART1    \xB3 WIDE", "C:\\PART2   \xB3   WIDE  ", "C:\\DWG\\PART3    \xB3 WIDE"}, {}};
   RecordingWriter writer;
   const std::string text = BatchFileText(list, ExampleState(), writer.Writer());
   EXPECT_EQ(writer.calls.size(), 1u);
@@ -143,7 +143,10 @@ class BatchPrintTest : public ::testing::Test {
   BatchPrintTest() {
     t.MakeFolder('D', "PLOT");
     t.MakeFolder('D', "WORK");
+    // The drawings of ExampleList(): a picked drawing must be there.
     t.Write('C', "DWG/PART1.DWG", "drawing");
+    t.Write('C', "DWG/PART2.DWG", "drawing");
+    t.Write('D', "X/PLAN.DWG", "drawing");
     ChangeDrive("D");
     ChangeDirectory("D:\\PLOT");
     SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");

@@ -67,7 +67,7 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
   fs::permissions(programs / "fails", fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nfails -x\r\nNOPLOT C:\\DWG\\PART1\r\nprobe two\r\n");
   const auto result = Run({"JOB.BAT"});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "a line failed: " << result.err;
   const auto reports = prompt::ReportsIn(drives.reports.string());
   ASSERT_EQ(reports.size(), 1u);
   const std::string summary =
@@ -198,7 +198,7 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
     const FileSizeLimit limit(kLimit, FileSizeLimit::Signal::Default);
     result = drives.Run("tamcmd", {"JOB"}, path);
   }
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.status, 1) << "EP failed: " << result.out << result.err;
   EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
       << result.out;
   EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
@@ -281,7 +281,7 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
                 "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
   const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "its last line failed: " << result.err;
   EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
   EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
 }

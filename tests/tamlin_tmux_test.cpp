@@ -160,8 +160,9 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   EXPECT_LT(second, secondStamp);
   EXPECT_NE(secondStamp, std::string::npos) << printed;
   EXPECT_NE(printed.find("drawing: D:\\PLANS\\FLOOR2.dwg\r\n"), std::string::npos) << printed;
-  // The scripts, the user script among them, the batch file and File.dat are gone.
-  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
+  // The scripts, the user script among them, the batch file, its record of
+  // the picked drawings and File.dat are gone; the lock file stays.
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{".tamlin-lock", "NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
 }
 
@@ -197,7 +198,7 @@ TEST_F(TamlinTmux, ExitToDosGivesTheShellItsScreenBack) {
   EXPECT_FALSE(Has(screen, "Configuration")) << screen;
   EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
-  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg", "TaUser.scr"}));
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{".tamlin-lock", "NARROW.cfg", "WIDE.cfg", "TaUser.scr"}));
   EXPECT_EQ(ReadHostFile(ProgramDirectory() / "TaUser.scr"), "0\r\n");
 }
 

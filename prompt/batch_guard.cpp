@@ -75,7 +75,7 @@ std::optional<std::string> BatchGuard::NotPicked(const PlannedDrawing& drawing) 
   const std::string dosPath = drawing.drawing + ".dwg";
   const auto now = dos.ExistingFile(dosPath);
   if (now && platform::PinKey(*now) == platform::PinKey(pick.hostPath)) return std::nullopt;
-  return ScreenText(dos.FullPath(dosPath)) + " is no longer the drawing picked (it was " +
+  return ScreenText(dosPath) + " is no longer the drawing picked (it was " +
          ShownHostName(LastPart(pick.hostPath)) + ")";
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "services/keyboard.h"
 #include "services/machine_state.h"
 #include "services/mouse.h"
+#include "services/speaker.h"
 
 namespace {
 

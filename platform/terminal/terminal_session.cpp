@@ -13,51 +13,17 @@
 #include "platform/host/file_descriptor.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/held_stderr.h"
+#include "platform/terminal/terminal_hold.h"
 #include "platform/terminal/terminal_signals.h"
 
 // The session itself: the terminal in raw mode with the screen up, and given
-// back. The signal handlers (terminal_signals.cpp) and the held standard error
+// back. What the signal handlers need of it is prepared in terminal_hold.cpp;
+// the handlers (terminal_signals.cpp) and the held standard error
 // (held_stderr.cpp) live in files of their own.
 namespace platform {
 namespace {
 
-// The terminal the session holds, prepared beforehand so that the signal
-// handlers give it back and take it again with write() and tcsetattr() alone.
-struct Held {
-  volatile sig_atomic_t active = 0;
-  int fd = -1;
-  termios saved{};
-  termios raw{};
-  char enter[256] = {};
-  std::size_t enterLength = 0;
-  char leave[256] = {};
-  std::size_t leaveLength = 0;
-};
-Held held;
-
-// How long a write from a handler waits for a terminal that takes nothing.
-constexpr int kHandlerStallMs = 1000;
-
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-void Copy(char* into, std::size_t capacity, std::size_t& length, const std::string& from) {
-  length = from.size() < capacity ? from.size() : capacity;
-  std::memcpy(into, from.data(), length);
-}
-
-// Rewrites the prepared bytes with every signal held off, so that no handler
-// writes half of the old bytes and half of the new.
-void Reprepare(const TerminalSession::Options& options) {
-  const std::string enter = TerminalSession::EnterSequence(options);
-  const std::string leave = TerminalSession::LeaveSequence(options);
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
-  Copy(held.enter, sizeof held.enter, held.enterLength, enter);
-  Copy(held.leave, sizeof held.leave, held.leaveLength, leave);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
 
 // Ctrl+C, Ctrl+S, Ctrl+Z and Enter arrive as the PC gave them.
 termios RawModes(const termios& saved) {
@@ -73,25 +39,6 @@ termios RawModes(const termios& saved) {
 }
 
 }  // namespace
-
-bool TerminalHeld() { return held.fd >= 0; }
-
-bool TerminalTaken() { return held.active != 0; }
-
-void ApplyRawModes() { tcsetattr(held.fd, TCSANOW, &held.raw); }
-
-void GiveTerminalBack() {
-  if (!held.active) return;
-  held.active = 0;
-  WriteAll(held.fd, std::string_view(held.leave, held.leaveLength), kHandlerStallMs);
-  tcsetattr(held.fd, TCSANOW, &held.saved);
-}
-
-void TakeTerminalAgain() {
-  tcsetattr(held.fd, TCSANOW, &held.raw);
-  WriteAll(held.fd, std::string_view(held.enter, held.enterLength), kHandlerStallMs);
-  held.active = 1;
-}
 
 std::string TerminalSession::EnterSequence(const Options& options) {
   std::string s;
@@ -125,7 +72,7 @@ std::string TerminalSession::LeaveSequence(const Options& options) {
 
 std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& device, const Options& options,
                                                         std::string& whyNot) {
-  if (held.fd >= 0) {
+  if (TerminalHeld()) {
     whyNot = "the terminal is already in use by this program";
     return nullptr;
   }
@@ -149,11 +96,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
   session->fd_ = std::move(terminal);
   session->options_ = options;
 
-  held.fd = fd;
-  held.saved = saved;
-  held.raw = RawModes(saved);
-  Copy(held.enter, sizeof held.enter, held.enterLength, EnterSequence(options));
-  Copy(held.leave, sizeof held.leave, held.leaveLength, LeaveSequence(options));
+  HoldTerminal(fd, saved, RawModes(saved), EnterSequence(options), LeaveSequence(options));
 
   if (options.holdStderr && isatty(STDERR_FILENO)) HoldStderr();
   InstallSignalHandlers(options.handleSignals);
@@ -171,12 +114,18 @@ void TerminalSession::End() {
   RemoveSignalHandlers();
   CloseSignalPipe();
   fd_.Close();
-  held.fd = -1;
+  ReleaseTerminal();
 }
 
 int TerminalSession::SignalFd() const { return SignalPipeFd(); }
 
-TerminalSession::Signals TerminalSession::ReadSignals() { return ReadSignalPipe(); }
+TerminalSession::Signals TerminalSession::ReadSignals() {
+  const NotedSignals noted = ReadSignalPipe();
+  Signals s;
+  s.resized = noted.resized;
+  s.continued = noted.continued;
+  return s;
+}
 
 int TerminalSession::StderrFd() const { return HeldStderrFd(); }
 
@@ -206,14 +155,14 @@ void TerminalSession::KittyKeysOn() {
   if (options_.linuxConsole || options_.kittyKeys) return;
   options_.kittyKeys = true;
   Write("\x1b[>1u");
-  Reprepare(options_);
+  Reprepare(EnterSequence(options_), LeaveSequence(options_));
 }
 
 void TerminalSession::MouseOff() {
   if (options_.linuxConsole || !options_.mouse) return;
   options_.mouse = false;
   Write("\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
-  Reprepare(options_);
+  Reprepare(EnterSequence(options_), LeaveSequence(options_));
 }
 
 }  // namespace platform

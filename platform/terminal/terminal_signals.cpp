@@ -9,6 +9,7 @@
 
 #include "platform/host/file_descriptor.h"
 #include "platform/terminal/held_stderr.h"
+#include "platform/terminal/terminal_hold.h"
 
 namespace platform {
 namespace {
@@ -153,8 +154,8 @@ void CloseSignalPipe() {
 
 int SignalPipeFd() { return signalPipe[0].Get(); }
 
-TerminalSession::Signals ReadSignalPipe() {
-  TerminalSession::Signals s;
+NotedSignals ReadSignalPipe() {
+  NotedSignals s;
   char buffer[64];
   for (;;) {
     const ssize_t n = read(signalPipe[0].Get(), buffer, sizeof buffer);

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr std::string_view kTitle = "B A T C H   P R I N T   F R O M   L I S T";
-constexpr int kTitleAttribute = 30;   // yellow on blue
-constexpr int kScreenAttribute = 31;  // bright white on blue
 constexpr int kMessageRow = 10;
 
 // Shows the message until a key is pressed (the key stays for the menu), then
@@ -27,9 +25,9 @@ void ShowMessageAndLeave(std::string_view message, const ColourSet& colours) {
   MsgBox(message, StringLength(message), colours);
   WaitForKeyPress();
   MsgBox("", StringLength(message), colours);
-  ShowHelpLine(2);
-  ShowKeyLine(2);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
 }
 
 // The files one batch print made, so that a failure can take them away again.
@@ -85,8 +83,8 @@ std::string BatchFileText(const DrawingList& list, const BatchPrintState& state,
 }
 
 void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state) {
-  ShowHelpLine(6);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(2, 20);
   PrintAtCursor(kTitle, kTitleAttribute);
 
@@ -99,7 +97,7 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     return;
   }
 
-  ShowHelpLine(5);
+  ShowHelpLine(HelpLine::Blank);
   PlotConfiguration& configuration = CurrentConfiguration();
   const PlotConfiguration before = configuration;
   WrittenFiles written;
@@ -126,7 +124,7 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     written.RemoveAll();
     configuration = before;
     // The help line was blanked for the writing; a box that waits says how to go on.
-    ShowHelpLine(6);
+    ShowHelpLine(HelpLine::Continue);
     ShowMessageAndLeave(failure.what(), colours);
     return;
   }

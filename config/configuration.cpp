@@ -45,14 +45,14 @@ void ShowStatusPanel() {
       "Configuration File : ", nullptr, "Paper Width        : ", "Density (H*V)      : ",
       "Drawing Area       : ", "Units              : "};
   const int row = CursorRow();
-  DrawBox(16, 13, 23, 67, 1, 30);
+  DrawBox(16, 13, 23, 67, 1, kYellowOnBlue);
   for (int i = 0; i < 6; ++i) {
     std::string line = kLabels[i] ? kLabels[i] : std::string(kPanelWidth, '\xC4');
     line += configuration.texts[i];
     // A longer line (a hand-made file can bring one) is cut to the panel.
     line.resize(kPanelWidth, ' ');
     SetCursorPosition(17 + i, 15);
-    PrintAtCursor(line, 30);
+    PrintAtCursor(line, kYellowOnBlue);
   }
   SetCursorPosition(row, 15);
 }
@@ -60,7 +60,7 @@ void ShowStatusPanel() {
 void ShowConfigurationLine() {
   std::string line = "Configuration = " + configuration.fileName();
   line.resize(line.size() - 4);
-  PrintAt(line, 4, 29, 27);
+  PrintAt(line, 4, 29, kBrightCyanOnBlue);
 }
 
 std::string ConfigurationLineText(std::string_view line) {

@@ -31,8 +31,8 @@ void RestoreStartState(const ProgramState& program) {
 }
 
 void ShowStartFailure(const std::string& text, const ColourSet& colours) {
-  ShowHelpLine(6);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(kMessageRow, 1);
   MsgBox(text, std::min(static_cast<int>(text.size()), kNoteWidth), colours);
   WaitKey();

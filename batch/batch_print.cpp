@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "batch/batch_names.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
 #include "services/files.h"
@@ -74,11 +75,11 @@ std::string BatchFileText(const DrawingList& list, const BatchPrintState& state,
     AddLine(text, "Tamsel");
     AddLine(text, "DEL File.dat");
   }
-  AddLine(text, "ACAD Reconfig TaUser");
-  AddLine(text, "DEL " + state.filePrefix + "*.scr");
+  AddLine(text, "ACAD Reconfig " + std::string(kUserScriptName));
+  AddLine(text, "DEL " + std::string(kScriptPrefix) + "*.scr");
   AddLine(text, state.startDrive + ":");
   AddLine(text, "CD " + state.programDrive + ":" + state.programDriveStartDirectory);
-  AddLine(text, "DEL " + state.programDrive + ":" + state.programDirectory + "\\" + state.batchFileName);
+  AddLine(text, "DEL " + state.programDrive + ":" + state.programDirectory + "\\" + std::string(kBatchFileName));
   return text;
 }
 
@@ -101,16 +102,18 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
   PlotConfiguration& configuration = CurrentConfiguration();
   const PlotConfiguration before = configuration;
   WrittenFiles written;
+  const std::string batchFileName(kBatchFileName);
   try {
-    DosFile batch = OpenFile(state.batchFileName, FileMode::Output);
-    if (!batch.IsOpen()) throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
-    written.names.push_back(state.batchFileName);
+    DosFile batch = OpenFile(batchFileName, FileMode::Output);
+    if (!batch.IsOpen()) throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
+    written.names.push_back(batchFileName);
+    // Each pair loads its configuration into the current one, which is left
+    // as the last one loaded.
     const std::string text = BatchFileText(list, state, [&](int counter, const std::string& name) {
-      configuration.name() = name;
       ConfigurationScripts scripts;
-      scripts.reconfiguration = WriteReconfigurationScript(counter);
+      scripts.reconfiguration = WriteReconfigurationScript(counter, name, configuration);
       written.names.push_back(scripts.reconfiguration + ".scr");
-      scripts.plot = WritePlotScript(counter);
+      scripts.plot = WritePlotScript(counter, configuration);
       written.names.push_back(scripts.plot + ".scr");
       scripts.widthSwitch = configuration.widthSwitch();
       scripts.densitySwitch = configuration.densitySwitch();
@@ -118,7 +121,7 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     });
     const bool complete = batch.Write(text);
     if (!batch.Close() || !complete) {
-      throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
+      throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
     }
   } catch (const ScriptFileError& failure) {
     written.RemoveAll();
@@ -131,7 +134,6 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
 
   SetColour(state.startForeground, state.startBackground);
   ClearScreen();
-  const std::string_view name = state.batchFileName;
-  StuffKeyboard(std::string(LeftPart(name, StringLength(name) - 4)) + KeyTextOf(kKeyEnter));
+  StuffKeyboard(std::string(LeftPart(kBatchFileName, StringLength(kBatchFileName) - 4)) + KeyTextOf(kKeyEnter));
   EndProgram(0);
 }

@@ -97,10 +97,14 @@ ConfigurationFileResult ReadConfigurationFile(std::string_view fileName) {
 }
 
 ConfigurationFileResult LoadConfigurationValues(std::string_view name) {
+  return LoadConfigurationValues(name, configuration);
+}
+
+ConfigurationFileResult LoadConfigurationValues(std::string_view name, PlotConfiguration& into) {
   std::vector<std::string> lines;
   const auto result = ReadLines(std::string(name) + ".cfg", kValueLines, lines);
   if (result != ConfigurationFileResult::Done) return result;
-  for (int slot = 1; slot <= kValueLines; ++slot) configuration.values[slot] = lines[slot - 1];
+  for (int slot = 1; slot <= kValueLines; ++slot) into.values[slot] = lines[slot - 1];
   return ConfigurationFileResult::Done;
 }
 

@@ -103,19 +103,6 @@ void PollUntilChosen(MenuLoop& loop, const ColourSet& colours) {
   }
 }
 
-BatchPrintState BatchStateOf(const ProgramState& program) {
-  BatchPrintState state;
-  state.batchFileName = program.batchFileName;
-  state.filePrefix = program.filePrefix;
-  state.startDrive = program.startDrive;
-  state.programDrive = program.programDrive;
-  state.programDirectory = program.programDirectory;
-  state.programDriveStartDirectory = program.programDriveStartDirectory;
-  state.startForeground = program.startForeground;
-  state.startBackground = program.startBackground;
-  return state;
-}
-
 }  // namespace
 
 void MainMenuLoop(ColourSet& colours, ProgramState& program) {
@@ -151,7 +138,7 @@ void MainMenuLoop(ColourSet& colours, ProgramState& program) {
         break;
       case kPrintMenu:
         loop.CloseBar();
-        BatchPrint(colours, program.drawings, BatchStateOf(program));
+        BatchPrint(colours, program.drawings, program.start);
         ReopenBar(loop);
         break;
       case kQuitMenu:

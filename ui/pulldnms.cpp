@@ -253,11 +253,9 @@ bool OverItem(int row, int column) {
   return bar.items > 0 && row >= 3 && row <= bar.items + 2 && column >= bar.left && column <= bar.right;
 }
 
-// One look at the keyboard and the mouse. The look that follows opening the
-// bar does not sleep, so a caller that opens it only to close it again at once
-// is not held up and leaves a key typed meanwhile for the next look; the
-// repeated plain steps sleep in the keyboard read.
-void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
+// The caller may have moved the menu or the choice since the last look: the
+// box and the highlight bar follow.
+void FollowCaller(const Menus& m, int& menu, int& choice) {
   menu = std::clamp(menu, 0, bar.lastMenuColumn);
   if (menu != bar.lastMenu) {
     PullDown(m, menu, choice, false);
@@ -267,9 +265,12 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
     if (bar.items > 0 && choice > bar.items) choice = bar.items;
     Highlight(m, menu, choice);
   }
+}
 
-  key = sleep ? InKey() : InKeyNoWait();
-
+// The mouse: the left button held over an item highlights it and over a
+// title pulls its menu down, its release chooses the item (Enter) or, off the
+// bar and the box, closes (Esc); the right button is Esc.
+void MouseHandling(const Menus& m, int& menu, int& choice, std::string& key) {
   int buttons = 0;
   int presses = 0;
   int x = 0;
@@ -332,7 +333,12 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
   } else {
     bar.mouseRow = bar.mouseColumn = -1;
   }
+}
 
+// The keys: Enter on a choosable item and Esc end the menu, a hot letter
+// chooses its item, Up, Down, Home and End move in the box, Left and Right go
+// to the next menu round the bar.
+void KeyHandling(const Menus& m, int& menu, int& choice, std::string& key, int& action) {
   const int code = KeyCodeOf(key);
   if (code == kKeyEnter || code == kKeyEscape) {
     if (code == kKeyEscape || m.Choosable(choice, menu)) {
@@ -362,7 +368,17 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
       PullDown(m, menu, choice, false);
     }
   }
+}
 
+// One look at the keyboard and the mouse. The look that follows opening the
+// bar does not sleep, so a caller that opens it only to close it again at once
+// is not held up and leaves a key typed meanwhile for the next look; the
+// repeated plain steps sleep in the keyboard read.
+void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
+  FollowCaller(m, menu, choice);
+  key = sleep ? InKey() : InKeyNoWait();
+  MouseHandling(m, menu, choice, key);
+  KeyHandling(m, menu, choice, key, action);
   if (IsKey(key)) Highlight(m, menu, choice);
   bar.lastChoice = choice;
   bar.lastMenu = menu;

@@ -37,6 +37,8 @@ inline constexpr int kDarkGreyOnWhite = 120;
 inline constexpr int kBrightWhiteOnWhite = 127;
 // Writes the characters and keeps each cell's attribute.
 inline constexpr int kKeepAttribute = 255;
+// A blank in white on black: every cell of a page that was never drawn on.
+inline constexpr ScreenCell kBlankCell = (kWhiteOnBlack << 8) | ' ';
 
 // What the screens of the program share: the work area above the bottom two
 // rows, the spaced-out title on it, and the shadow under boxes and menus.

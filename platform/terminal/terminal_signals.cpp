@@ -213,8 +213,9 @@ void RemoveSignalHandlers() {
 void RestoreAtExit() {
   if (atExitRegistered) return;
   atExitRegistered = true;
-  // A registration, not an exit: whoever calls exit() while the screen is up
-  // (a library, a sanitizer's report) still leaves the terminal as it was.
+  // A registration, not an end: a normal end of the process while the screen
+  // is up (a library's, a sanitizer's report) still leaves the terminal as it
+  // was.
   std::atexit(AtExit);
 }
 

@@ -1,8 +1,8 @@
 // The terminal session's handlers of signals and of the process's end, inside
 // the terminal room: a resize and a continue are noted in a self-pipe, a stop
 // gives the terminal back and takes it again after, and an ending signal, a
-// crash, std::terminate or exit() give the terminal (terminal_hold.h) and the
-// held standard error back before the process ends.
+// crash, std::terminate or a normal end give the terminal (terminal_hold.h)
+// and the held standard error back before the process ends.
 #pragma once
 
 namespace platform {
@@ -23,7 +23,8 @@ NotedSignals ReadSignalPipe();
 void InstallSignalHandlers(bool all);
 // Puts back what was there before, where ours is still installed.
 void RemoveSignalHandlers();
-// Once per process: exit() gives the terminal and standard error back too.
+// Once per process: a normal end gives the terminal and standard error back
+// too.
 void RestoreAtExit();
 
 }  // namespace platform

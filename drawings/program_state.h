@@ -12,6 +12,19 @@
 #include "drawings/drawing_list.h"
 #include "ui/colour_set.h"
 
+// Where the user started and where the program lives, found once at start: the
+// program goes back to it when it ends, and the batch file it writes does.
+struct StartState {
+  // The screen colours found at start, put back at exit.
+  int startForeground = 7;
+  int startBackground = 0;
+
+  std::string startDrive;                  // letter current at start: "C"
+  std::string programDrive;                // letter of the program's own directory
+  std::string programDirectory;            // "\TAMLIN"; empty in a root directory
+  std::string programDriveStartDirectory;  // current directory of programDrive at start: "\WORK", "\"
+};
+
 struct ProgramState {
   // The drawings of the batch; their count is the list's Count().
   DrawingList drawings;
@@ -22,20 +35,10 @@ struct ProgramState {
   std::string versionDate = "12 April, 1991";
   std::string programName = "Tamlin";
 
-  // The screen colours found at start, put back at exit.
-  int startForeground = 7;
-  int startBackground = 0;
-
-  std::string startDrive;                  // letter current at start: "C"
-  std::string programDrive;                // letter of the program's own directory
-  std::string programDirectory;            // "\TAMLIN"; empty in a root directory
-  std::string programDriveStartDirectory;  // current directory of programDrive at start: "\WORK", "\"
+  StartState start;
 
   std::string drawingSpec = "*.dwg";
   // One entry per element, no unused first slot.
   std::vector<std::string> driveList;           // "C", "D": the drives that hold drawing directories
   std::vector<std::string> drawingDirectories;  // "C:\DWG", "D:\": the directories that hold drawings
-
-  std::string batchFileName = "TaBatch.bat";
-  std::string filePrefix = "Ta";
 };

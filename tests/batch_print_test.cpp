@@ -18,6 +18,7 @@
 #include "platform/drives/alias_pins.h"
 #include "platform/drives/picked_drawings.h"
 #include "services/picked.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
 #include "ui/msgbox.h"
@@ -28,15 +29,6 @@ std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
-}
-
-BatchPrintState ExampleState() {
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
-  return state;
 }
 
 // Stands in for the script files: records each call and hands back the names
@@ -158,24 +150,11 @@ class BatchPrintTest : public ::testing::Test {
     SaveConfiguration("NARROW", "7.99", " ", "-d2 ");
     SetDefaultConfiguration();
     CurrentConfiguration().name() = "";
-    state.startDrive = "C";
-    state.programDrive = "D";
-    state.programDirectory = "\\PLOT";
-    state.programDriveStartDirectory = "\\WORK";
+    state = ExampleState();
     state.startForeground = 7;
     state.startBackground = 0;
   }
   ~BatchPrintTest() override { MsgBox("", 0, colours); }
-
-  static void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch,
-                                const char* densitySwitch) {
-    SetDefaultConfiguration();
-    PlotConfiguration& c = CurrentConfiguration();
-    c.plotWidth() = plotWidth;
-    c.widthSwitch() = widthSwitch;
-    c.densitySwitch() = densitySwitch;
-    ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
-  }
 
   void ExampleList() {
     AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");

@@ -11,6 +11,7 @@
 
 #include "drawings/drawing_list.h"
 #include "ui/colour_set.h"
+#include "tamlin_version.h"
 
 struct ProgramState {
   // The drawings of the batch; their count is the list's Count().
@@ -19,7 +20,7 @@ struct ProgramState {
   ColourSet colours;
   bool colourDisplay = true;  // the colour set is in use, not the monochrome one
 
-  std::string versionDate = "12 April, 1991";
+  std::string versionDate = kTamlinVersionDate;  // the build keeps it
   std::string programName = "Tamlin";
 
   // The screen colours found at start, put back at exit.

@@ -14,6 +14,7 @@
 #include "ui/getcolor.h"
 #include "ui/helpline.h"
 #include "ui/msgbox.h"
+#include "tamlin_version.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void RecordStartState(std::string_view commandLine, ProgramState& program) {
   const int displayType = DisplayType();
   program.colourDisplay = ColourDisplay(displayType, commandLine);
   program.colours = ColoursFor(displayType, program.colourDisplay);
-  program.versionDate = "12 April, 1991";
+  program.versionDate = kTamlinVersionDate;
   program.programName = "Tamlin";
   GetColor(program.startForeground, program.startBackground);
   program.startDrive = std::string(1, static_cast<char>(CurrentDrive()));

@@ -2,12 +2,12 @@
 # Makes sure the Debian packages that a make target needs are installed, as
 # tools/packages.txt lists them:
 #
-#   packages.sh build    to build the programs (make, make install)
-#   packages.sh run      and to run them (make run)
+#   packages.sh build    to build the programs
+#   packages.sh run      and to run them (make, make run, make install)
 #   packages.sh check    and the tests (make check; the default)
 #   packages.sh bench    the programs and the benchmarks (make bench)
 #   packages.sh fuzz     the programs and the fuzz targets (make fuzz)
-#   packages.sh deb      the programs and the Debian package (make deb)
+#   packages.sh deb      and to make the Debian package (make deb)
 #
 # As root it installs what is missing; otherwise it names the missing ones and
 # prints the line that installs them, and fails.
@@ -19,7 +19,7 @@ case "$mode" in
   check) uses="build run check" ;;
   bench) uses="build run bench" ;;
   fuzz) uses="build run fuzz" ;;
-  deb) uses="build deb" ;;
+  deb) uses="build run deb" ;;
   *) echo "usage: sh tools/packages.sh [build|run|check|bench|fuzz|deb]" >&2; exit 2 ;;
 esac
 list="$(dirname "$0")/packages.txt"

@@ -1,44 +1,51 @@
-# Removes what the last install put in place, as its install_manifest.txt
-# lists it (with DESTDIR, where one was given), and then the directories of
-# the programs' own data that are left empty; nothing else. Run by
-# "make uninstall": cmake -DMANIFEST=BUILD/install_manifest.txt -P uninstall.cmake
-if(NOT EXISTS "${MANIFEST}")
-  message(STATUS "Nothing to uninstall: ${MANIFEST} is not there")
+# Removes what tools/install.sh recorded in RECORD: each file listed, then
+# each directory listed (a line ending in "/", the programs' own data
+# directory) and the directories between it and its files, where they are
+# left empty; nothing else. Run by "make uninstall":
+#   cmake -DRECORD=BUILD/installed.txt -P tools/uninstall.cmake
+if(NOT EXISTS "${RECORD}")
+  message(STATUS "Nothing to uninstall: ${RECORD} is not there")
   return()
 endif()
-file(STRINGS "${MANIFEST}" installed)
-set(data_dirs)
-foreach(file IN LISTS installed)
+file(STRINGS "${RECORD}" lines)
+set(files)
+set(tops)
+foreach(line IN LISTS lines)
+  if(line MATCHES "/$")
+    string(REGEX REPLACE "/+$" "" top "${line}")
+    list(APPEND tops "${top}")
+  else()
+    list(APPEND files "${line}")
+  endif()
+endforeach()
+set(dirs ${tops})
+foreach(file IN LISTS files)
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     file(REMOVE "${file}")
     message(STATUS "Removed ${file}")
   endif()
-  # The directories between a data file and share/tamlin itself.
-  string(FIND "${file}" "/share/tamlin/" at)
-  if(at GREATER_EQUAL 0)
-    math(EXPR end "${at} + 13")
-    string(SUBSTRING "${file}" 0 ${end} top)
-    get_filename_component(dir "${file}" DIRECTORY)
-    string(LENGTH "${top}" top_length)
-    string(LENGTH "${dir}" dir_length)
-    while(dir_length GREATER top_length)
-      list(APPEND data_dirs "${dir}")
-      get_filename_component(dir "${dir}" DIRECTORY)
-      string(LENGTH "${dir}" dir_length)
-    endwhile()
-    list(APPEND data_dirs "${top}")
-  endif()
+  # The directories between a file and the data directory it lies in.
+  foreach(top IN LISTS tops)
+    string(FIND "${file}" "${top}/" at)
+    if(at EQUAL 0)
+      get_filename_component(dir "${file}" DIRECTORY)
+      while(NOT dir STREQUAL top)
+        list(APPEND dirs "${dir}")
+        get_filename_component(dir "${dir}" DIRECTORY)
+      endwhile()
+    endif()
+  endforeach()
 endforeach()
-# Deepest first, and only those left empty.
-list(REMOVE_DUPLICATES data_dirs)
-list(SORT data_dirs ORDER DESCENDING)
-foreach(dir IN LISTS data_dirs)
+# Deepest first (a directory sorts before the ones inside it), and only those
+# left empty: rmdir refuses the others.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(dir IN LISTS dirs)
   if(IS_DIRECTORY "${dir}")
-    # rmdir leaves a directory that still holds something.
     execute_process(COMMAND rmdir "${dir}" RESULT_VARIABLE failed ERROR_QUIET)
     if(NOT failed)
       message(STATUS "Removed ${dir}/")
     endif()
   endif()
 endforeach()
-file(REMOVE "${MANIFEST}")
+file(REMOVE "${RECORD}")

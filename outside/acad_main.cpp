@@ -194,6 +194,7 @@ std::string Help() {
   return "Usage: acad Reconfig NAME\n"
          "       acad DRAWING SCRIPT\n"
          "       acad --help | --version\n"
+         "\n"
          "A stand-in for AutoCAD that the batch files of Tamlin can run.\n"
          "\n" +
          platform::HelpEntry("Reconfig NAME", "check the answers of NAME.scr (working directory) and keep the "

@@ -24,6 +24,7 @@ int Fail(const std::string& message) {
 std::string Help() {
   return "Usage: ep -fFILE -p [-w] -dN\n"
          "       ep --help | --version\n"
+         "\n"
          "A stand-in for the EP printer driver that the batch files of Tamlin can run.\n"
          "\n" +
          platform::HelpEntry("-fFILE", "the plot file FILE (a DOS path), printed on LPT1") +

@@ -32,6 +32,7 @@ std::string Help() {
   return "Usage: tamcmd [FILE.BAT]\n"
          "       tamcmd --host-path DOSPATH\n"
          "       tamcmd --help | --version\n"
+         "\n"
          "The DOS command interpreter of Tamlin's batch files.\n"
          "\n" +
          platform::HelpEntry("FILE.BAT", "run the batch file FILE.BAT (a DOS path; .BAT is added when the name "

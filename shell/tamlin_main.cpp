@@ -31,6 +31,7 @@ namespace {
 std::string Help() {
   return "Usage: tamlin [/B]\n"
          "       tamlin --help | --version\n"
+         "\n"
          "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings\n"
          "from the directories found on drives C: to G:, and print them all in one\n"
          "batch. It runs on this terminal, which must be 80 x 25 or larger; the batch\n"

@@ -43,6 +43,7 @@ class NoScreenConsole final : public platform::Console {
 std::string Help() {
   return "Usage: tamsel [/B]\n"
          "       tamsel --help | --version\n"
+         "\n"
          "Prints the stamp of the drawing listed in FILE.DAT (the current DOS directory)\n"
          "on LPT1: the date and time of printing and the drawing's directory entry. The\n"
          "batch file that Tamlin writes runs it after each plot; started without\n"

@@ -11,6 +11,7 @@
 
 #include "drawings/drawing_list.h"
 #include "ui/colour_set.h"
+#include "tamlin_version.h"
 
 // Where the user started and where the program lives, found once at start: the
 // program goes back to it when it ends, and the batch file it writes does.
@@ -32,7 +33,7 @@ struct ProgramState {
   ColourSet colours;
   bool colourDisplay = true;  // the colour set is in use, not the monochrome one
 
-  std::string versionDate = "12 April, 1991";
+  std::string versionDate = kTamlinVersionDate;  // the build keeps it
   std::string programName = "Tamlin";
 
   StartState start;

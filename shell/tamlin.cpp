@@ -15,6 +15,7 @@
 #include "ui/getcolor.h"
 #include "ui/helpline.h"
 #include "ui/msgbox.h"
+#include "tamlin_version.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void RecordStartState(std::string_view commandLine, ProgramState& program) {
   const int displayType = DisplayType();
   program.colourDisplay = ColourDisplay(displayType, commandLine);
   program.colours = ColoursFor(displayType, program.colourDisplay);
-  program.versionDate = "12 April, 1991";
+  program.versionDate = kTamlinVersionDate;
   program.programName = "Tamlin";
   StartState& start = program.start;
   GetColor(start.startForeground, start.startBackground);

@@ -249,6 +249,14 @@ TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {
   EXPECT_GT(path.size(), 1u);
 }
 
+// The programs' data lies in share/tamlin beside their bin directory, in the
+// build tree as where they are installed.
+TEST(InstalledData, IsFoundFromTheProgramsDirectory) {
+  EXPECT_EQ(platform::InstalledDataDirectory(), std::string(TAMLIN_BUILD_DIR) + "/share/tamlin");
+  EXPECT_EQ(platform::ExecutableDirectory(), TAMLIN_BIN_DIR);
+  EXPECT_TRUE(fs::is_directory(platform::InstalledDataDirectory()));
+}
+
 }  // namespace
 
 namespace {

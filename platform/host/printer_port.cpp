@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/host/user_directories.h"
+#include "platform/host/help_text.h"
 
 namespace platform {
 
@@ -74,10 +75,10 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
 
 std::string PrinterPort::SettingHelp() {
-  return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to (in an existing directory), or\n"
-         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
-         "                                    the data directory)\n";
+  return HelpEntry("TAMLIN_LPT1",
+                   "the printer: a device such as /dev/usb/lp0, a file the output is appended to (in an "
+                   "existing directory), or |command args (no shell) (default the file LPT1.PRN in the data "
+                   "directory)");
 }
 
 PrinterPort PrinterPort::FromEnvironment() {

@@ -102,7 +102,8 @@ TEST(AliasPins, TextRoundTrip) {
   EXPECT_EQ(back.Text(), text);
   EXPECT_EQ(back.Count(), 2u);
   for (const char* bad : {"pin relative A B", "pin /d A", "pin /d A b/c", "pin /d A %4", "pin /d A %zz", "drawing x y",
-                          "pin /d TOOLONGALIAS.X y"})
+                          "pin /d TOOLONGALIAS.X y", "pin /d A-101~Z:.DWG y", "pin /d a~b.dwg y", "pin /d CON y",
+                          "pin /d A~B ..", "pin /d PLAIN.DWG long%20name", "pin /d A~B.DWG PART1.DWG"})
     EXPECT_FALSE(back.AddLine(bad)) << bad;
 }
 

@@ -112,7 +112,7 @@ bool AliasPins::Settle(std::string_view hostDirectory, std::vector<DirEntry>& en
     std::vector<std::size_t> moving;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       DirEntry& entry = entries[i];
-      if (const auto pin = pins.aliasOf.find(entry.hostName); pin != pins.aliasOf.end()) {
+      if (const auto pin = pins.aliasOf.find(entry.hostName); pin != pins.aliasOf.end() && entry.aliased) {
         if (entry.name != pin->second) {
           entry.name = pin->second;
           entry.twinned = true;
@@ -182,8 +182,14 @@ bool AliasPins::AddLine(std::string_view line) {
   const auto alias = UnescapeField(fields[2]);
   const auto hostName = UnescapeField(fields[3]);
   if (!directory || !alias || !hostName || directory->empty() || directory->front() != '/') return false;
-  // An alias is a DOS name and a host name is one part of a path.
-  if (alias->size() > 12 || hostName->find('/') != std::string::npos || hostName->find('\0') != std::string::npos)
+  // An alias is a DOS name as a listing shows it, and a host name is one part
+  // of a path.
+  const auto part = ParsePathPart(*alias, false);
+  if (!part || part->canonical != *alias || alias->find('~') == std::string::npos || IsDeviceName(*alias)) return false;
+  // A name DOS takes as it is shows as itself, never under an alias.
+  if (!DosNameOf(*hostName).empty()) return false;
+  if (*hostName == "." || *hostName == ".." || hostName->find('/') != std::string::npos ||
+      hostName->find('\0') != std::string::npos)
     return false;
   return Pin(*directory, *alias, *hostName);
 }

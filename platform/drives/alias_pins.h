@@ -41,7 +41,8 @@ class AliasPins {
 
   // The pins as text lines, "pin DIRECTORY ALIAS HOSTNAME" with fields
   // escaped (EscapeField), and each such line taken back; false for a line
-  // that is not one.
+  // that is not one, or not a pin a listing could have made (an alias is an
+  // upper-case DOS name with a "~", of a host name DOS cannot take as it is).
   std::string Text() const;
   bool AddLine(std::string_view line);
 

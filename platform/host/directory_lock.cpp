@@ -57,7 +57,7 @@ std::string LockRecordText(const LockHolder& holder) {
 
 std::optional<LockHolder> ParseLockRecord(std::string_view text) {
   LockHolder holder;
-  int fields = 0;
+  unsigned fields = 0;  // a bit for each of the four that was there
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) break;  // a record being written: its last line is not there yet
@@ -73,20 +73,21 @@ std::optional<LockHolder> ParseLockRecord(std::string_view text) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     if (name == "program") {
       holder.program = value;
+      fields |= 1;
     } else if (name == "pid") {
       char* end = nullptr;
       holder.pid = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || holder.pid <= 0) return std::nullopt;
+      fields |= 2;
     } else if (name == "user") {
       holder.user = value;
+      fields |= 4;
     } else if (name == "since") {
       holder.since = value;
-    } else {
-      continue;
+      fields |= 8;
     }
-    ++fields;
   }
-  if (fields < 4 || holder.program.empty()) return std::nullopt;
+  if (fields != 15 || holder.program.empty()) return std::nullopt;
   return holder;
 }
 

@@ -6,11 +6,14 @@
 // scale, $INSUNITS the unit (inches here, whatever the drawing's own). Its
 // margins option clips the page to the area plotted.
 //
-// LibreCAD draws at 1200 dots per inch but takes its dots per millimetre as
-// the page's dots over the page's whole millimetres (Qt rounds them, and the
-// page to whole points): a page of fractional millimetres comes out up to
-// 0.1 % small or large. The scale and the origin are corrected for exactly
-// that, so the plot is 1:1 whatever the page.
+// LibreCAD draws at 1200 dots per inch on the page Qt makes of the paper:
+// Qt rounds the paper to whole points, or takes a standard size within three
+// points of it instead, and LibreCAD then takes its dots per millimetre as
+// the page's dots over the page's whole millimetres, so a page of fractional
+// millimetres comes out up to 0.1 % small or large. The scale and the origin
+// are corrected for exactly that page, and the PDF's page is then given the
+// plotting area's own size (the drawing keeps its place: it is drawn from the
+// page's lower-left corner).
 #pragma once
 
 #include <chrono>
@@ -24,23 +27,46 @@
 
 namespace outside {
 
+// The page Qt makes for LibreCAD: whole points, and the whole millimetres
+// LibreCAD divides by.
+struct QtPage {
+  long widthPoints = 0;
+  long heightPoints = 0;
+  long widthMm = 0;
+  long heightMm = 0;
+  // LibreCAD's dots per millimetre on it.
+  double DotsPerMillimetre() const;
+  bool operator==(const QtPage& other) const = default;
+};
+
+// The page Qt makes of a paper of these inches when it takes no standard
+// size for it.
+QtPage QtPageOfPaper(double widthInches, double heightInches);
+// The page of these points (Qt's standard size that LibreCAD drew on).
+QtPage QtPageOfPoints(long widthPoints, long heightPoints);
+
 struct LibreCadPage {
   std::vector<HeaderVariable> header;  // the variables for the copy's HEADER
   std::string margins;                 // "-f" option: left,top,right,bottom in mm
-  double scaleCorrection = 1;          // true dots per inch over LibreCAD's
 };
 
-// LibreCAD's dots per millimetre for a page of these inches.
-double LibreCadDotsPerMillimetre(double pageWidth, double pageHeight);
+// What LibreCAD is told for the layout on that page, or nothing with the
+// reason when it cannot draw it (a scale it takes for none, an origin beyond
+// its reach).
+std::optional<LibreCadPage> LibreCadPageFor(const PlotLayout& layout, const QtPage& page, std::string& problem);
 
-// The page for a layout, or nothing with the reason when LibreCAD cannot draw
-// it (a scale it takes for none, an origin beyond its reach).
-std::optional<LibreCadPage> LibreCadPageFor(const PlotLayout& layout, std::string& problem);
+// The plot of the drawing as the layout says, as the bytes of a one-page
+// monochrome vector PDF, made in the work folder (LibreCAD's home too); each
+// run of LibreCAD has at most limit.
+StepResult DrawWithLibreCad(const DxfDrawing& drawing, const PlotLayout& layout, const std::string& workFolder,
+                            std::chrono::seconds limit, const platform::InterruptCatcher& catcher, std::string& pdf);
 
-// Draws the DXF file into a one-page monochrome PDF in the work folder
-// (its home too), for at most limit; the PDF's path in pdfPath.
-StepResult RenderWithLibreCad(const std::string& dxfPath, const LibreCadPage& page, const std::string& workFolder,
-                              std::chrono::seconds limit, const platform::InterruptCatcher& catcher,
-                              std::string& pdfPath);
+// The page size of a PDF's pages in points (its MediaBox); false when it has
+// none.
+bool PdfPageSize(const std::string& pdf, double& width, double& height);
+// Gives every MediaBox of the PDF this size in points, keeping the file's
+// length (so its cross-reference table stays right); false when one could not
+// be written in the room there is.
+bool SetPdfPageSize(std::string& pdf, double width, double height);
 
 }  // namespace outside

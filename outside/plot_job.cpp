@@ -42,12 +42,6 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  const bool written = file.IsOpen() && platform::WriteAll(file.Get(), bytes);
-  return file.Close() && written;
-}
-
 // The bytes as the file target in one rename: written first under a hidden
 // name in the same folder, so a reader sees the old file, the whole new one,
 // or none.
@@ -116,17 +110,10 @@ StepResult MakePlot(const std::string& drawingPath, const PlotRequest& request, 
   if (!drawing) return StepResult::Failed(problem);
   const auto layout = LayOutPlot(request, plotter, *drawing, problem);
   if (!layout) return StepResult::Failed(problem);
-  const auto page = LibreCadPageFor(*layout, problem);
-  if (!page) return StepResult::Failed(problem);
-  const std::string copy = work / "plot.dxf";
-  if (!WriteBytes(copy, drawing->WithHeaderVariables(page->header)))
-    return StepResult::Failed("cannot write its copy for LibreCAD in " + work.Path() + ": " + std::strerror(errno));
   if (catcher.Signal() != 0) return StepResult::Stopped(catcher.Signal());
-  std::string pdf;
-  step = RenderWithLibreCad(copy, *page, work.Path(), options.limit, catcher, pdf);
-  if (!step.Ok()) return step;
   std::string plot;
-  if (!ReadBytes(pdf, plot)) return StepResult::Failed("cannot read LibreCAD's plot " + pdf);
+  step = DrawWithLibreCad(*drawing, *layout, work.Path(), options.limit, catcher, plot);
+  if (!step.Ok()) return step;
   if (catcher.Signal() != 0) return StepResult::Stopped(catcher.Signal());
   std::string why;
   if (!PlaceFile(plotPath, plot, why)) return StepResult::Failed("cannot write the plot file: " + why);

@@ -36,7 +36,7 @@ class TamlinTmux : public ::testing::Test {
   TamlinTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_tmux_" + std::to_string(::getpid()))) {
     fs::remove_all(root);
     const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string());
+                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
     EXPECT_EQ(std::system(layout.c_str()), 0);
   }
   ~TamlinTmux() override { fs::remove_all(root); }
@@ -159,7 +159,10 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   EXPECT_LT(firstStamp, second) << printed;
   EXPECT_LT(second, secondStamp);
   EXPECT_NE(secondStamp, std::string::npos) << printed;
-  EXPECT_NE(printed.find("drawing: D:\\PLANS\\FLOOR2.dwg\r\n"), std::string::npos) << printed;
+  // EP's copy of each plot, a PDF, follows its header.
+  const std::string header = "EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n";
+  EXPECT_EQ(printed.compare(first + header.size(), 5, "%PDF-"), 0) << printed.substr(first, 200);
+  EXPECT_EQ(printed.compare(second + header.size(), 5, "%PDF-"), 0) << printed.substr(second, 200);
   // The scripts, the user script among them, the batch file and File.dat are gone.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
@@ -167,7 +170,8 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
 
 // A file-size limit in the user's shell is a full disk to Tamlin: the run's
 // report cannot be written whole, which the end of the batch says, and the
-// batch and Tamlin still end as they should.
+// batch and Tamlin still end as they should. The plots cannot be written
+// either: ACAD says so, EP finds no plot, and the summary counts both.
 TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   // Enough for the batch file, its scripts and File.dat, not for the report.
@@ -178,7 +182,8 @@ TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
-  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.",
+  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, 4 failed:",
+                           "ACAD: D:\\PLANS\\FLOOR1.dwg: cannot write its copy for LibreCAD in ",
                            "The printer output (LPT1) went to the device /dev/null.",
                            "No report of this run could be written: "})
     EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;

@@ -23,9 +23,9 @@
 #include "outside/dxf_file.h"
 #include "outside/librecad_renderer.h"
 #include "outside/plot_layout.h"
-#include "platform/file_descriptor.h"
-#include "platform/interrupt_catcher.h"
-#include "platform/program_runner.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/program_runner.h"
 #include "tests/dxf_samples.h"
 
 namespace {

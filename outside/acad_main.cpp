@@ -11,8 +11,10 @@
 #include "outside/acad_scripts.h"
 #include "outside/plot_job.h"
 #include "outside/plotter_state.h"
-#include "platform/dos_names.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/host/help_text.h"
+#include "platform/host/program_runner.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 
 namespace {
@@ -59,44 +61,45 @@ bool TimeLimit(outside::PlotOptions& options) {
   return true;
 }
 
-void Usage() {
-  std::cout << "acad: the CAD program that the batch files of Tamlin run.\n"
-               "\n"
-               "  acad Reconfig NAME     check the answers of NAME.scr (working directory) and keep\n"
-               "                         the plotter settings it configures; the user script (the\n"
-               "                         single answer 0) puts the default configuration back\n"
-               "  acad DRAWING SCRIPT    check the plot script SCRIPT.scr and plot DRAWING.dwg (DOS\n"
-               "                         paths) into the plot file DRAWING.prp beside it\n"
-               "\n"
-               "DRAWING.dwg may hold a DWG drawing (read with LibreDWG under Node.js) or DXF\n"
-               "text. The plot is a one-page PDF drawn by LibreCAD: the window at 1:1, or the\n"
-               "extents or limits fitted to the plotting area, the page as long as the plot\n"
-               "and as high as the paper is wide. A plot that fails leaves no plot file; acad\n"
-               "then exits with status 2 and one line naming the drawing and the reason, as\n"
-               "it does when a script is not what the batch writes.\n"
-               "\n"
-               "  " << kLimitSetting << "    seconds each of the DWG reader and LibreCAD may take\n"
-               "                         for one drawing, 1 to 3600 (default 120)\n"
-               "\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: acad Reconfig NAME\n"
+         "       acad DRAWING SCRIPT\n"
+         "       acad --help | --version\n"
+         "\n"
+         "The CAD program that the batch files of Tamlin run: it plots each drawing into\n"
+         "a PDF with LibreCAD.\n"
+         "\n" +
+         platform::HelpEntry("Reconfig NAME", "check the answers of NAME.scr (working directory) and keep the "
+                                              "plotter settings it configures; the user script (the single "
+                                              "answer 0) puts the default configuration back") +
+         platform::HelpEntry("DRAWING SCRIPT", "check the plot script SCRIPT.scr and plot DRAWING.dwg into the "
+                                               "plot file DRAWING.prp beside it (DOS paths)") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
+         "\n"
+         "DRAWING.dwg may hold a DWG drawing (read with LibreDWG under Node.js) or DXF\n"
+         "text. The plot is a one-page PDF: the window at 1:1, or the extents or limits\n"
+         "fitted to the plotting area, the page as long as the plot and as high as the\n"
+         "paper is wide. A plot that fails leaves no plot file; acad then exits with\n"
+         "status 2 and one line naming the drawing and the reason, as it does when a\n"
+         "script is not what the batch writes.\n"
+         "\n" +
+         platform::SettingsHelp() +
+         platform::HelpEntry(kLimitSetting, "seconds each of the DWG reader and LibreCAD may take for one "
+                                            "drawing, 1 to 3600 (default 120)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::TakeCommonOptions(argc, argv, {.program = "acad", .help = Help})) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Usage();
-    return 0;
-  }
   if (args.size() != 2) {
-    Usage();
+    std::cerr << "acad: takes two arguments, Reconfig NAME or DRAWING SCRIPT (acad --help says more)\n";
     return 2;
   }
-  // Reconfig writes its state without the drive map, where the other
-  // programs have their settings checked: so the check comes first here.
-  platform::ExitOnUnusableSetting();
+  if (platform::RefuseUnusableSetting()) return 2;
   outside::PlotOptions options;
   if (!TimeLimit(options)) return 2;
   std::string first = args[0];

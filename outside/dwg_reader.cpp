@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-
-#include "platform/program_runner.h"
+#include "platform/host/program_runner.h"
 
 namespace outside {
 
@@ -24,9 +22,7 @@ std::string WithDetail(std::string text, const std::string& detail) {
 
 }  // namespace
 
-std::string DwgReaderScript() {
-  return (std::filesystem::path(platform::ExecutableDirectory()).parent_path() / "dwg" / "dwg2dxf.mjs").string();
-}
+std::string DwgReaderScript() { return platform::InstalledDataDirectory() + "/dwg/dwg2dxf.mjs"; }
 
 StepResult ConvertDwgToDxf(const std::string& dwgPath, const std::string& dxfPath, const std::string& workFolder,
                            std::chrono::seconds limit, const platform::InterruptCatcher& catcher) {

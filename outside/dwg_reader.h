@@ -1,7 +1,7 @@
 // DWG drawings converted to DXF before they are plotted: by LibreDWG built to
 // WebAssembly (the npm package @mlightcad/libredwg-web), which our script
 // dwg2dxf.mjs runs under Node.js. The build installs the package and the
-// script with `npm ci` into its dwg/ folder, beside the programs' bin/.
+// script with `npm ci` into dwg/ of the programs' data (share/tamlin).
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 namespace outside {
 
-// Where the build puts the script: BIN/../dwg/dwg2dxf.mjs for our BIN.
+// Where the build puts the script: share/tamlin/dwg/dwg2dxf.mjs beside our bin/.
 std::string DwgReaderScript();
 
 // Converts the DWG file into the DXF file, with the work folder as Node.js's

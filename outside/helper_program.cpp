@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "platform/file_descriptor.h"
-#include "platform/interrupt_catcher.h"
-#include "platform/program_runner.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/program_runner.h"
 
 namespace outside {
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_descriptor.h"
-#include "platform/program_runner.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/program_runner.h"
 
 namespace outside {
 

@@ -19,9 +19,9 @@
 #include "outside/plot_layout.h"
 #include "outside/plotter_state.h"
 #include "outside/work_folder.h"
-#include "platform/drive_map.h"
-#include "platform/file_descriptor.h"
-#include "platform/interrupt_catcher.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
 #include "prompt/dos_view.h"
 
 namespace outside {

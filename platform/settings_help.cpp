@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/drive_settings.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
-#include "platform/terminal_console.h"
+#include "platform/drives/drive_settings.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace platform {
 
@@ -42,11 +43,11 @@ std::string UnusableSetting() {
   return why;
 }
 
-void ExitOnUnusableSetting() {
+bool RefuseUnusableSetting() {
   const std::string why = UnusableSetting();
-  if (why.empty()) return;
+  if (why.empty()) return false;
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-  std::exit(2);
+  return true;
 }
 
 }  // namespace platform

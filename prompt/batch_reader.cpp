@@ -1,6 +1,6 @@
 #include "prompt/batch_reader.h"
 
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace prompt {
 

@@ -5,12 +5,11 @@
 #include <csignal>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
-#include "platform/file_descriptor.h"
-#include "platform/host_file.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/host_file.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
@@ -22,8 +21,6 @@ namespace prompt {
 using platform::WriteAll;
 
 namespace {
-
-constexpr int kTabStop = 8;
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -40,27 +37,6 @@ bool AllWildcards(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::string ScreenText(std::string_view dosText) {
-  std::string text;
-  text.reserve(dosText.size());
-  int column = 0;
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(dosText[i]);
-    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    if (byte == '\n') {
-      text += '\n';
-      column = 0;
-    } else if (byte == '\t') {
-      do text += ' ';
-      while (++column % kTabStop != 0);
-    } else {
-      text += platform::Cp437ToUtf8(byte);
-      ++column;
-    }
-  }
-  return text;
-}
 
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/host_file.h"
+#include "platform/host/clock.h"
+#include "platform/host/host_file.h"
 
 namespace prompt {
 

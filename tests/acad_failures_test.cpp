@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "batch/scripts.h"
-#include "platform/program_runner.h"
+#include "platform/host/program_runner.h"
 #include "tests/dxf_samples.h"
 #include "tests/programs.h"
 
@@ -117,7 +117,7 @@ TEST_F(AcadFailures, EachFailureIsOneLineNamingTheDrawingAndLeavesNoPlot) {
   EXPECT_EQ(std::distance(fs::directory_iterator(drives.c / "DWG"), fs::directory_iterator()), 1);
 }
 
-// The build puts the DWG reader beside the programs' folder; a copy of acad
+// The build puts the DWG reader in the programs' data beside bin/; a copy of acad
 // elsewhere has none and says so.
 TEST_F(AcadFailures, ADwgReaderThatIsNotInstalled) {
   WriteHostFile(drives.c / "DWG" / "PART1.DWG", Fixture());
@@ -137,7 +137,7 @@ TEST_F(AcadFailures, ADwgReaderThatIsNotInstalled) {
   EXPECT_EQ(platform::RunProgram(run, whyNot), 2) << whyNot;
   const std::string message = ReadHostFile(err);
   EXPECT_EQ(message.rfind("ACAD: C:\\DWG\\PART1.dwg: the DWG reader is not installed (no ", 0), 0u) << message;
-  EXPECT_NE(message.find("/elsewhere/dwg/dwg2dxf.mjs)"), std::string::npos) << message;
+  EXPECT_NE(message.find("/elsewhere/share/tamlin/dwg/dwg2dxf.mjs)"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(plot));
 }
 

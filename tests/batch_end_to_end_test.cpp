@@ -13,11 +13,12 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
-#include "platform/file_descriptor.h"
+#include "platform/host/file_descriptor.h"
 #include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
 #include "tests/dxf_samples.h"
 #include "ui/msgbox.h"
@@ -25,15 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch, const char* densitySwitch) {
-  SetDefaultConfiguration();
-  PlotConfiguration& c = CurrentConfiguration();
-  c.plotWidth() = plotWidth;
-  c.widthSwitch() = widthSwitch;
-  c.densitySwitch() = densitySwitch;
-  ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
-}
 
 // A drawing ACAD plots: the test drawing, a comment making each its own size.
 std::string DrawingText(std::size_t extra = 0) {
@@ -73,11 +65,7 @@ std::set<std::string> Tree(const fs::path& root) {
 // named; what the prompt showed.
 std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
+  const BatchPrintState state = ExampleState();
   bool ended = false;
   try {
     BatchPrint(colours, list, state);

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/file_descriptor.h"
-#include "platform/headless_console.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/terminal/headless_console.h"
 #include "prompt/run_report.h"
 #include "tests/drives.h"
 #include "tests/environment.h"

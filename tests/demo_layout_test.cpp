@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 #include "services/disk.h"
 #include "tests/headless.h"
 #include "tests/programs.h"

@@ -60,6 +60,47 @@ struct Drawing {
   bool dwg;
 };
 
+struct Steps {
+  double read = 0;     // reading and checking the DXF
+  double convert = 0;  // the DWG reader
+  double render = 0;   // LibreCAD, the copy with its page written first
+};
+
+// The steps of one plot on their own, as ACAD takes them, by the extents on
+// wide paper; the work folder is removed after.
+Steps MeasureSteps(const fs::path& file, bool dwg, const fs::path& work, const platform::InterruptCatcher& catcher,
+                   bool& ok) {
+  const outside::PlotterSettings plotter{"13.59", "90.00", "21.275", "180.00"};
+  outside::PlotRequest request;
+  request.scale = "F";
+  const auto limit = std::chrono::seconds(120);
+  Steps steps;
+  fs::create_directories(work);
+  std::string dxfPath = file.string();
+  if (dwg) {
+    dxfPath = (work / "drawing.dxf").string();
+    steps.convert = Median(
+        [&] { return outside::ConvertDwgToDxf(file.string(), dxfPath, work.string(), limit, catcher).Ok(); }, ok);
+  }
+  std::optional<outside::DxfDrawing> drawing;
+  steps.read = Median(
+      [&] {
+        std::string problem;
+        drawing = outside::DxfDrawing::Parse(Read(dxfPath), problem);
+        return drawing.has_value();
+      },
+      ok);
+  std::string problem;
+  const auto layout = drawing ? outside::LayOutPlot(request, plotter, *drawing, problem) : std::nullopt;
+  ok = ok && layout.has_value();
+  std::string pdf;
+  if (layout)
+    steps.render = Median(
+        [&] { return outside::DrawWithLibreCad(*drawing, *layout, work.string(), limit, catcher, pdf).Ok(); }, ok);
+  fs::remove_all(work);
+  return steps;
+}
+
 }  // namespace
 
 int main() {
@@ -93,9 +134,6 @@ int main() {
   acad.arguments = {"Reconfig", "TaB001"};
   bool ok = platform::RunProgram(acad, whyNot) == std::optional<int>(0);
 
-  const outside::PlotterSettings plotter{"13.59", "90.00", "21.275", "180.00"};
-  outside::PlotRequest request;
-  request.scale = "F";
   const platform::InterruptCatcher catcher;
   const fs::path work = root / "work";
 
@@ -109,44 +147,11 @@ int main() {
     acad.arguments = {"C:\\DWG\\" + d.name, "TaP001"};
     const double whole = Median([&] { return platform::RunProgram(acad, whyNot) == std::optional<int>(0); }, ok);
 
-    fs::create_directories(work);
-    double convert = 0;
-    std::string dxfPath = file.string();
-    if (d.dwg) {
-      dxfPath = (work / "drawing.dxf").string();
-      convert = Median(
-          [&] {
-            return outside::ConvertDwgToDxf(file.string(), dxfPath, work.string(), std::chrono::seconds(120), catcher)
-                .Ok();
-          },
-          ok);
-    }
-    std::optional<outside::DxfDrawing> drawing;
-    const double read = Median(
-        [&] {
-          std::string problem;
-          drawing = outside::DxfDrawing::Parse(Read(dxfPath), problem);
-          return drawing.has_value();
-        },
-        ok);
-    double render = 0;
-    if (drawing) {
-      std::string problem;
-      const auto layout = outside::LayOutPlot(request, plotter, *drawing, problem);
-      ok = ok && layout.has_value();
-      std::string pdf;
-      if (layout)
-        render = Median(
-            [&] {
-              return outside::DrawWithLibreCad(*drawing, *layout, work.string(), std::chrono::seconds(120), catcher,
-                                               pdf)
-                  .Ok();
-            },
-            ok);
-    }
-    std::printf("  %-8s %-30s %9llu %7.3f s %7.3f s %7.3f s %7.3f s\n", d.name.c_str(), d.what.c_str(),
-                static_cast<unsigned long long>(fs::file_size(file)), whole, read, convert, render);
-    fs::remove_all(work);
+    const Steps steps = MeasureSteps(file, d.dwg, work, catcher, ok);
+    char convert[16] = "        -";  // a DXF drawing needs no conversion
+    if (d.dwg) std::snprintf(convert, sizeof convert, "%7.3f s", steps.convert);
+    std::printf("  %-8s %-30s %9llu %7.3f s %7.3f s %s %7.3f s\n", d.name.c_str(), d.what.c_str(),
+                static_cast<unsigned long long>(fs::file_size(file)), whole, steps.read, convert, steps.render);
   }
   if (!ok) std::printf("  a plot failed: %s\n", whyNot.c_str());
   std::error_code error;

@@ -47,22 +47,31 @@ class ProgramDirectoryTmux : public ::testing::Test {
   ProgramDirectoryTmux() : root(fs::path(::testing::TempDir()) / ("program_dir_tmux_" + std::to_string(::getpid()))) {
     fs::remove_all(root);
     const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string());
+                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
     EXPECT_EQ(std::system(layout.c_str()), 0);
     // Drawings under long names: A-101 Floor Plan.dwg shows as A-101~ZA.DWG.
-    WriteHostFile(root / "D" / "SHEETS" / "A-101 Floor Plan.dwg", "the drawing picked");
-    WriteHostFile(root / "D" / "SHEETS" / "B.DWG", "another");
-    // The stand-in for AutoCAD, held at the batch's first reconfiguration
-    // until the test opens the gate.
+    MakeDrawing(root / "D" / "SHEETS" / "A-101 Floor Plan.dwg", "A-101 FLOOR PLAN");
+    MakeDrawing(root / "D" / "SHEETS" / "B.DWG", "B");
+    // ACAD, held at the batch's first reconfiguration until the test opens
+    // the gate; it keeps a copy of each plot script it is given.
     fs::create_directories(root / "gate");
     ::mkfifo(Gate().c_str(), 0600);
     WriteHostFile(root / "gate" / "acad", "#!/bin/sh\nif [ \"$2\" = TaB001 ]; then cat " + ShellQuote(Gate().string()) +
-                                              " > /dev/null; fi\nexec " + ShellQuote(BuiltProgram("acad")) + " \"$@\"\n");
+                                              " > /dev/null; fi\ncase \"$2\" in TaP*) cp \"$2.scr\" " +
+                                              ShellQuote((root / "seen-").string()) + "\"$2.scr\" ;; esac\nexec " +
+                                              ShellQuote(BuiltProgram("acad")) + " \"$@\"\n");
     fs::permissions(root / "gate" / "acad", fs::perms::owner_all);
   }
   ~ProgramDirectoryTmux() override { fs::remove_all(root); }
 
   fs::path Gate() const { return root / "gate" / "open"; }
+  // A drawing ACAD can plot, a plan with a title of its own.
+  static void MakeDrawing(const fs::path& path, const std::string& title) {
+    fs::create_directories(path.parent_path());
+    const std::string make = ShellQuote(BuiltProgram("sampledxf")) + " plan " + ShellQuote(path.string()) + " " +
+                             ShellQuote(title) + " 2";
+    EXPECT_EQ(std::system(make.c_str()), 0) << make;
+  }
   fs::path ProgramDirectory() const { return root / "C" / "TAMLIN"; }
   fs::path Lpt1() const { return root / "LPT1.PRN"; }
 
@@ -216,9 +225,11 @@ TEST_F(ProgramDirectoryTmux, WhileTheBatchRunsTheDirectoryIsItsAlone) {
   EXPECT_TRUE(Has(history, "SHELL-BACK 0")) << history;
   EXPECT_FALSE(Has(history, "FOREIGN")) << history;
   EXPECT_TRUE(Has(history, "TAP001.SCR had been changed since the batch started")) << history;
-  const std::string printed = ReadHostFile(Lpt1());
-  EXPECT_NE(printed.find("drawing: D:\\SHEETS\\B.dwg\r\narea: window\r\n"), std::string::npos) << printed;
-  EXPECT_EQ(printed.find("extents"), std::string::npos) << printed;
+  // ACAD was given the window plot script the batch print wrote, not the
+  // one written over it.
+  const std::string seen = ReadHostFile(root / "seen-TaP001.scr");
+  EXPECT_EQ(seen.substr(0, 7), "4\r\n\r\nW\r") << seen;
+  EXPECT_NE(ReadHostFile(Lpt1()).find("EP plot file D:\\SHEETS\\B.prp"), std::string::npos);
   EXPECT_TRUE(fs::exists(ProgramDirectory() / "WIDE.cfg"));
 }
 
@@ -236,12 +247,12 @@ TEST_F(ProgramDirectoryTmux, ADrawingChangedWhileTheBatchRunsIsPlottedOrPassedOv
   } cases[] = {
       {"renamed", [&] { fs::rename(sheets / "A-101 Floor Plan.dwg", sheets / "A-101 Floor Plan 1354.dwg"); }, false},
       {"deleted", [&] { fs::remove(sheets / "A-101 Floor Plan.dwg"); }, false},
-      {"added", [&] { WriteHostFile(sheets / "A-101 Floor Plan 1354.dwg", "a newcomer"); }, true},
+      {"added", [&] { MakeDrawing(sheets / "A-101 Floor Plan 1354.dwg", "A NEWCOMER"); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(sheets / "A-101 Floor Plan 1354.dwg");
-    WriteHostFile(sheets / "A-101 Floor Plan.dwg", "the drawing picked");
+    MakeDrawing(sheets / "A-101 Floor Plan.dwg", "A-101 FLOOR PLAN");
     fs::remove(Lpt1());
     TmuxSession tmux(Command(GatedPath()), c.name);
     ASSERT_TRUE(StartedWithWide(tmux));

@@ -1,5 +1,6 @@
 #include "batch/batch_print.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "batch/batch_names.h"
@@ -8,6 +9,7 @@
 #include "services/files.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
+#include "services/picked.h"
 #include "services/program.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -18,14 +20,17 @@ namespace {
 
 constexpr std::string_view kTitle = "B A T C H   P R I N T   F R O M   L I S T";
 constexpr int kMessageRow = 10;
+// Wider messages (a long path) wrap.
+constexpr int kWidestMessage = 64;
 
 // Shows the message until a key is pressed (the key stays for the menu), then
 // puts the menu's bottom lines back and clears the work area.
 void ShowMessageAndLeave(std::string_view message, const ColourSet& colours) {
+  const int width = std::min(StringLength(message), kWidestMessage);
   SetCursorPosition(kMessageRow, CursorColumn());
-  MsgBox(message, StringLength(message), colours);
+  MsgBox(message, width, colours);
   WaitForKeyPress();
-  MsgBox("", StringLength(message), colours);
+  MsgBox("", width, colours);
   ShowHelpLine(HelpLine::Navigate);
   ShowKeyLine(KeyLine::Help);
   ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
@@ -39,6 +44,47 @@ struct WrittenFiles {
     names.clear();
   }
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
+  return true;
+}
+
+// The programs the batch's lines start: each must be found where the batch
+// will look, or the batch could plot nothing. The message, or an empty text.
+std::string MissingProgram() {
+  for (const char* program : {"ACAD", "EP", "Tamsel"}) {
+    if (ProgramOnSearchPath(program)) continue;
+    std::string name = program;
+    UpperCaseInPlace(name);
+    return name + " cannot be found on the program search path";
+  }
+  return {};
+}
+
+// Each drawing of the list must still be the file that was picked: the host
+// files of all, or the message naming the first that is not.
+std::string CheckPickedFiles(const DrawingList& list, std::vector<PickedFile>& picks) {
+  picks.clear();
+  for (int i = 1; i <= list.Count(); ++i) {
+    const std::string drawing = SplitEntry(list.Entry(i)).drawing;
+    const std::string dosPath = drawing + ".dwg";
+    const std::string now = HostFileOf(dosPath);
+    std::string picked = list.HostFile(i);
+    if (picked.empty()) picked = now;  // not known: the file it names now
+    if (picked.empty()) return dosPath + " no longer exists";
+    if (now != picked) {
+      const std::string name = HostFileName(picked);
+      const std::string dosName = dosPath.substr(dosPath.rfind('\\') + 1);
+      const std::string was = SameName(name, dosName) ? "" : " (it was " + name + ")";
+      return dosPath + (HostFileExists(picked) ? " is no longer the drawing picked" : " no longer exists") + was;
+    }
+    picks.push_back({drawing, picked});
+  }
+  return {};
+}
 
 void AddLine(std::string& text, std::string_view line) {
   text.append(line);
@@ -97,6 +143,16 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     ShowMessageAndLeave("PRINTER is not on line", colours);
     return;
   }
+  // Before anything is written: the batch's programs, and the drawings.
+  if (const std::string missing = MissingProgram(); !missing.empty()) {
+    ShowMessageAndLeave(missing, colours);
+    return;
+  }
+  std::vector<PickedFile> picks;
+  if (const std::string gone = CheckPickedFiles(list, picks); !gone.empty()) {
+    ShowMessageAndLeave(gone, colours);
+    return;
+  }
 
   ShowHelpLine(HelpLine::Blank);
   PlotConfiguration& configuration = CurrentConfiguration();
@@ -123,7 +179,11 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     if (!batch.Close() || !complete) {
       throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
     }
+    // Which file each drawing is, for the batch to plot that file or none.
+    if (!WritePickedFiles(batchFileName, text, picks))
+      throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
   } catch (const ScriptFileError& failure) {
+    RemovePickedFiles(batchFileName);
     written.RemoveAll();
     configuration = before;
     // The help line was blanked for the writing; a box that waits says how to go on.

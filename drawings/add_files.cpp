@@ -8,6 +8,7 @@
 #include "drawings/long_search.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
+#include "services/picked.h"
 #include "services/screen.h"
 #include "services/strings.h"
 #include "ui/helpline.h"
@@ -117,8 +118,12 @@ class Browser {
     if (count > 0) {
       const std::string directory =
           drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\");
-      for (int k = 1; k <= count; ++k)
-        AppendDrawing(program_.drawings, directory, fileNames_[picked[k] - 1], CurrentConfiguration().fileName());
+      for (int k = 1; k <= count; ++k) {
+        // Which file the name is now: the one that will be plotted, or none.
+        const std::string& name = fileNames_[picked[k] - 1];
+        AppendDrawing(program_.drawings, directory, name, CurrentConfiguration().fileName(),
+                      HostFileOf(directory + std::string(TrimBoth(name))));
+      }
       ShowTotalFiles(program_.drawings, kTotalRow, kRedOnWhite);
     }
     return CodeOf(key);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/host_file.h"
 #include "platform/host/printer_port.h"
@@ -67,6 +68,7 @@ void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd
 
 void CommandInterpreter::RunLine(std::string_view line) {
   stoppedBy_ = 0;
+  failed_ = false;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -76,54 +78,25 @@ void CommandInterpreter::RunLine(std::string_view line) {
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   stoppedBy_ = 0;
+  failed_ = false;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
     // Which file was looked for, as DOS names it from the current directory.
     Say("Batch file missing: " + dos.FullPath(dosPath));
+    failed_ = true;
     return false;
   }
   RunBatchFromHost(*host);
   return true;
 }
 
-void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
-  if (!options_.reportDirectory.empty())
-    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
-  std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
-  std::string current = hostPath;
-  while (!current.empty() && stoppedBy_ == 0) {
-    BatchFileReader reader(current);
-    std::string next;
-    chainTo_ = &next;
-    while (auto line = reader.Next()) {
-      if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
-        stoppedBy_ = signal;
-        if (signal == SIGINT) Say("^C");
-        break;
-      }
-      if (SkippedBatchLine(*line)) continue;
-      std::string_view text = *line;
-      const bool quiet = !text.empty() && text.front() == '@';
-      if (quiet) text.remove_prefix(1);
-      if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
-      lastLine = std::string(text);
-      Execute(text);
-      if (!next.empty() || stoppedBy_ != 0) break;
-    }
-    chainTo_ = nullptr;
-    current = next;
-  }
-  if (report_) {
-    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
-    report_.reset();
-  }
-}
-
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
   Say(message);
-  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
+  if (command.kind == Command::Kind::Program) {
+    failed_ = true;
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(message));
+  }
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -325,6 +298,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   static constexpr const char* kNotFound = "Bad command or file name";
   const auto notFound = [&] {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
   };
   if (!platform::ValidProgramName(command.name)) {
@@ -347,18 +321,28 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
+  settings.insert(settings.end(), batchEnvironment_.begin(), batchEnvironment_.end());
   run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
+  // What it says on its error output still shows; its last lines are the
+  // reason the report gives when it fails.
+  std::vector<std::string> errorLines;
+  run.errorTail = &errorLines;
   std::string whyNot;
   int signal = 0;
   if (report_) report_->Started(line);
   const auto status = platform::RunProgram(run, whyNot, &signal);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
-  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
+  if (signal != 0 || *status != 0) failed_ = true;
+  if (report_)
+    report_->Ended(signal != 0 ? LineOutcome::Signalled(signal, std::move(errorLines))
+                               : LineOutcome::Exited(*status, *status != 0 ? std::move(errorLines)
+                                                                          : std::vector<std::string>{}));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;
     Say("^C");
@@ -384,19 +368,22 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+CommandInterpreter::Outcome RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead,
+                                          CommandInterpreter::Options options) {
+  CommandInterpreter::Outcome outcome;
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return 0;
+  if (lines.empty()) return outcome;
   CommandInterpreter prompt(drives, std::move(options));
-  int stoppedBy = 0;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
-    if (prompt.StoppedBy() != 0) stoppedBy = prompt.StoppedBy();
+    const CommandInterpreter::Outcome last = prompt.LastOutcome();
+    if (last.stoppedBy != 0) outcome.stoppedBy = last.stoppedBy;
+    if (last.failed) outcome.failed = true;
     // A hang-up or SIGTERM ends the typed lines too: the program is to end.
-    if (prompt.StoppedBy() == SIGHUP || prompt.StoppedBy() == SIGTERM) break;
+    if (last.stoppedBy == SIGHUP || last.stoppedBy == SIGTERM) break;
   }
-  return stoppedBy;
+  return outcome;
 }
 
 }  // namespace prompt

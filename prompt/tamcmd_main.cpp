@@ -49,11 +49,15 @@ std::string Help() {
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
-         "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
-         "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
-         "ends tamcmd with 129 or 143; a missing batch file with 1. Every batch run\n"
-         "ends with a summary (the program lines that failed, where the printer output\n"
-         "went) and leaves a report of each program line in $XDG_STATE_HOME/tamlin.\n"
+         "directly, never through a shell. tamcmd FILE.BAT ends with status 0 when\n"
+         "every program line of the batch ran and ended with 0, and with 1 when one\n"
+         "failed or did not run, or the batch file is missing. A batch ended by Ctrl+C\n"
+         "ends tamcmd with status 130; a hang-up or SIGTERM stops the batch before its\n"
+         "next line and ends tamcmd with 129 or 143. A batch file in the program\n"
+         "directory is refused, with status 1, while Tamlin or another batch works\n"
+         "there. Every batch run ends with a summary (the program lines that failed,\n"
+         "where the printer output went) and leaves a report of each program line in\n"
+         "$XDG_STATE_HOME/tamlin.\n"
          "\n" +
          platform::SettingsHelp();
 }
@@ -62,8 +66,8 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   prompt::CommandInterpreter interpreter(drives, options);
   const std::size_t name = file.find_last_of("\\:");
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
-  const bool found = interpreter.RunBatchFile(file);
-  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : found ? 0 : 1;
+  interpreter.RunBatchFile(file);
+  return interpreter.LastOutcome().ExitStatus();
 }
 
 bool IsExit(const std::string& line) {
@@ -133,6 +137,9 @@ int main(int argc, char** argv) {
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
   options.reportDirectory = platform::StateDirectory();
+  // A batch of the program directory runs only while no Tamlin or other
+  // batch works there.
+  options.lockAs = "tamcmd";
   // The programs get the printer as it is named here: a relative file is the
   // same file for them wherever they work.
   const platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();

@@ -57,6 +57,7 @@ ProgramLocation LocateProgram(std::string_view programPathName, std::string_view
 
 void RecordStartState(std::string_view commandLine, ProgramState& program) {
   program.drawings.entries.clear();
+  program.drawings.hostFiles.clear();
   int mousePresent = 0;
   InitMouse(mousePresent);
   const int displayType = DisplayType();

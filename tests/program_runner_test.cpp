@@ -281,3 +281,45 @@ TEST(InstalledData, IsFoundFromTheProgramsDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a program writes to its standard error still reaches it, and its last
+// lines are kept: the reason a failed line gives in the report.
+TEST_F(ProgramRunnerTest, TheLastLinesOfTheErrorOutputAreKept) {
+  const fs::path shown = dir / "errors.txt";
+  const platform::FileDescriptor errors(::open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  std::vector<std::string> tail;
+  platform::ProgramRun run = Bare("/bin/sh", {"-c", "echo one >&2; echo two >&2; printf '\\n\\033[2Jthree\\r\\nfour' >&2; exit 3"});
+  run.errorFd = errors.Get();
+  run.errorTail = &tail;
+  std::string whyNot;
+  EXPECT_EQ(RunProgram(run, whyNot), 3);
+  EXPECT_EQ(Read(shown), "one\ntwo\n\n\033[2Jthree\r\nfour");
+  EXPECT_EQ(tail, (std::vector<std::string>{"two", "?[2Jthree", "four"}));
+
+  platform::ErrorTail long_;
+  long_.Feed(std::string(10'000, 'x') + "\nend");
+  const auto lines = long_.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(platform::ErrorTail::kWidth, 'x'));
+}
+
+// A program that leaves one of its own behind holding the error output open
+// is waited for, not the one it left.
+TEST_F(ProgramRunnerTest, AProgramLeftBehindDoesNotHoldTheRunUp) {
+  const fs::path pidFile = dir / "left.pid";
+  std::vector<std::string> tail;
+  platform::ProgramRun run =
+      Bare("/bin/sh", {"-c", "sleep 60 & echo $! > " + pidFile.string() + "; echo started >&2; exit 1"});
+  run.errorTail = &tail;
+  std::string whyNot;
+  EXPECT_EQ(RunProgram(run, whyNot), 1);
+  EXPECT_EQ(tail, std::vector<std::string>{"started"});
+  const pid_t left = static_cast<pid_t>(std::atol(Read(pidFile).c_str()));
+  ASSERT_GT(left, 0);
+  EXPECT_EQ(::kill(left, 0), 0) << "the one left behind still runs: the run did not wait for it";
+  ::kill(left, SIGKILL);
+}
+
+}  // namespace

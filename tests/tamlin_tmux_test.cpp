@@ -172,8 +172,9 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   const std::string header = "EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n";
   EXPECT_EQ(printed.compare(first + header.size(), 5, "%PDF-"), 0) << printed.substr(first, 200);
   EXPECT_EQ(printed.compare(second + header.size(), 5, "%PDF-"), 0) << printed.substr(second, 200);
-  // The scripts, the user script among them, the batch file and File.dat are gone.
-  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
+  // The scripts, the user script among them, the batch file, its record of
+  // the picked drawings and File.dat are gone; the lock file stays.
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{".tamlin-lock", "NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
 }
 
@@ -226,7 +227,8 @@ TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
 // A file-size limit in the user's shell is a full disk to Tamlin: the run's
 // report cannot be written whole, which the end of the batch says, and the
 // batch and Tamlin still end as they should. The plots cannot be written
-// either: ACAD says so, EP finds no plot, and the summary counts both.
+// either: ACAD says so, EP finds no plot, and the summary counts both; so
+// the hand-off ends with status 1.
 TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   // Enough for the batch file, its scripts and File.dat, not for the report.
@@ -237,7 +239,7 @@ TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
-  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, 4 failed:",
+  for (const char* line : {"SHELL-BACK 1", "8 program lines ran, 4 failed:",
                            "ACAD: D:\\PLANS\\FLOOR1.dwg: cannot write its copy for LibreCAD in ",
                            "The printer output (LPT1) went to the device /dev/null.",
                            "No report of this run could be written: "})
@@ -375,7 +377,7 @@ TEST_F(TamlinTmux, ExitToDosGivesTheShellItsScreenBack) {
   EXPECT_FALSE(Has(screen, "Configuration")) << screen;
   EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
-  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg", "TaUser.scr"}));
+  EXPECT_EQ(ProgramFiles(), (std::set<std::string>{".tamlin-lock", "NARROW.cfg", "WIDE.cfg", "TaUser.scr"}));
   EXPECT_EQ(ReadHostFile(ProgramDirectory() / "TaUser.scr"), "0\r\n");
 }
 

@@ -90,7 +90,9 @@ std::string DriveSettings::Problem() const {
 std::string ChildStateHelp() {
   return HelpEntry("TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS",
                    "set for the programs a batch runs: the current drive and each drive's current directory "
-                   "(C:\\TAMLIN;D:\\WORK)");
+                   "(C:\\TAMLIN;D:\\WORK)") +
+         HelpEntry("TAMLIN_ALIASES", "set for the programs a batch runs: the file of the aliases fixed while the "
+                                     "batch runs");
 }
 
 DriveSettings DriveSettings::FromEnvironment() {
@@ -102,6 +104,7 @@ DriveSettings DriveSettings::FromEnvironment() {
   settings.programDirectory = Getenv("TAMLIN_PROGRAM_DIR");
   settings.currentDrive = Getenv("TAMLIN_CURRENT_DRIVE");
   settings.currentDirectories = Getenv("TAMLIN_CURRENT_DIRS");
+  settings.aliasesFile = Getenv("TAMLIN_ALIASES");
   settings.home = Getenv("HOME");
   settings.dataHome = Getenv("XDG_DATA_HOME");
   settings.stateHome = Getenv("XDG_STATE_HOME");
@@ -134,6 +137,12 @@ bool DriveMap::MakeProgramDirectory() {
   return true;
 }
 
+std::optional<std::string> DriveMap::ProgramHostDirectory() const {
+  const auto resolved = Resolve(programDirectory_);
+  if (!resolved || !resolved->exists || !resolved->directory) return std::nullopt;
+  return resolved->HostPath();
+}
+
 DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view programFileName) {
   DriveMap map;
   map.SetProgramFileName(programFileName);
@@ -153,6 +162,14 @@ DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view 
   if (program.empty() || !map.SetProgramDirectory(program)) {
     const auto letters = map.Letters();
     if (!letters.empty()) map.SetProgramDirectory(std::string(1, map.HasDrive('C') ? 'C' : letters[0]) + ":\\");
+  }
+  // The parent's aliases, before any path is looked up: a DOS path names the
+  // same file here as there. A file that cannot be read leaves the usual rule.
+  if (!settings.aliasesFile.empty()) {
+    HostFile file = HostFile::OpenForReading(settings.aliasesFile);
+    std::optional<std::string> text;
+    if (file.IsRegularFile()) text = file.ReadAll();
+    if (text) map.LoadFixedAliases(*text);
   }
   // Where the parent left the DOS machine, else where the host is.
   const std::string& currentDirs = settings.currentDirectories;

@@ -19,6 +19,13 @@ HostFile HostFile::CreateNew(const std::string& hostPath) {
       FileDescriptor(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644)));
 }
 
+bool RemoveHostFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+bool HostFile::Unlinked() const {
+  struct stat info {};
+  return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && info.st_nlink == 0;
+}
+
 bool HostFile::IsRegularFile() const {
   struct stat info {};
   return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode);

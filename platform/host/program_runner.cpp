@@ -1,6 +1,7 @@
 #include "platform/host/program_runner.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -306,6 +307,74 @@ std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& why
   return ChildProcess(pid);
 }
 
+void ErrorTail::Keep(std::string line, std::vector<std::string>& into) const {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kWidth) line.resize(kWidth);
+  bool blank = true;
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = byte == '\t' ? ' ' : '?';
+    if (c != ' ') blank = false;
+  }
+  if (blank) return;
+  into.push_back(std::move(line));
+  if (into.size() > kLines) into.erase(into.begin());
+}
+
+void ErrorTail::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\n') {
+      Keep(std::move(partial_), lines_);
+      partial_.clear();
+    } else if (partial_.size() <= kWidth) {
+      partial_ += c;  // one more than a line keeps: the CR of a CR LF
+    }
+  }
+}
+
+std::vector<std::string> ErrorTail::Lines() const {
+  std::vector<std::string> lines = lines_;
+  if (!partial_.empty()) Keep(partial_, lines);
+  return lines;
+}
+
+namespace {
+
+// Passes what the child writes to the pipe on to errorFd until the pipe ends
+// or the child has ended (a program it left behind may hold the pipe open:
+// what is there then is taken, and no more is waited for).
+void RelayErrors(int readFd, int errorFd, int pid, ErrorTail& tail) {
+  const FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  char chunk[4096];
+  const auto take = [&]() -> bool {
+    const ssize_t got = ::read(readFd, chunk, sizeof chunk);
+    if (got < 0) return errno == EINTR;
+    if (got == 0) return false;
+    (void)WriteAll(errorFd, std::string_view(chunk, static_cast<std::size_t>(got)));
+    tail.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+    return true;
+  };
+  for (;;) {
+    pollfd waits[2] = {{readFd, POLLIN, 0}, {ended.Get(), POLLIN, 0}};
+    const int ready = ::poll(waits, ended.IsOpen() ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (waits[0].revents != 0) {
+      if (!take()) return;
+      continue;
+    }
+    if (waits[1].revents != 0) break;
+  }
+  // The child has ended: what it left in the pipe, without waiting for more.
+  ::fcntl(readFd, F_SETFL, ::fcntl(readFd, F_GETFL) | O_NONBLOCK);
+  while (take()) {
+  }
+}
+
+}  // namespace
+
 std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
   if (endedBySignal != nullptr) *endedBySignal = 0;
   // Ignored from before the start, so a Ctrl+C that comes at once does not
@@ -318,7 +387,19 @@ std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* e
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
   std::optional<int> status;
-  if (auto child = StartProgram(run, whyNot)) status = child->Wait(whyNot, endedBySignal);
+  FileDescriptor errorsIn;
+  FileDescriptor errorsOut;
+  ProgramRun relayed = run;
+  ErrorTail tail;
+  if (run.errorTail != nullptr && MakePipe(errorsIn, errorsOut)) relayed.errorFd = errorsOut.Get();
+  if (auto child = StartProgram(relayed, whyNot)) {
+    if (errorsIn.IsOpen()) {
+      errorsOut.Close();
+      RelayErrors(errorsIn.Get(), run.errorFd >= 0 ? run.errorFd : STDERR_FILENO, child->Pid(), tail);
+    }
+    status = child->Wait(whyNot, endedBySignal);
+  }
+  if (run.errorTail != nullptr) *run.errorTail = tail.Lines();
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   return status;

@@ -57,6 +57,26 @@ struct ProgramRun {
   int inputFd = -1;                    // when >= 0, the child's standard input
   int outputFd = -1;                   // when >= 0, the child's standard output
   int errorFd = -1;                    // when >= 0, the child's standard error
+  // When given, RunProgram passes the child's standard error on (to errorFd,
+  // else ours) through a pipe and keeps here the last lines it wrote, the
+  // reason a failed program gives (ErrorTail).
+  std::vector<std::string>* errorTail = nullptr;
+};
+
+// The last lines a program wrote to its standard error: at most kLines, each
+// cut at kWidth bytes, control bytes shown as "?", blank lines left out.
+class ErrorTail {
+ public:
+  static constexpr std::size_t kLines = 3;
+  static constexpr std::size_t kWidth = 200;
+  void Feed(std::string_view bytes);
+  // The lines, the one not ended by a line end included.
+  std::vector<std::string> Lines() const;
+
+ private:
+  void Keep(std::string line, std::vector<std::string>& into) const;
+  std::vector<std::string> lines_;
+  std::string partial_;
 };
 
 // A started program, waited for before its owner goes.
@@ -70,6 +90,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  int Pid() const { return pid_; }
   // Waits for the end: the exit status (128 + the signal for a program a
   // signal ended), or nothing, with the reason in whyNot, when it cannot be
   // waited for. endedBySignal, when given, receives the signal that ended it,

@@ -4,6 +4,7 @@
 #include <linux/kd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,14 @@ namespace platform {
 namespace {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// What is written to the error output could land on the screen: it is the
+// terminal, or a pipe, such as the one through which the batch runner passes
+// a program's error output on to the terminal.
+bool StderrMayReachTheScreen() {
+  struct stat info {};
+  return isatty(STDERR_FILENO) || (fstat(STDERR_FILENO, &info) == 0 && S_ISFIFO(info.st_mode));
+}
 
 // Ctrl+C, Ctrl+S, Ctrl+Z and Enter arrive as the PC gave them.
 termios RawModes(const termios& saved) {
@@ -98,7 +107,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(const std::string& devic
 
   HoldTerminal(fd, saved, RawModes(saved), EnterSequence(options), LeaveSequence(options));
 
-  if (options.holdStderr && isatty(STDERR_FILENO)) HoldStderr();
+  if (options.holdStderr && StderrMayReachTheScreen()) HoldStderr();
   InstallSignalHandlers(options.handleSignals);
   RestoreAtExit();
   // Keys typed while the program started stay for it: no flush.

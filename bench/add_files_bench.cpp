@@ -17,8 +17,8 @@
 
 #include "config/configuration.h"
 #include "drawings/add_files.h"
-#include "platform/drive_map.h"
-#include "platform/headless_console.h"
+#include "platform/drives/drive_map.h"
+#include "platform/terminal/headless_console.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 

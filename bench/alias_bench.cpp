@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/tree_generator.h"
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "batch/batch_print.h"
 #include "config/configuration.h"
-#include "platform/drive_map.h"
-#include "platform/headless_console.h"
-#include "platform/printer_port.h"
+#include "platform/drives/drive_map.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/host/printer_port.h"
 #include "services/disk.h"
 #include "services/machine.h"
 #include "services/program.h"

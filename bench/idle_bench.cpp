@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/idle_console.h"
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/screen.h"

@@ -4,8 +4,8 @@
 
 #include <poll.h>
 
-#include "platform/console.h"
-#include "platform/file_descriptor.h"
+#include "platform/terminal/console.h"
+#include "platform/host/file_descriptor.h"
 
 class IdleConsole final : public platform::Console {
  public:

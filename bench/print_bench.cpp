@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "bench/process_counters.h"
-#include "platform/file_descriptor.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 
 namespace {
 

@@ -25,15 +25,16 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/tree_generator.h"
 #include "drawings/drive_scan.h"
-#include "platform/drive_map.h"
-#include "platform/drive_walker.h"
-#include "platform/program_runner.h"
+#include "platform/drives/drive_map.h"
+#include "platform/drives/drive_walker.h"
+#include "platform/host/program_runner.h"
 #include "services/machine.h"
 
 extern char** environ;
@@ -115,73 +116,81 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::string tree;
   int rounds = 7;
   int walkOnly = 0;
+};
+
+bool ReadOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
-      tree = argv[++i];
+      options.tree = argv[++i];
     } else if (!std::strcmp(argv[i], "--walk") && i + 1 < argc) {
-      walkOnly = std::max(1, std::atoi(argv[++i]));
+      options.walkOnly = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
+      options.rounds = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr, "usage: scan_bench [--tree DIR [--walk THREADS]] [--rounds N]\n");
-      return 2;
+      return false;
     }
   }
-  if (walkOnly > 0 && !tree.empty()) {
-    platform::DriveMap drives;
-    drives.MapDrive('D', tree);
-    drives.SetCurrentDrive('D');
-    std::size_t found = 0;
-    const Sample s = RunHere(
-        [&] { found = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", walkOnly, [](long) {}).size(); });
-    std::printf("%zu directories with drawings: %.3f s, cpu %.3f s\n", found, s.wall, s.cpu);
-    return 0;
-  }
-  fs::path work;
-  TreeCounts counts;
-  if (tree.empty()) {
-    work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    tree = (work / "tree").string();
-    std::printf("generating the tree (10 5 2 50) ...\n");
-    std::fflush(stdout);
-    const auto made = GenerateTree(tree, 10, 5, 2, 50);
-    if (!made) {
-      std::printf("the tree could not be made in %s\n", tree.c_str());
-      return 1;
-    }
-    counts = *made;
-    // The walk through the services keeps listings only of directories that
-    // have stood still a moment, as a user's have.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-  } else {
-    counts = Count(tree);
-  }
-  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts.directories, counts.files, counts.drawings);
+  return true;
+}
 
+// The drive walker alone, once, on a tree made before (for profiling).
+int WalkOnly(const std::string& tree, int threads) {
   platform::DriveMap drives;
   drives.MapDrive('D', tree);
   drives.SetCurrentDrive('D');
-  const int threads = platform::WalkThreads();
-  std::size_t found = 0, foundAlone = 0, foundThreads = 0;
-  const auto none = [](long) {};
+  std::size_t found = 0;
+  const Sample s =
+      RunHere([&] { found = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", threads, [](long) {}).size(); });
+  std::printf("%zu directories with drawings: %.3f s, cpu %.3f s\n", found, s.wall, s.cpu);
+  return 0;
+}
 
-  std::vector<Contender> contenders;
+// The tree to walk: the one named, counted, or one generated in work (made
+// here, to be removed after).
+std::optional<TreeCounts> PrepareTree(std::string& tree, fs::path& work) {
+  if (!tree.empty()) return Count(tree);
+  work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  tree = (work / "tree").string();
+  std::printf("generating the tree (10 5 2 50) ...\n");
+  std::fflush(stdout);
+  const auto made = GenerateTree(tree, 10, 5, 2, 50);
+  if (!made) {
+    std::printf("the tree could not be made in %s\n", tree.c_str());
+    return std::nullopt;
+  }
+  // The walk through the services keeps listings only of directories that
+  // have stood still a moment, as a user's have.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  return made;
+}
+
+// How many directories with drawings each of our walks found.
+struct Found {
+  std::size_t services = 0;
+  std::size_t alone = 0;
+  std::size_t threads = 0;
+};
+
+// find first (the measure of the others), bfs and fd where installed, then
+// the walk through the services and the drive walker on one thread and on
+// its threads, last. False when find is not installed.
+bool AddContenders(std::vector<Contender>& contenders, const std::string& tree, const platform::DriveMap& drives,
+                   int threads, Found& found) {
   auto add = [&contenders](std::string name, std::function<Sample()> run) {
     contenders.push_back(Contender{std::move(name), std::move(run), {}, {}});
   };
   const auto find = platform::FindHostProgram("find");
   if (!find) {
     std::printf("find is not installed\n");
-    return 1;
+    return false;
   }
-  add("find", [&] { return RunProgram({*find, tree, "-type", "f", "-iname", "*.dwg"}); });
+  add("find", [&tree, find = *find] { return RunProgram({find, tree, "-type", "f", "-iname", "*.dwg"}); });
   if (const auto bfs = platform::FindHostProgram("bfs"))
     add("bfs", [&tree, bfs = *bfs] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
   else
@@ -190,45 +199,33 @@ int main(int argc, char** argv) {
   if (!fd) fd = platform::FindHostProgram("fd");
   if (fd)
     add("fd (" + std::to_string(std::thread::hardware_concurrency()) + " threads)",
-        [&] { return RunProgram({*fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
-  add("walk through the services", [&] {
-                          return RunHere([&] {
-                            platform::DriveMap fresh;  // nothing kept from the round before
-                            fresh.MapDrive('D', tree);
-                            fresh.SetCurrentDrive('D');
-                            AttachPlatform(platform::Platform{nullptr, nullptr, &fresh, nullptr});
-                            int count = 0;
-                            std::vector<std::string> directories;
-                            WalkDirectory("D:", "*.dwg", count, directories, true);
-                            found = directories.size();
-                            AttachPlatform(platform::Platform{});
-                          });
-                        });
-  add("drive walker, 1 thread", [&] {
-                          return RunHere([&] {
-                            foundAlone = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", 1, none).size();
-                          });
-                        });
-  add("drive walker, " + std::to_string(threads) + " threads", [&] {
-                          return RunHere([&] {
-                            foundThreads =
-                                platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", threads, none).size();
-                          });
-                        });
+        [&tree, fd = *fd] { return RunProgram({fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
+  add("walk through the services", [&tree, &found] {
+    return RunHere([&] {
+      platform::DriveMap fresh;  // nothing kept from the round before
+      fresh.MapDrive('D', tree);
+      fresh.SetCurrentDrive('D');
+      AttachPlatform(platform::Platform{nullptr, nullptr, &fresh, nullptr});
+      int count = 0;
+      std::vector<std::string> directories;
+      WalkDirectory("D:", "*.dwg", count, directories, true);
+      found.services = directories.size();
+      AttachPlatform(platform::Platform{});
+    });
+  });
+  const auto none = [](long) {};
+  add("drive walker, 1 thread", [&drives, &found, none] {
+    return RunHere([&] { found.alone = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", 1, none).size(); });
+  });
+  add("drive walker, " + std::to_string(threads) + " threads", [&drives, &found, none, threads] {
+    return RunHere(
+        [&] { found.threads = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", threads, none).size(); });
+  });
+  return true;
+}
 
-  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the cache
-    for (auto& c : contenders) {
-      const Sample s = c.run();
-      if (round == 0) continue;
-      c.wall.push_back(s.wall);
-      c.cpu.push_back(s.cpu);
-    }
-  }
-  if (found == 0 || foundAlone != found || foundThreads != found) {
-    std::printf("wrong result: the services walk found %zu directories, the drive walker %zu and %zu\n", found,
-                foundAlone, foundThreads);
-    return 1;
-  }
+// Each contender's medians against find's, and the goals.
+void Report(const std::vector<Contender>& contenders, int rounds, int threads, std::size_t found) {
   std::printf("directories holding drawings: %zu; medians of %d rounds\n", found, rounds);
   const double findWall = Median(contenders[0].wall), findCpu = Median(contenders[0].cpu);
   double bestPeer = 1e9;
@@ -246,6 +243,43 @@ int main(int argc, char** argv) {
   std::printf("%d threads: %.2f of find, %s every other walker, cpu %.2f of find's: %s\n", threads,
               Median(many.wall) / findWall, fastest ? "faster than" : "not faster than", Median(many.cpu) / findCpu,
               fastest && frugal ? "met" : "missed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ReadOptions(argc, argv, options)) return 2;
+  if (options.walkOnly > 0 && !options.tree.empty()) return WalkOnly(options.tree, options.walkOnly);
+  std::string tree = options.tree;
+  fs::path work;
+  const std::optional<TreeCounts> counts = PrepareTree(tree, work);
+  if (!counts) return 1;
+  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts->directories, counts->files,
+              counts->drawings);
+
+  platform::DriveMap drives;
+  drives.MapDrive('D', tree);
+  drives.SetCurrentDrive('D');
+  const int threads = platform::WalkThreads();
+  Found found;
+  std::vector<Contender> contenders;
+  if (!AddContenders(contenders, tree, drives, threads, found)) return 1;
+
+  for (int round = 0; round <= options.rounds; ++round) {  // round 0 warms the cache
+    for (auto& c : contenders) {
+      const Sample s = c.run();
+      if (round == 0) continue;
+      c.wall.push_back(s.wall);
+      c.cpu.push_back(s.cpu);
+    }
+  }
+  if (found.services == 0 || found.alone != found.services || found.threads != found.services) {
+    std::printf("wrong result: the services walk found %zu directories, the drive walker %zu and %zu\n",
+                found.services, found.alone, found.threads);
+    return 1;
+  }
+  Report(contenders, options.rounds, threads, found.services);
   if (!work.empty()) {
     std::error_code ignored;
     fs::remove_all(work, ignored);

@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "platform/file_descriptor.h"
+#include "platform/host/file_descriptor.h"
 
 struct TreeCounts {
   long directories = 0;

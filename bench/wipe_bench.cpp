@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/idle_console.h"
-#include "platform/clock.h"
+#include "platform/host/clock.h"
 #include "services/machine.h"
 #include "services/screen.h"
 #include "ui/wipes.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/drive_map.h"
-#include "platform/file_descriptor.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/file_descriptor.h"
 #include "prompt/command_interpreter.h"
 #include "tests/drives.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 #include "tests/drives.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/escp_interpreter.h"
+#include "platform/host/escp_interpreter.h"
 
 namespace {
 

@@ -11,18 +11,15 @@
 
 #include "outside/escp_plot_writer.h"
 #include "outside/plot_raster.h"
-#include "platform/drive_map.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/help_text.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "EP: " << message << "\n";
-  return 2;
-}
 
 // Strips of at most this many dots are rasterised at a time.
 constexpr long kStripDots = 16L << 20;
@@ -31,23 +28,34 @@ constexpr int kStripStep = 96;
 // A plot may be wider than the carriage by less than half its finest dot.
 constexpr double kWidthTolerance = 0.5 / 360;
 
-void Usage() {
-  std::cout << "ep: the printer driver that the batch files of Tamlin run after each plot.\n"
-               "\n"
-               "  ep -fFILE -p [-w] -dN   print the plot file FILE (a DOS path; a PDF of one page)\n"
-               "                          on LPT1 as a 24-pin printer prints it:\n"
-               "                          -w for the 14-inch carriage (13.59 inches printed),\n"
-               "                          without it the 8.5-inch one (7.99 inches),\n"
-               "                          -d1 to -d6 for the density: 60, 90, 120, 180 or 360\n"
-               "                          dots an inch across at 180 along, or 360 x 360\n"
-               "\n"
-               "The plot's x runs along the paper. Nothing follows it but the feed to its end,\n"
-               "so the stamp comes right under it. It exits with status 2 and a message when a\n"
-               "switch is missing or wrong, the file is not there or not a plot, the plot is\n"
-               "wider than the carriage (nothing is printed then), or the printer did not take\n"
-               "all of it.\n"
-               "\n"
-            << platform::SettingsHelp();
+int Fail(const std::string& message) {
+  std::cerr << "EP: " << message << "\n";
+  return 2;
+}
+
+std::string Help() {
+  return "Usage: ep -fFILE -p [-w] -dN\n"
+         "       ep --help | --version\n"
+         "\n"
+         "The printer driver that the batch files of Tamlin run after each plot: it\n"
+         "prints the plot file on LPT1 as a 24-pin printer prints it.\n"
+         "\n" +
+         platform::HelpEntry("-fFILE", "the plot file FILE (a DOS path; a PDF of one page), printed on LPT1") +
+         platform::HelpEntry("-p", "print it") +
+         platform::HelpEntry("-w", "the 14-inch carriage, 13.59 inches printed (the 8.5-inch one, 7.99 inches, "
+                                   "without it)") +
+         platform::HelpEntry("-d1 .. -d6", "the density: 60, 90, 120, 180 or 360 dots an inch across at 180 "
+                                           "along the paper, or 360 x 360") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
+         "\n"
+         "The plot's x runs along the paper. Nothing follows it but the feed to its end,\n"
+         "so the stamp comes right under it. It exits with status 2 and a message when a\n"
+         "switch is missing or wrong, the file is not there or not a plot, the plot is\n"
+         "wider than the carriage (nothing is printed then), or the printer did not take\n"
+         "all of it.\n"
+         "\n" +
+         platform::SettingsHelp();
 }
 
 std::string Inches(double value) {
@@ -91,12 +99,10 @@ std::string Lower(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::CommonOptions common{.program = "ep", .help = Help, .singleDashSwitches = true};
+  if (const auto status = platform::TakeCommonOptions(argc, argv, common)) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Usage();
-    return 0;
-  }
   // The batch file's line "EP -fFILE -p WIDTH DENSITY" arrives split on blanks,
   // so an 8.5-inch paper's blank width switch is simply absent.
   std::string file;
@@ -122,6 +128,7 @@ int main(int argc, char** argv) {
   if (!print) return Fail("no -p switch");
   if (density.empty()) return Fail("no density switch (-d1 to -d6)");
 
+  if (platform::RefuseUnusableSetting()) return 2;
   auto drives = platform::DriveMap::FromEnvironment();
   auto bytes = prompt::DosView(drives).ReadFile(file);
   if (!bytes) return Fail("plot file " + file + " not found");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/escp.h"
+#include "platform/host/escp.h"
 
 namespace outside {
 

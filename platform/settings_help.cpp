@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/cups_queue.h"
-#include "platform/drive_settings.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
-#include "platform/terminal_console.h"
+#include "platform/drives/drive_settings.h"
+#include "platform/host/cups_queue.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace platform {
 
@@ -44,11 +45,11 @@ std::string UnusableSetting() {
   return why;
 }
 
-void ExitOnUnusableSetting() {
+bool RefuseUnusableSetting() {
   const std::string why = UnusableSetting();
-  if (why.empty()) return;
+  if (why.empty()) return false;
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-  std::exit(2);
+  return true;
 }
 
 }  // namespace platform

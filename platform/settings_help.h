@@ -12,9 +12,9 @@ std::string SettingsHelp();
 // The first setting that cannot be used, as "TAMLIN_ESCDELAY=abc: reason"
 // (the value's control characters shown as "?"); empty when every one can.
 std::string UnusableSetting();
-// Ends the program with status 2 and that line, after the program's name, on
-// standard error when there is one; the settings are read before anything is
-// made or changed, so nothing is.
-void ExitOnUnusableSetting();
+// Each program's main() asks this first, before it has made or changed
+// anything: true when a setting cannot be used, after that line, behind the
+// program's name, went to standard error; main() then ends with status 2.
+bool RefuseUnusableSetting();
 
 }  // namespace platform

@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
-#include "platform/file_descriptor.h"
-#include "platform/host_file.h"
-#include "platform/page_spool.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/host_file.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
@@ -24,8 +23,6 @@ namespace prompt {
 using platform::WriteAll;
 
 namespace {
-
-constexpr int kTabStop = 8;
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -42,27 +39,6 @@ bool AllWildcards(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::string ScreenText(std::string_view dosText) {
-  std::string text;
-  text.reserve(dosText.size());
-  int column = 0;
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(dosText[i]);
-    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    if (byte == '\n') {
-      text += '\n';
-      column = 0;
-    } else if (byte == '\t') {
-      do text += ' ';
-      while (++column % kTabStop != 0);
-    } else {
-      text += platform::Cp437ToUtf8(byte);
-      ++column;
-    }
-  }
-  return text;
-}
 
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {
@@ -93,6 +69,7 @@ void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd
 
 void CommandInterpreter::RunLine(std::string_view line) {
   stoppedBy_ = 0;
+  failed_ = false;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -102,96 +79,25 @@ void CommandInterpreter::RunLine(std::string_view line) {
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   stoppedBy_ = 0;
+  failed_ = false;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
     // Which file was looked for, as DOS names it from the current directory.
     Say("Batch file missing: " + dos.FullPath(dosPath));
+    failed_ = true;
     return false;
   }
   RunBatchFromHost(*host);
   return true;
 }
 
-void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
-  if (!options_.reportDirectory.empty())
-    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
-  std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
-  std::optional<platform::PrinterLock> hold;
-  if (HoldPrinter(hold)) RunBatchLines(hostPath, lastLine);
-  const auto [printed, printerProblem] = FinishPrinter();
-  hold.reset();
-  if (report_) {
-    const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, printed, stoppedBy_, printerProblem));
-    report_.reset();
-  } else if (!printerProblem.empty()) {
-    Say(printerProblem);
-  }
-}
-
-void CommandInterpreter::RunBatchLines(const std::string& hostPath, std::string& lastLine) {
-  std::string current = hostPath;
-  while (!current.empty() && stoppedBy_ == 0) {
-    BatchFileReader reader(current);
-    std::string next;
-    chainTo_ = &next;
-    while (auto line = reader.Next()) {
-      if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
-        stoppedBy_ = signal;
-        if (signal == SIGINT) Say("^C");
-        break;
-      }
-      if (SkippedBatchLine(*line)) continue;
-      std::string_view text = *line;
-      const bool quiet = !text.empty() && text.front() == '@';
-      if (quiet) text.remove_prefix(1);
-      if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
-      lastLine = std::string(text);
-      Execute(text);
-      if (!next.empty() || stoppedBy_ != 0) break;
-    }
-    chainTo_ = nullptr;
-    current = next;
-  }
-}
-
-bool CommandInterpreter::HoldPrinter(std::optional<platform::PrinterLock>& hold) {
-  if (!options_.printer) return true;
-  const platform::LocalTime now = options_.clock->Now();
-  char started[48];
-  const long seconds = static_cast<long>(now.msOfDay / 1000);
-  std::snprintf(started, sizeof started, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  std::string whyNot;
-  hold = platform::PrinterLock::Take(
-      platform::PrinterStateDirectory(), options_.printer->LockKey(), started,
-      [this](const std::string& holder) { Say("waiting for the printer, used by the batch started at " + holder); },
-      [this] { return options_.stopSignal && options_.stopSignal() != 0; }, whyNot);
-  if (!hold && whyNot.empty()) {
-    stoppedBy_ = options_.stopSignal ? options_.stopSignal() : SIGINT;
-    if (stoppedBy_ == SIGINT) Say("^C");
-    return false;
-  }
-  // A printer that cannot be held is still printed on.
-  if (!hold) Say("The printer is not held for this batch: " + whyNot);
-  if (const std::string left = options_.printer->BeginBatch(); !left.empty()) Say(left);
-  return true;
-}
-
-std::pair<std::string, std::string> CommandInterpreter::FinishPrinter() {
-  if (!options_.printer || !options_.printer->IsPagePrinter()) return {options_.printerDestination, ""};
-  const platform::PrinterPort::BatchEnd end = options_.printer->EndBatch();
-  std::string pages;
-  for (const std::string& page : end.pages) pages += (pages.empty() ? ": " : ", ") + page;
-  const std::string problem =
-      end.problem.empty() ? ""
-                          : "The last page did not go out (" + end.problem + "); the next batch tries it again first.";
-  return {options_.printer->Destination() + (pages.empty() ? " (no page was finished)" : pages), problem};
-}
-
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
   Say(message);
-  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
+  if (command.kind == Command::Kind::Program) {
+    failed_ = true;
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(message));
+  }
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -393,6 +299,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   static constexpr const char* kNotFound = "Bad command or file name";
   const auto notFound = [&] {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
   };
   if (!platform::ValidProgramName(command.name)) {
@@ -415,18 +322,28 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
+  settings.insert(settings.end(), batchEnvironment_.begin(), batchEnvironment_.end());
   run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
+  // What it says on its error output still shows; its last lines are the
+  // reason the report gives when it fails.
+  std::vector<std::string> errorLines;
+  run.errorTail = &errorLines;
   std::string whyNot;
   int signal = 0;
   if (report_) report_->Started(line);
   const auto status = platform::RunProgram(run, whyNot, &signal);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
-  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
+  if (signal != 0 || *status != 0) failed_ = true;
+  if (report_)
+    report_->Ended(signal != 0 ? LineOutcome::Signalled(signal, std::move(errorLines))
+                               : LineOutcome::Exited(*status, *status != 0 ? std::move(errorLines)
+                                                                          : std::vector<std::string>{}));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;
     Say("^C");
@@ -452,19 +369,22 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+CommandInterpreter::Outcome RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead,
+                                          CommandInterpreter::Options options) {
+  CommandInterpreter::Outcome outcome;
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return 0;
+  if (lines.empty()) return outcome;
   CommandInterpreter prompt(drives, std::move(options));
-  int stoppedBy = 0;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
-    if (prompt.StoppedBy() != 0) stoppedBy = prompt.StoppedBy();
+    const CommandInterpreter::Outcome last = prompt.LastOutcome();
+    if (last.stoppedBy != 0) outcome.stoppedBy = last.stoppedBy;
+    if (last.failed) outcome.failed = true;
     // A hang-up or SIGTERM ends the typed lines too: the program is to end.
-    if (prompt.StoppedBy() == SIGHUP || prompt.StoppedBy() == SIGTERM) break;
+    if (last.stoppedBy == SIGHUP || last.stoppedBy == SIGTERM) break;
   }
-  return stoppedBy;
+  return outcome;
 }
 
 }  // namespace prompt

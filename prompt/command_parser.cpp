@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/dos_names.h"
-#include "platform/program_runner.h"
+#include "platform/drives/dos_names.h"
+#include "platform/host/program_runner.h"
 
 namespace prompt {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_entry.h"
+#include "platform/drives/dos_entry.h"
 
 namespace prompt {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/confinement.h"
-#include "platform/cp437.h"
-#include "platform/directory_reader.h"
-#include "platform/dos_entry.h"
-#include "platform/drive_map.h"
+#include "platform/drives/confinement.h"
+#include "platform/host/cp437.h"
+#include "platform/drives/directory_reader.h"
+#include "platform/drives/dos_entry.h"
+#include "platform/drives/drive_map.h"
 
 namespace prompt {
 

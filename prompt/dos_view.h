@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 #include "prompt/dir_listing.h"
 
 namespace platform {

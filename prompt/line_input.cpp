@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 #include "prompt/batch_reader.h"
 
 namespace prompt {

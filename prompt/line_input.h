@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace prompt {
 

@@ -9,7 +9,7 @@
 #include <regex>
 #include <utility>
 
-#include "prompt/command_interpreter.h"
+#include "prompt/screen_text.h"
 
 namespace prompt {
 
@@ -31,6 +31,9 @@ std::string Padded(std::string text, std::size_t width, bool right) {
   if (text.size() < width) text.insert(right ? 0 : text.size(), width - text.size(), ' ');
   return text;
 }
+
+// A failed program's own words stand under its line, indented.
+constexpr std::size_t kReasonIndent = 6;
 
 std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -133,8 +136,10 @@ void RunReport::Started(std::string_view line) {
 }
 
 void RunReport::Ended(LineOutcome outcome) {
+  std::string reasons;
+  for (const std::string& line : outcome.errorLines) reasons += std::string(kReasonIndent, ' ') + line + "\n";
   Write(Stamp(runningSince_) + "  " + Padded(Seconds(clock_.MonotonicMs() - runningSinceMs_), 9, true) + "  " +
-        Padded(outcome.Text(true) + "  ", 26, false) + ScreenText(running_) + "\n");
+        Padded(outcome.Text(true) + "  ", 26, false) + ScreenText(running_) + "\n" + reasons);
   lines_.push_back(Line{std::move(running_), outcome});
   running_.clear();
 }
@@ -142,6 +147,17 @@ void RunReport::Ended(LineOutcome outcome) {
 void RunReport::NotRun(std::string_view line, LineOutcome outcome) {
   Started(line);
   Ended(outcome);
+}
+
+void RunReport::Drawing(std::size_t number, std::size_t count, std::string_view drawing, std::string_view passedOver) {
+  std::string text = "-- drawing " + std::to_string(number) + " of " + std::to_string(count) + ": " +
+                     ScreenText(drawing);
+  if (!passedOver.empty()) text += ": not run: " + std::string(passedOver);
+  Write(text + "\n");
+}
+
+bool RunReport::AnyFailed() const {
+  return std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.outcome.Failed(); });
 }
 
 std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
@@ -158,8 +174,11 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
     summary = "The batch was stopped by " + StoppedBy(stoppedBy) +
               (stoppedAt->empty() ? " before its first line.\n" : " at: " + ScreenText(*stoppedAt) + "\n");
   summary += counts;
-  for (const Line& line : lines_)
-    if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
+  for (const Line& line : lines_) {
+    if (!line.outcome.Failed()) continue;
+    summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
+    for (const std::string& reason : line.outcome.errorLines) summary += std::string(kReasonIndent, ' ') + reason + "\n";
+  }
   summary += printer;
   if (!printerProblem.empty()) summary += std::string(printerProblem) + "\n";
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/host_file.h"
+#include "platform/host/clock.h"
+#include "platform/host/host_file.h"
 
 namespace prompt {
 
@@ -31,11 +31,18 @@ struct LineOutcome {
   Kind kind = Kind::Exited;
   int status = 0;
   std::string message;
+  // The last lines the program wrote to its standard error (host text): the
+  // reason it gives when it fails.
+  std::vector<std::string> errorLines;
 
-  static LineOutcome Exited(int status) { return {Kind::Exited, status, {}}; }
-  static LineOutcome Signalled(int signal) { return {Kind::Signalled, signal, {}}; }
+  static LineOutcome Exited(int status, std::vector<std::string> errorLines = {}) {
+    return {Kind::Exited, status, {}, std::move(errorLines)};
+  }
+  static LineOutcome Signalled(int signal, std::vector<std::string> errorLines = {}) {
+    return {Kind::Signalled, signal, {}, std::move(errorLines)};
+  }
   // "Bad command or file name", "File creation error", ...
-  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message)}; }
+  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message), {}}; }
 
   bool Failed() const { return kind != Kind::Exited || status != 0; }
   // "0" (brief) or "exit status 0", "ended by Ctrl+C", "ended by signal 15",
@@ -57,6 +64,12 @@ class RunReport {
   // A program line that never started (its program was not found, its output
   // could not be made).
   void NotRun(std::string_view line, LineOutcome outcome);
+  // The lines of the batch's drawing number (of count) start now, or were
+  // passed over for the reason given (host text), as the screen said; a
+  // drawing's own lines follow in the report.
+  void Drawing(std::size_t number, std::size_t count, std::string_view drawing, std::string_view passedOver = {});
+  // True when a program line failed or did not run.
+  bool AnyFailed() const;
 
   // Ends the report: its summary in the file, and the summary for the
   // screen as host text (UTF-8, host line ends). stoppedAt: the line the batch

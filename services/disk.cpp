@@ -1,10 +1,10 @@
 #include "services/disk.h"
 
-#include "platform/dos_names.h"
-#include "platform/drive_map.h"
-#include "platform/drive_walker.h"
-#include "platform/cp437.h"
-#include "platform/printer_port.h"
+#include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
+#include "platform/drives/drive_walker.h"
+#include "platform/host/cp437.h"
+#include "platform/host/printer_port.h"
 #include "services/machine_state.h"
 
 namespace {

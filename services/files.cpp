@@ -1,9 +1,9 @@
 #include "services/files.h"
 
-#include "platform/dos_names.h"
-#include "platform/drive_map.h"
-#include "platform/host_file.h"
-#include "platform/printer_port.h"
+#include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/host_file.h"
+#include "platform/host/printer_port.h"
 #include "services/machine_state.h"
 
 namespace {

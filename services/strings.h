@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_names.h"
-
 int StringLength(std::string_view text);
 
 // Code 0-255 of the first byte; -1 for an empty text.
@@ -32,7 +30,7 @@ std::string_view TrimBoth(std::string_view text);
 // The one upper-case rule of the program and of DOS below it: a-z become A-Z,
 // every other byte stays (those of 128 and above too, where the C library's
 // rule would follow the locale, or be undefined for a plain char).
-using platform::DosUpper;
+char DosUpper(char c);
 void UpperCaseInPlace(std::string& text);
 
 // Searches ignore the case of a-z, and "?" in the pattern matches any byte.

@@ -9,15 +9,18 @@
 #include <string>
 
 #include "drawings/program_state.h"
-#include "platform/clock.h"
-#include "platform/drive_map.h"
-#include "platform/drive_settings.h"
-#include "platform/interrupt_catcher.h"
-#include "platform/printer_port.h"
-#include "platform/program_runner.h"
+#include "platform/host/clock.h"
+#include "platform/host/directory_lock.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/user_directories.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/printer_port.h"
+#include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -26,25 +29,50 @@
 
 namespace {
 
-void PrintUsage() {
-  std::cout << "Usage: tamlin [/B]\n"
-               "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings from\n"
-               "the directories found on drives C: to G:, and print them all in one batch.\n"
-               "/B: monochrome colours.\n\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: tamlin [/B]\n"
+         "       tamlin --help | --version\n"
+         "\n"
+         "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings\n"
+         "from the directories found on drives C: to G:, and print them all in one\n"
+         "batch. It runs on this terminal, which must be 80 x 25 or larger; the batch\n"
+         "runs when Tamlin ends (tamcmd(1)).\n"
+         "\n" +
+         platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
+}
+
+// One Tamlin and its batch at a time in a program directory: its lock, taken
+// before anything there is made or changed. False, with the holder named,
+// when another program holds it; true without a lock when the directory is
+// not there yet or cannot take a lock file (then nothing can be written
+// there either).
+bool LockProgramDirectory(const platform::DriveMap& drives, platform::Clock& clock, platform::DirectoryLock& lock) {
+  const auto directory = drives.ProgramHostDirectory();
+  if (!directory) return true;
+  platform::DirectoryLock::Outcome outcome;
+  std::optional<platform::LockHolder> holder;
+  std::string whyNot;
+  lock = platform::DirectoryLock::Take(*directory, "Tamlin", clock, outcome, holder, whyNot);
+  if (outcome != platform::DirectoryLock::Outcome::Held) return true;
+  std::cerr << "tamlin: " << platform::InUseMessage(drives.ProgramDirectory(), holder, clock.Now()) << '\n';
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::TakeCommonOptions(argc, argv, {.program = "tamlin", .help = Help})) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
-  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
-  if (!commandLine) {
-    PrintUsage();
-    return 0;
-  }
+  const std::string commandLine = CommandLineOf(argc, argv);
+  if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
+  platform::RealClock clock;
+  // Held until the batch of the hand-off has ended, when the process ends.
+  platform::DirectoryLock lock;
+  if (!LockProgramDirectory(drives, clock, lock)) return 1;
   // Without a terminal nothing is made.
   std::string whyNot;
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
@@ -58,15 +86,21 @@ int main(int argc, char** argv) {
     std::cerr << "tamlin: TAMLIN_PROGRAM_DIR=" << drives.ProgramDirectory() << ": cannot be made\n";
     return 2;
   }
+  if (!lock.Held() && !LockProgramDirectory(drives, clock, lock)) {
+    terminal->Close();
+    return 1;
+  }
+  // An alias once shown stays with its file until the batch has ended, so a
+  // drawing picked is the drawing plotted.
+  drives.FixAliases();
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
-  platform::RealClock clock;
   AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
 
   ProgramState program;
   int status = 0;
   bool handOff = false;
   try {
-    status = Tamlin(*commandLine, program);
+    status = Tamlin(commandLine, program);
   } catch (const ProgramExit& exit) {
     status = exit.status;
     handOff = true;
@@ -97,7 +131,9 @@ int main(int argc, char** argv) {
   // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
   std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
   if (keys) options.key = [&keys] { return keys->Next(); };
-  // A batch stopped on the way is no success, whatever the program said.
-  if (const int signal = prompt::RunTypedLines(drives, typeAhead, options)) return prompt::ExitStatusOfStop(signal);
+  // A batch stopped on the way, or one with a line that failed or did not
+  // run, is no success, whatever the program said.
+  const prompt::CommandInterpreter::Outcome outcome = prompt::RunTypedLines(drives, typeAhead, options);
+  if (outcome.stoppedBy != 0 || outcome.failed) return outcome.ExitStatus();
   return status;
 }

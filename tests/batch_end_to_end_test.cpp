@@ -1,6 +1,7 @@
 // The whole road of a batch: the batch print writes the batch file and its
-// scripts and hands off; the command interpreter runs it with acad (its plots
-// the test plots of the paper configured), EP and Tamsel, all as real programs.
+// scripts and hands off; the command interpreter runs it with ACAD (which
+// plots each drawing into a PDF), EP (which prints it as the 24-pin printer
+// does) and Tamsel, all as real programs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,26 +14,31 @@
 #include "batch/batch_print.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
-#include "platform/file_descriptor.h"
+#include "platform/host/file_descriptor.h"
 #include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
-#include "tests/plotting_acad.h"
+#include "tests/escp_decoder.h"
+#include "tests/dxf_samples.h"
 #include "ui/msgbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch, const char* densitySwitch) {
-  SetDefaultConfiguration();
-  PlotConfiguration& c = CurrentConfiguration();
-  c.plotWidth() = plotWidth;
-  c.widthSwitch() = widthSwitch;
-  c.densitySwitch() = densitySwitch;
-  ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
+// A drawing ACAD plots: the test drawing, a comment making each its own size.
+std::string DrawingText(std::size_t extra = 0) {
+  return "999\n" + std::string(extra, 'd') + "\n" + dxf_samples::TestDrawing(1);
+}
+
+// A drawing's line of a DIR listing: name, extension, size, date and time.
+std::string Entry(const std::string& name, std::size_t size, const std::string& stamp) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%-8s DWG%9zu  %s", name.c_str(), size, stamp.c_str());
+  return text;
 }
 
 // Every host path under root, relative, with "/" for directories.
@@ -46,14 +52,9 @@ std::set<std::string> Tree(const fs::path& root) {
 // The batch print of the list from D:\PLOT (started from C:), then the hand-off
 // with the real programs, the run's report going to reports when one is
 // named; what the prompt showed.
-std::string PrintAndHandOff(TestDrives& t, const PlottingAcad& acad, const DrawingList& list,
-                            const std::string& reports = "") {
+std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
+  const BatchPrintState state = ExampleState();
   bool ended = false;
   try {
     BatchPrint(colours, list, state);
@@ -64,7 +65,7 @@ std::string PrintAndHandOff(TestDrives& t, const PlottingAcad& acad, const Drawi
   const fs::path screenPath = t.Root() / "screen.txt";
   platform::FileDescriptor screen(::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   prompt::CommandInterpreter::Options options;
-  options.searchPath = {acad.folder.string(), TAMLIN_BIN_DIR};
+  options.searchPath = {TAMLIN_BIN_DIR};
   options.outputFd = screen.Get();
   options.environment = t.printer.Environment();
   options.reportDirectory = reports;
@@ -85,16 +86,17 @@ std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIM
 // names DOS forbids are seen only under their aliases; nothing else is started
 // or made.
 TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
-  const PlottingAcad acad;
   TestDrives t;
   t.MakeFolder('D', "PLOT");
   t.MakeFolder('D', "WORK");
-  t.Write('C', "$(TOUCH)/$HOME.DWG", "a");
-  t.Write('C', "`ID`/A'B.DWG", "bb");
-  t.Write('C', "A&B/%PATH%.DWG", "ccc");
-  for (const char* hostile : {"A&B/x;touch PWNED.dwg", "A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg",
-                              "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
+  t.Write('C', "$(TOUCH)/$HOME.DWG", DrawingText(1));
+  t.Write('C', "`ID`/A'B.DWG", DrawingText(2));
+  t.Write('C', "A&B/%PATH%.DWG", DrawingText(3));
+  for (const char* hostile : {"A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg", "A&B/semi;colon/Z.DWG",
+                              "A&B/ok.dwg.sh"})
     t.Write('C', hostile, "h");
+  t.Write('C', "A&B/x;touch PWNED.dwg", DrawingText(4));
+  const std::size_t size = DrawingText(0).size();
   for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG", "A&B/x;touch PWNED.dwg"})
     t.SetTime('C', name, 2001, 2, 3, 4, 5);
   ChangeDrive("D");
@@ -113,8 +115,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  for (const char* aliased : {"X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
-                              " $(touch${IFS}x).dwg", "SEMI_~BH     <DIR>", " semi;colon", "OKDWG~YB SH ", " ok.dwg.sh"})
+  for (const std::string& aliased : {Entry("X_TOU~BT", size + 4, " 2-03-01   4:05a x;touch PWNED.dwg"),
+                                     std::string(" a b.dwg"), std::string(" a|b.dwg"),
+                                     std::string(" $(touch${IFS}x).dwg"), std::string("SEMI_~BH     <DIR>"),
+                                     std::string(" semi;colon"), std::string("OKDWG~YB SH "), std::string(" ok.dwg.sh")})
     EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
   EXPECT_NE(listing.find("        9 File(s)"), std::string::npos) << listing;  // with . and ..
 
@@ -123,20 +127,20 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   AppendDrawing(list, "C:\\`ID`\\", "A'B.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "%PATH%.DWG", "$(X)&Y.CFG");
   AppendDrawing(list, "C:\\A&B\\", "X_TOU~BT.DWG", "$(X)&Y.CFG");
-  const std::string shown = PrintAndHandOff(t, acad, list);
+  const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
 
-  const std::string plot = acad.Prints("WIDE", {"-w", "-d1"});
   std::string expected;
   for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
-           {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
-           {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
-           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
-           {"C:\\A&B\\X_TOU~BT", "X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
+           {"C:\\$(TOUCH)\\$HOME", Entry("$HOME", size + 1, " 2-03-01   4:05a")},
+           {"C:\\`ID`\\A'B", Entry("A'B", size + 2, " 2-03-01   4:05a")},
+           {"C:\\A&B\\%PATH%", Entry("%PATH%", size + 3, " 2-03-01   4:05a")},
+           {"C:\\A&B\\X_TOU~BT", Entry("X_TOU~BT", size + 4, " 2-03-01   4:05a x;touch PWNED.dwg")}}) {
     const std::size_t cut = drawing.rfind('\\');
-    expected += plot + Stamp(drawing.substr(0, cut + 1) + entry);
+    expected += "<PLOT Q140 *32>" +
+                Stamp(drawing.substr(0, cut + 1) + entry);
   }
-  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // Not a file more or less than before, but the printer's output.
   std::set<std::string> after = Tree(t.Root());
   after.erase("screen.txt");
@@ -150,11 +154,11 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
 }
 
 TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
-  const PlottingAcad acad;
   TestDrives t;
-  t.Write('C', "DWG/PART1.DWG", std::string(12345, 'p'));
-  t.Write('C', "DWG/part2.dwg", std::string(678, 'q'));
-  t.Write('D', "X/Plan.dwg", std::string(90, 'r'));
+  t.Write('C', "DWG/PART1.DWG", DrawingText(12345));
+  t.Write('C', "DWG/part2.dwg", DrawingText(678));
+  t.Write('D', "X/Plan.dwg", DrawingText(90));
+  const std::size_t size = DrawingText(0).size();
   t.SetTime('C', "DWG/PART1.DWG", 1991, 1, 15, 10, 30);
   t.SetTime('C', "DWG/part2.dwg", 2026, 12, 20, 0, 5);
   t.SetTime('D', "X/Plan.dwg", 1999, 12, 31, 23, 59);
@@ -174,19 +178,21 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");
   AppendDrawing(list, "C:\\DWG\\", "PART2.DWG", "WIDE.CFG");
   AppendDrawing(list, "D:\\X\\", "PLAN.DWG", "NARROW.CFG");
-  const std::string shown = PrintAndHandOff(t, acad, list);
+  const std::string shown = PrintAndHandOff(t, list);
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_EQ(shown.substr(0, 18), "\nD:\\PLOT>TaBatch\n\n") << shown;
 
-  // Per drawing: EP's plot at its configuration's paper and density, then the stamp.
-  const std::string wide = acad.Prints("WIDE", {"-w", "-d2"});
-  EXPECT_EQ(WithoutStampTimes(t.Printed()),
-            wide + Stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") + wide +
-                Stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") + acad.Prints("NARROW", {"-d5"}) +
-                Stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
+  // Per drawing: EP's header and copy of the plot, then the stamp.
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())),
+            "<PLOT Q140 *38>" +
+                Stamp("C:\\DWG\\" + Entry("PART1", size + 12345, " 1-15-91  10:30a")) +
+                "<PLOT Q140 *38>" +
+                Stamp("C:\\DWG\\" + Entry("PART2", size + 678, "12-20-26  12:05a")) +
+                "<PLOT Q85 *40>" +
+                Stamp("D:\\X\\" + Entry("PLAN", size + 90, "12-31-99  11:59p")));
 
   // Nothing of the batch is left (File.dat, the plot files, the scripts, the
-  // batch file, the stand-in's plotter settings); the drawings and the
+  // batch file, ACAD's plotter settings); the drawings and the
   // configurations are.
   EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"DWG/", "DWG/PART1.DWG", "DWG/part2.dwg", "TAMLIN/"}));
   EXPECT_EQ(Tree(t.Host('D')), (std::set<std::string>{"PLOT/", "PLOT/NARROW.cfg", "PLOT/WIDE.cfg", "WORK/", "X/",
@@ -201,7 +207,6 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
 // each by its aliases, and every one is plotted, printed and stamped with the
 // name the user knows.
 TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
-  const PlottingAcad acad;
   TestDrives t;
   struct Drawing {
     char drive;
@@ -215,7 +220,7 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
   };
   for (const auto& d : drawings) {
     const std::string path = std::string(d.folder) + "/" + d.name;
-    t.Write(d.drive, path, std::string(static_cast<std::size_t>(d.size), 'd'));
+    t.Write(d.drive, path, DrawingText(static_cast<std::size_t>(d.size)));
     t.SetTime(d.drive, path, 2001, 2, 3, 4, 5);
   }
   t.MakeFolder('D', "PLOT");
@@ -229,7 +234,6 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
   // The drawings as a user picks them: by the names the searches show.
   DrawingList list;
   std::string expected;
-  const std::string plot = acad.Prints("WIDE", {"-w", "-d2"});
   for (const auto& d : drawings) {
     const auto folder = t.drives.DosPathOfHost(t.Host(d.drive, d.folder).string());
     ASSERT_TRUE(folder) << d.folder;
@@ -241,14 +245,13 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
     ASSERT_EQ(alias.size(), 12u) << d.name;
     AppendDrawing(list, *folder + "\\", alias, "WIDE.CFG");
     const std::string drawing = *folder + "\\" + alias.substr(0, 8);
-    char size[16];
-    std::snprintf(size, sizeof size, "%9d", d.size);
-    expected += plot + Stamp(drawing + " DWG" + size + "   2-03-01   4:05a " + d.name);
+    expected += "<PLOT Q140 *38>" +
+                Stamp(*folder + "\\" + Entry(alias.substr(0, 8), DrawingText(d.size).size(), std::string(" 2-03-01   4:05a ") + d.name));
   }
-  const std::string shown = PrintAndHandOff(t, acad, list, (t.Root() / "state").string());
+  const std::string shown = PrintAndHandOff(t, list, (t.Root() / "state").string());
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\n11 program lines ran, none failed.\n"), std::string::npos) << shown;
-  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // The drawings are as they were, and nothing of the batch is left beside them.
   EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"Projects 2026/", "Projects 2026/Ground floor/",
                                                       "Projects 2026/Ground floor/A-101 Floor Plan.dwg",

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/directory_reader.h"
+#include "platform/drives/directory_reader.h"
 
 inline bool WriteInBirthOrder(std::initializer_list<std::filesystem::path> paths) {
   const auto make = [](const std::filesystem::path& path) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "tests/headless.h"
 
 namespace {

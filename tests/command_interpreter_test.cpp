@@ -9,8 +9,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/file_descriptor.h"
-#include "platform/headless_console.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/terminal/headless_console.h"
 #include "prompt/run_report.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
@@ -601,7 +601,7 @@ TEST_F(Interpreter, TheHandOffTellsThatCtrlCStoppedTheBatch) {
   Install("selfint", "/bin/sh");
   t.Write('C', "TAMLIN/TABATCH.BAT", "selfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), SIGINT);
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()).stoppedBy, SIGINT);
   EXPECT_EQ(Screen().find("never"), std::string::npos);
 }
 
@@ -615,7 +615,7 @@ TEST_F(Interpreter, AHangUpOrTerminationStopsTheBatchBeforeItsNextLine) {
     options.reportDirectory = (t.Root() / ("state" + std::to_string(signal))).string();
     int asked = 0;
     options.stopSignal = [&] { return ++asked > 1 ? signal : 0; };
-    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options), signal);
+    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options).stoppedBy, signal);
     const std::string shown = Screen();
     EXPECT_NE(shown.find("\nfirst\n\nThe batch was stopped by " +
                          std::string(signal == SIGHUP ? "a hang-up (SIGHUP)" : "a termination signal (SIGTERM)") +
@@ -673,7 +673,7 @@ TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), 0);
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()).ExitStatus(), 0);
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

@@ -1,6 +1,6 @@
 // The page printer's pages as jobs of a real print queue: a CUPS server of
 // the test's own, its queues printing into files.
-#include "platform/cups_queue.h"
+#include "platform/host/cups_queue.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "platform/printer_port.h"
+#include "platform/host/printer_port.h"
 #include "tests/private_cups.h"
 #include "tests/programs.h"
 #include "tests/scratch_folder.h"

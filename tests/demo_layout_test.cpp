@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 #include "services/disk.h"
 #include "tests/headless.h"
 #include "tests/programs.h"
@@ -34,7 +34,8 @@ class DemoLayout : public ::testing::Test {
   }
   void Layout() {
     const std::string command =
-        "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " + ShellQuote(root.string());
+        "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " + ShellQuote(root.string()) + " " +
+        ShellQuote(TAMLIN_BIN_DIR);
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 #include "prompt/dos_view.h"
 #include "tests/birth_order.h"
 #include "tests/drives.h"

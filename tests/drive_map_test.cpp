@@ -1,4 +1,4 @@
-#include "platform/drive_map.h"
+#include "platform/drives/drive_map.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_settings.h"
+#include "platform/drives/drive_settings.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/drive_walker.h"
+#include "platform/drives/drive_walker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drawings/drive_scan.h"
-#include "platform/dos_names.h"
+#include "platform/drives/dos_names.h"
 #include "services/disk.h"
 #include "tests/birth_order.h"
 #include "tests/drives.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drive_map.h"
-#include "platform/printer_port.h"
+#include "platform/drives/drive_map.h"
+#include "platform/host/printer_port.h"
 #include "tests/headless.h"
 
 class TestDrives {

@@ -107,3 +107,38 @@ inline std::pair<int, int> InkedColumns(const Raster& r, int fromRow, int toRow)
       }
   return {first, last};
 }
+
+// The printed output with each plot EP printed shown as "<PLOT Qn *m>": the
+// carriage it set (ESC Q n, 140 or 85) and the bit-image mode of its bands;
+// the rest (the stamps) as it is. A plot is read code by code from EP's
+// first code to its last, so a stamp's bytes are never taken for it.
+inline std::string EpPlotsShown(const std::string& printed) {
+  const std::string start = "\x1BP\x1BQ";
+  const std::string last = std::string("\x1B" "2\x1BU") + '\0';
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t plot = printed.find(start); plot != std::string::npos; plot = printed.find(start, at)) {
+    out += printed.substr(at, plot - at);
+    const int margin = static_cast<std::uint8_t>(printed[plot + start.size()]);
+    int mode = -1;
+    std::size_t i = plot + start.size() + 1;
+    while (i < printed.size() && printed.compare(i, last.size(), last) != 0) {
+      if (printed[i] == '\r' || printed[i] == '\n') {
+        ++i;
+      } else if (printed[i] == '\x1B' && i + 1 < printed.size() && printed[i + 1] == '*' && i + 4 < printed.size()) {
+        mode = static_cast<std::uint8_t>(printed[i + 2]);
+        const std::size_t columns =
+            static_cast<std::uint8_t>(printed[i + 3]) + 256u * static_cast<std::uint8_t>(printed[i + 4]);
+        i += 5 + 3 * columns;
+      } else if (printed[i] == '\x1B') {
+        i += 3;  // ESC U n, ESC J n, ESC + n
+      } else {
+        break;  // not EP's
+      }
+    }
+    if (printed.compare(i, last.size(), last) != 0) return out + printed.substr(plot);  // left as it is
+    out += "<PLOT Q" + std::to_string(margin) + " *" + std::to_string(mode) + ">";
+    at = i + last.size();
+  }
+  return out + printed.substr(at);
+}

@@ -1,4 +1,4 @@
-#include "platform/escp_interpreter.h"
+#include "platform/host/escp_interpreter.h"
 
 #include <gtest/gtest.h>
 

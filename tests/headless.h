@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "services/machine.h"
 #include "services/screen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/interrupt_catcher.h"
+#include "platform/host/interrupt_catcher.h"
 
 #include <signal.h>
 

@@ -1,11 +1,11 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "services/machine.h"
 #include "services/mouse.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "services/keyboard.h"
 
 // Gives how many of the checks the keys used.

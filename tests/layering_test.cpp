@@ -2,8 +2,11 @@
 // only through the services: no file above services/ includes a platform/ or
 // prompt/ header, the services' private state, a POSIX header or ncurses.
 // prompt/ (the command interpreter) stands on platform/ alone, beside the
-// services, and the stand-ins in outside/ on the two of them; platform/
-// includes nothing above it. Only the programs' main()
+// services, and the outside programs in outside/ on the two of them; platform/
+// includes nothing above it. Inside the platform the host is at the bottom,
+// the drives and the terminal stand on it side by side, and only the
+// platform's own top (its settings) sees all three, and the terminal
+// session's insides stay in the terminal's room. Only the programs' main()
 // files choose a platform, so the rules for the layers above the services do
 // not hold for them.
 #include <gtest/gtest.h>
@@ -28,14 +31,28 @@ struct Rule {
   bool mainsExempt;
 };
 
+const std::string kAbove = "services/|prompt/|outside/|" + kLogic;
+const std::string kPlatformTop = R"(platform/[a-z_]+\.h)";
+
+// The terminal session's insides (the terminal it holds, its signal handlers,
+// the held standard error) are for the terminal room alone.
+const std::string kTerminalInsides = R"(platform/terminal/(terminal_hold|terminal_signals|held_stderr)\.h)";
+
 const Rule kRules[] = {
-    {{"platform"}, "services/|prompt/|outside/|" + kLogic, false},
+    {{"platform"}, kAbove, false},
+    {{"platform/host"}, "platform/drives/|platform/terminal/|" + kPlatformTop + "|" + kAbove, false},
+    {{"platform/drives"}, "platform/terminal/|" + kPlatformTop + "|" + kAbove, false},
+    {{"platform/terminal"}, "platform/drives/|" + kPlatformTop + "|" + kAbove, false},
     {{"services"}, "prompt/|outside/|" + kLogic, false},
     {{"prompt"}, "services/|outside/|" + kLogic, false},
     {{"prompt"}, kHostHeaders, true},
     {{"outside"}, "services/|" + kLogic, false},
     {{"ui", "config", "drawings", "batch", "shell", "stamp"},
      "platform/|prompt/|services/machine_state\\.h|outside/|" + kHostHeaders, true},
+    {{"platform", "platform/host", "platform/drives", "services", "prompt", "outside", "ui", "config", "drawings",
+      "batch", "shell", "stamp", "tests", "bench", "fuzz"},
+     kTerminalInsides,
+     false},
 };
 
 // The lines of the folder's files that break the rule: "folder/file:line".
@@ -45,6 +62,7 @@ std::vector<std::string> Offenders(const char* folder, const Rule& rule, int& fi
   const fs::path dir = fs::path(TAMLIN_SOURCE_DIR) / folder;
   if (!fs::is_directory(dir)) return offenders;
   for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     if (rule.mainsExempt && name.ends_with("_main.cpp")) continue;
     std::ifstream in(entry.path());

@@ -1,14 +1,14 @@
 // The page printer behind LPT1 with PDF pages in a folder: what a 24-pin
 // printer would print, a page a file, the page begun by one program and
 // ended by the next kept in the printer's spool between them.
-#include "platform/page_printer.h"
+#include "platform/host/page_printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "platform/printer_port.h"
+#include "platform/host/printer_port.h"
 #include "tests/pdf_tools.h"
 #include "tests/scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/page_renderer.h"
+#include "platform/host/page_renderer.h"
 
 #include <gtest/gtest.h>
 

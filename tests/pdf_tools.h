@@ -74,39 +74,6 @@ inline void MakeTestPlot(const std::filesystem::path& path, const TestPlot& plot
   });
 }
 
-// The test plot as a PDF written out by hand, in a few hundred bytes (cairo's
-// take a kilobyte), for batches run under a small file-size limit.
-inline void MakeSmallTestPlot(const std::filesystem::path& path, const TestPlot& plot) {
-  const auto pt = [](double inches) { return std::to_string(inches * 72); };
-  const double inset = TestPlot::kFrameInset;
-  const std::string content = pt(TestPlot::kFrameLine) + " w " + pt(inset) + " " + pt(inset) + " " +
-                              pt(plot.length - 2 * inset) + " " + pt(plot.width - 2 * inset) + " re S " +
-                              pt(TestPlot::kSquareAt) + " " + pt(TestPlot::kSquareAt) + " " + pt(TestPlot::kSquare) +
-                              " " + pt(TestPlot::kSquare) + " re f\n";
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + pt(plot.length) + " " + pt(plot.width) +
-          "] /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  WriteHostFile(path, pdf);
-}
-
 // The output and status of a host tool (looked up on PATH).
 inline ProgramResult RunTool(const std::string& tool, const std::vector<std::string>& arguments,
                              const std::filesystem::path& scratch) {

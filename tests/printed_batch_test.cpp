@@ -177,14 +177,16 @@ TEST_F(PrintedBatch, TwoBatchesOnOnePrinterPutEveryStampUnderItsOwnPlot) {
   // The first batch holds the printer between its plot and its stamp.
   WriteHostFile(drives.program / "A.BAT", "EP -fC:\\DWG\\PARTA.prp -p -w -d2\r\nhold\r\nDIR C:\\DWG\\PARTA.dwg  > File.dat\r\n"
                                           "Tamsel\r\nDEL File.dat\r\n");
-  WriteHostFile(drives.program / "B.BAT", PlotLines("C:\\DWG\\PARTB", "-w  -d2 "));
+  // The second batch lies in a folder of its own: the program directory is
+  // the first batch's while it runs.
+  WriteHostFile(drives.c / "JOBS" / "B.BAT", PlotLines("C:\\DWG\\PARTB", "-w  -d2 "));
   Running first(drives, {"A"}, Settings());
   {
     std::ifstream wait(ready);  // opens once the first batch has reached "hold"
     std::string line;
     std::getline(wait, line);
   }
-  Running second(drives, {"B"}, Settings());
+  Running second(drives, {"C:\\JOBS\\B.BAT"}, Settings());
   const std::string& said = second.ReadUntil("\n");
   EXPECT_TRUE(std::regex_search(said, std::regex("^waiting for the printer, used by the batch started at "
                                                  "\\d\\d:\\d\\d:\\d\\d\n")))
@@ -219,14 +221,14 @@ TEST_F(PrintedBatch, CtrlCWhileWaitingForThePrinterStopsTheBatch) {
   const fs::path ready = drives.root / "ready", go = drives.root / "go";
   InstallHold(programs, ready, go);
   WriteHostFile(drives.program / "A.BAT", "hold\r\n");
-  WriteHostFile(drives.program / "B.BAT", "hold\r\n");
+  WriteHostFile(drives.c / "JOBS" / "B.BAT", "hold\r\n");
   Running first(drives, {"A"}, Settings());
   {
     std::ifstream wait(ready);
     std::string line;
     std::getline(wait, line);
   }
-  Running second(drives, {"B"}, Settings());
+  Running second(drives, {"C:\\JOBS\\B.BAT"}, Settings());
   second.ReadUntil("waiting for the printer");
   ASSERT_GT(second.Pid(), 0);
   ::kill(second.Pid(), SIGINT);
@@ -290,10 +292,12 @@ TEST_F(PrintedBatch, OnAPrintQueueEachPageIsAJobAndAQueueThatCannotTakeItFailsWi
     EXPECT_NE(failed.err.find("EP: printer: " + c.reason + "\n"), std::string::npos) << c.printer << failed.err;
     EXPECT_NE(failed.err.find("PRINTER is not on line - no stamp was printed. (" + c.reason + ")"), std::string::npos)
         << c.printer << failed.err;
+    // The summary lists both, each with what it said.
     EXPECT_NE(failed.out.find("2 program lines ran, 2 failed:\n  EP -fC:\\DWG\\PART1.prp -p -w  -d2    (exit status 2)\n"
-                              "  Tamsel   (exit status 1)\n"),
+                              "      EP: printer: " + c.reason + "\n"),
               std::string::npos)
         << c.printer << failed.out;
+    EXPECT_NE(failed.out.find("  Tamsel   (exit status 1)\n"), std::string::npos) << c.printer << failed.out;
     EXPECT_NE(failed.out.find("(no page was finished)"), std::string::npos) << failed.out;
   }
 }

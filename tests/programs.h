@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_descriptor.h"
-#include "platform/program_runner.h"
+#include "platform/host/file_descriptor.h"
+#include "platform/host/program_runner.h"
 
 struct ProgramResult {
   int status = -1;

@@ -1,11 +1,11 @@
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 
 #include "tests/vterm_terminal.h"
 

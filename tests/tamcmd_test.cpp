@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/drives/alias_pins.h"
+#include "platform/drives/picked_drawings.h"
 #include "prompt/run_report.h"
 #include "tests/birth_order.h"
 #include "tests/file_size_limit.h"
@@ -68,7 +70,7 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
   fs::permissions(programs / "fails", fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nfails -x\r\nNOPLOT C:\\DWG\\PART1\r\nprobe two\r\n");
   const auto result = Run({"JOB.BAT"});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "a line failed: " << result.err;
   const auto reports = prompt::ReportsIn(drives.reports.string());
   ASSERT_EQ(reports.size(), 1u);
   const std::string summary =
@@ -106,13 +108,11 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
 TEST_F(Tamcmd, Help) {
   const auto help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("tamcmd FILE.BAT"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tamcmd [FILE.BAT]"), std::string::npos);
   EXPECT_NE(help.out.find("TAMLIN_PATH"), std::string::npos);
   const auto wrong = Run({"a", "b", "c"});
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.err.rfind("tamcmd: one batch file at most, and 3 arguments were given: a b c\n\ntamcmd: the DOS", 0),
-            0u)
-      << wrong.err;
+  EXPECT_EQ(wrong.err, "tamcmd: one batch file at most, and 3 arguments were given: a b c (tamcmd --help says more)\n");
 }
 
 // The answer to DEL's question is the whole line: nothing of it runs after.
@@ -200,7 +200,7 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
     const FileSizeLimit limit(kLimit, FileSizeLimit::Signal::Default);
     result = drives.Run("tamcmd", {"JOB"}, path);
   }
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.status, 1) << "EP failed: " << result.out << result.err;
   EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
       << result.out;
   EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
@@ -283,9 +283,40 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
                 "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
   const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "its last line failed: " << result.err;
   EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
   EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
+}
+
+// A batch that Tamlin wrote hands its programs the aliases fixed when the
+// drawings were picked: a wrapper script asking tamcmd where A-101~ZA.DWG is
+// finds the file picked, whatever the usual rule would give it now (here the
+// newer file of the two, which sorts first or was made first).
+TEST_F(Tamcmd, TheBatchsProgramsResolveWithTheAliasesOfThePick) {
+  const fs::path folder = drives.c / "Projects 2026";
+  WriteInBirthOrder({folder / "A-101 Floor Plan 1354.dwg", folder / "A-101 Floor Plan.dwg"});
+  WriteHostFile(folder / "A-101 Floor Plan 1354.dwg", "another drawing");
+  WriteHostFile(folder / "A-101 Floor Plan.dwg", "the drawing picked");
+  const auto unpinned = Run({"--host-path", "C:\\PROJE~6H\\A-101~ZA.DWG"});
+  ASSERT_EQ(unpinned.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << "the usual rule";
+
+  WriteHostFile(programs / "plot",
+                "#!/bin/sh\n"
+                "drawing=$(\"$TAMCMD\" --host-path \"$1.dwg\") || exit 2\n"
+                "cat \"$drawing\"; echo\n");
+  fs::permissions(programs / "plot", fs::perms::owner_all);
+  const std::string batch = "plot C:\\PROJE~6H\\A-101~ZA\r\n";
+  WriteHostFile(drives.program / "TaBatch.bat", batch);
+  platform::PickedDrawings record;
+  record.batchHash = platform::BatchHash(batch);
+  record.pins = "pin " + platform::EscapeField(platform::PinKey(folder.string())) +
+                " A-101~ZA.DWG A-101%20Floor%20Plan.dwg\n";
+  WriteHostFile(drives.program / ".TaBatch.bat.picked", platform::PickedDrawingsText(record));
+  const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
+  const auto result = drives.Run("tamcmd", {"TaBatch"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("\nthe drawing picked\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::exists(drives.program / ".TaBatch.bat.picked")) << "kept while its batch is there";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/host_file.h"
+#include "platform/drives/dos_names.h"
+#include "platform/host/host_file.h"
 #include "prompt/command_interpreter.h"
 #include "services/disk.h"
 #include "services/keyboard.h"

@@ -1,0 +1,133 @@
+// Finding and starting host programs: the one way the system starts one. The
+// programs a batch line names are looked up by name in a list of host
+// directories; the printer's command is looked up as a shell would. Each is
+// started with posix_spawn, never through a shell, with the usual signal
+// handling whatever ours is.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A program name the prompt accepts: a DOS file name without extension (1 to 8
+// characters that DOS allows in names). Paths, dots, wildcards and blanks are
+// refused, so a line can only name a program inside the search directories.
+bool ValidProgramName(std::string_view name);
+
+// The directory of the running executable.
+std::string ExecutableDirectory();
+// The programs' own read-only data (share/tamlin beside their bin directory),
+// found from the running executable, in the build tree as where the programs
+// were installed: "/usr/bin/acad" finds "/usr/share/tamlin".
+std::string InstalledDataDirectory();
+
+// The directories searched for programs: TAMLIN_PATH (":"-separated) when set,
+// else the directory of the running executable followed by the host PATH.
+std::vector<std::string> ProgramSearchPath();
+// Its help line for --help.
+std::string ProgramSearchPathHelp();
+// Why a TAMLIN_PATH value cannot be used (a directory in it that is not
+// there); empty when it can.
+std::string ProgramSearchPathProblem(std::string_view value);
+
+// The host path of the executable regular file, in the first directory that has
+// one, whose name matches name without regard to case. With several in one
+// directory, the one spelled exactly as name wins, else the byte-wise smallest.
+// Always an absolute path, a relative directory taken from our working directory.
+std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories);
+
+// A command's program as a shell would find it: a name with a slash as it
+// stands, any other in the directories of PATH (an empty one is ours).
+std::optional<std::string> FindHostProgram(std::string_view command);
+
+// Words of text separated by blanks (space or tab): how a command line is
+// split into a program and its arguments.
+std::vector<std::string> SplitOnBlanks(std::string_view text);
+
+struct ProgramRun {
+  std::string program;                 // host path of the executable
+  std::vector<std::string> arguments;  // argv[1] onwards
+  std::string workingDirectory;        // empty: ours
+  std::vector<std::string> environment;  // NAME=value, the whole environment
+  int inputFd = -1;                    // when >= 0, the child's standard input
+  int outputFd = -1;                   // when >= 0, the child's standard output
+  int errorFd = -1;                    // when >= 0, the child's standard error
+  // When given, RunProgram passes the child's standard error on (to errorFd,
+  // else ours) through a pipe and keeps here the last lines it wrote, the
+  // reason a failed program gives (ErrorTail).
+  std::vector<std::string>* errorTail = nullptr;
+};
+
+// The last lines a program wrote to its standard error: at most kLines, each
+// cut at kWidth bytes, control bytes shown as "?", blank lines left out.
+class ErrorTail {
+ public:
+  static constexpr std::size_t kLines = 3;
+  static constexpr std::size_t kWidth = 200;
+  void Feed(std::string_view bytes);
+  // The lines, the one not ended by a line end included.
+  std::vector<std::string> Lines() const;
+
+ private:
+  void Keep(std::string line, std::vector<std::string>& into) const;
+  std::vector<std::string> lines_;
+  std::string partial_;
+};
+
+// A started program, waited for before its owner goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  // The process id while it runs (for a signal to it alone), else -1.
+  int Pid() const { return pid_; }
+  // Waits for the end: the exit status (128 + the signal for a program a
+  // signal ended), or nothing, with the reason in whyNot, when it cannot be
+  // waited for. endedBySignal, when given, receives the signal that ended it,
+  // or 0.
+  std::optional<int> Wait(std::string& whyNot, int* endedBySignal = nullptr);
+  // As Wait, for at most limit: a program still running then is killed
+  // (SIGKILL) and waited for, and timedOut is set. The wait sleeps in the
+  // kernel on the process's descriptor (Linux 5.3 and later). giveUp, when
+  // given, is asked each time a signal of ours wakes the wait; when it says
+  // yes the program is killed at once (timedOut stays false).
+  std::optional<int> WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
+                                int* endedBySignal = nullptr, const std::function<bool()>& giveUp = nullptr);
+
+ private:
+  friend std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
+  explicit ChildProcess(int pid) : pid_(pid) {}
+  int pid_ = -1;
+};
+
+// Starts the program without waiting for it; nothing, with the reason in
+// whyNot, when it could not be started.
+std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
+
+// Starts the program and waits for it, as the prompt runs a line: while it
+// runs a Ctrl+C or Ctrl+\ from the terminal is the program's to handle, not
+// ours. The exit status, or nothing as for StartProgram.
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr);
+
+// For our own programs, from the start of main: a file-size limit (ulimit -f)
+// makes a write past it fail with EFBIG, told as a full disk is, instead of
+// ending the program at once by SIGXFSZ. The programs we start get the usual
+// action back.
+void TakeFileSizeLimitAsFullDisk();
+
+// Our own environment with these NAME=value entries put in place of any of the
+// same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);
+
+}  // namespace platform

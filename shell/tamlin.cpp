@@ -5,6 +5,7 @@
 #include "batch/scripts.h"
 #include "config/configuration.h"
 #include "drawings/drive_scan.h"
+#include "drawings/scan_report.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/mouse.h"
@@ -78,7 +79,10 @@ int Tamlin(std::string_view commandLine, ProgramState& program) {
   program.drawingSpec = "*.dwg";
   program.driveList.clear();
   program.drawingDirectories.clear();
-  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours);
+  ScanReport scanned;
+  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours,
+                         &scanned);
+  program.scanNote = WriteScanReport(scanned);
 
   program.batchFileName = "TaBatch.bat";
   program.filePrefix = "Ta";

@@ -207,17 +207,17 @@ TEST(DriveWalker, StartsAtTheCurrentDirectoryAndTakesOnlyNamePatterns) {
 
 // Long names as every search sees them: aliases settled against real names and
 // against each other, and the 64 characters counted on the aliased path. In
-// Sheets, "Floor Plan 2.dwg" keeps FLOOR~JE.DWG and "Floor Plan 37.dwg" shows
-// as FLOO~NA2.DWG; a real folder proje~6h takes the first alias of
-// "Projects 2026", which shows as its second.
+// Sheets, "Floor Plan (copy 1068).dwg" keeps FLOOR~01.DWG and "Floor Plan
+// (copy 1247).dwg" shows as FLOO~SMX.DWG; a real folder proj2026 takes the
+// first alias of "Projects 2026", which shows as its second.
 TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
   TestDrives t;
   t.Write('D', "Projects 2026/Ground floor/A-101 Floor Plan.dwg", "");
   t.Write('D', "Projects 2026/Ground floor/notes on the plan.txt", "");
-  t.Write('D', "proje~6h/readme.txt", "");
-  t.Write('D', "Sheets/Floor Plan 2.dwg", "");
-  t.Write('D', "Sheets/Floor Plan 37.dwg", "");
-  t.Write('D', "Sheets/Sub folder/Floor Plan 37.dwg", "");
+  t.Write('D', "proj2026/readme.txt", "");
+  t.Write('D', "Sheets/Floor Plan (copy 1068).dwg", "");
+  t.Write('D', "Sheets/Floor Plan (copy 1247).dwg", "");
+  t.Write('D', "Sheets/Sub folder/Floor Plan (copy 1247).dwg", "");
   std::string deep;
   for (int level = 0; level < 8; ++level) {
     deep += (deep.empty() ? "" : "/") + std::string("Level ") + std::to_string(level) + " of the project folders";
@@ -233,7 +233,7 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
   }
   // What the walk must have seen for that to hold.
   ChangeDirectory("D:\\");
-  // Alone in its folder, "Floor Plan 37.dwg" has its first alias.
+  // Alone in its folder, "Floor Plan (copy 1247).dwg" has its first alias.
   EXPECT_EQ(ServicesWalk(t, "FLOO~*.DWG"), (Texts{"\\SHEETS"}));
   EXPECT_EQ(ServicesWalk(t, "FLOOR~*.DWG"), (Texts{"\\SHEETS", "\\SHEETS\\" + platform::AliasOf("Sub folder")}));
   const Texts drawings = ServicesWalk(t, "*.dwg");
@@ -244,15 +244,17 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
       << ::testing::PrintToString(drawings);
 }
 
-// Of "Floor Plan 2.dwg" and "Floor Plan 37.dwg", which share FLOOR~JE.DWG,
-// the older keeps it: in OLD37 the file made first is "Floor Plan 37.dwg", so
-// "Floor Plan 2.dwg" shows as its second form FLOO~0LU.DWG there; in OLD2 it
-// is the other way round and "Floor Plan 37.dwg" shows as FLOO~NA2.DWG.
+// Of "Floor Plan (copy 1068).dwg" and "Floor Plan (copy 1247).dwg", which
+// share FLOOR~01.DWG, the older keeps it: in OLD37 the file made first is
+// copy 1247, so copy 1068 shows as its second form FLOO~4IT.DWG there; in OLD2
+// it is the other way round and copy 1247 shows as FLOO~SMX.DWG.
 TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
   TestDrives t;
-  const bool births = WriteInBirthOrder({t.Host('D', "OLD37/Floor Plan 37.dwg"), t.Host('D', "OLD37/Floor Plan 2.dwg")});
-  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan 2.dwg"), t.Host('D', "OLD2/Floor Plan 37.dwg")}));
-  for (const char* pattern : {"FLOO~0LU.DWG", "FLOO~NA2.DWG", "FLOOR~JE.DWG"}) {
+  const bool births = WriteInBirthOrder(
+      {t.Host('D', "OLD37/Floor Plan (copy 1247).dwg"), t.Host('D', "OLD37/Floor Plan (copy 1068).dwg")});
+  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan (copy 1068).dwg"),
+                                       t.Host('D', "OLD2/Floor Plan (copy 1247).dwg")}));
+  for (const char* pattern : {"FLOO~4IT.DWG", "FLOO~SMX.DWG", "FLOOR~01.DWG"}) {
     const Texts expected = ServicesWalk(t, pattern);
     for (int threads : {1, 4}) {
       t.drives.ChangeDirectory("D:\\");
@@ -261,15 +263,15 @@ TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
     }
   }
   if (births) {
-    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{"\\OLD37"});
-    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), Texts{"\\OLD2"});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~4IT.DWG"), Texts{"\\OLD37"});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~SMX.DWG"), Texts{"\\OLD2"});
   } else {
     std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
                  "the collisions, and that is what is checked\n";
-    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{});
-    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+    EXPECT_EQ(ServicesWalk(t, "FLOO~4IT.DWG"), Texts{});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~SMX.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
   }
-  EXPECT_EQ(ServicesWalk(t, "FLOOR~JE.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+  EXPECT_EQ(ServicesWalk(t, "FLOOR~01.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
 }
 
 }  // namespace

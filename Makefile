@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all packages configure run check bench fuzz clean
+.PHONY: all packages configure run check bench tsan fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,6 +30,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
+# The tests of the code that runs threads (the drive walker, the interrupt
+# catcher) under ThreadSanitizer, in a build of its own without the other
+# sanitizers; a report fails them.
+tsan: packages
+	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMLIN_SANITIZE=OFF -DTAMLIN_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target tsan_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bin/tsan_tests
+
 # The fuzz targets under fuzz/, built with clang's libFuzzer, each run for
 # FUZZ_SECONDS from its seed corpus; findings land in $(FUZZ_BUILD)/findings/.
 fuzz:
@@ -39,4 +47,4 @@ fuzz:
 	@sh tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-bench $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-bench build-tsan $(FUZZ_BUILD)

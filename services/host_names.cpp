@@ -34,25 +34,42 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   return parts;
 }
 
+// The host's names and the DOS names of the parts of an existing DOS path
+// below its drive; false when it leads to nothing.
+bool PartsOf(std::string_view dosPath, std::vector<std::string>& hostParts, std::vector<std::string>& dosParts) {
+  auto* drives = Machine().host.drives;
+  if (!drives) return false;
+  const auto resolved = drives->Resolve(dosPath);
+  if (!resolved || !resolved->exists) return false;
+  const std::string root = drives->HostRoot(resolved->drive);
+  const std::string host = resolved->HostPath();
+  if (host.compare(0, root.size(), root) != 0) return false;
+  const std::string dos = resolved->DosPath();
+  hostParts.clear();
+  dosParts.clear();
+  for (const auto part : Split(std::string_view(host).substr(root.size()), '/')) hostParts.emplace_back(part);
+  for (const auto part : Split(std::string_view(dos).substr(dos.find('\\') + 1), '\\')) dosParts.emplace_back(part);
+  return hostParts.size() == dosParts.size();
+}
+
 }  // namespace
 
 std::string LongPathOf(std::string_view dosPath) {
-  auto* drives = Machine().host.drives;
-  if (!drives) return {};
-  const auto resolved = drives->Resolve(dosPath);
-  if (!resolved || !resolved->exists) return {};
-  const std::string root = drives->HostRoot(resolved->drive);
-  const std::string host = resolved->HostPath();
-  if (host.compare(0, root.size(), root) != 0) return {};
-  const auto hostParts = Split(std::string_view(host).substr(root.size()), '/');
-  const std::string dos = resolved->DosPath();
-  const auto dosParts = Split(std::string_view(dos).substr(dos.find('\\') + 1), '\\');
-  bool aliased = hostParts.size() != dosParts.size();
+  std::vector<std::string> hostParts, dosParts;
+  if (!PartsOf(dosPath, hostParts, dosParts)) return {};
+  bool aliased = false;
   for (std::size_t i = 0; !aliased && i < hostParts.size(); ++i) aliased = !SameButCase(hostParts[i], dosParts[i]);
   if (!aliased) return {};
   std::string joined;
-  for (const auto part : hostParts) joined.append(joined.empty() ? "" : "\\").append(part);
+  for (const auto& part : hostParts) joined.append(joined.empty() ? "" : "\\").append(part);
   return platform::Cp437FromUtf8(joined);
+}
+
+std::string LongNameOf(std::string_view dosPath) {
+  std::vector<std::string> hostParts, dosParts;
+  if (!PartsOf(dosPath, hostParts, dosParts) || hostParts.empty() || SameButCase(hostParts.back(), dosParts.back()))
+    return {};
+  return platform::Cp437FromUtf8(hostParts.back());
 }
 
 std::string HostPathOf(std::string_view dosPath) {

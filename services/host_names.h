@@ -13,6 +13,12 @@
 // none does or the path leads to nothing.
 std::string LongPathOf(std::string_view dosPath);
 
+// The host's own name of the file or directory a DOS path names, in code
+// page 437 ("Sheet 001.dwg" for D:\PROJ2026\SHEET001.DWG), when it shows
+// under an alias; an empty text when it does not or the path leads to
+// nothing.
+std::string LongNameOf(std::string_view dosPath);
+
 // The host path of a DOS path's file or directory as host text (UTF-8); an
 // empty text when it leads to nothing.
 std::string HostPathOf(std::string_view dosPath);

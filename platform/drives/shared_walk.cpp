@@ -23,8 +23,14 @@ constexpr int kMostThreads = 16;
 // own: a copy of the process's, holding references to what was open then
 // (closed for good only once the helper has gone too, at the walk's end).
 // Where the host refuses, the helper shares the table and the governor sees
-// the cost.
-void TakeOwnDescriptorTable() { unshare(CLONE_FILES); }
+// the cost. ThreadSanitizer follows descriptors by their numbers across the
+// whole process, so under it, where the same number would name another file
+// in each thread's table, the helpers share the table.
+void TakeOwnDescriptorTable() {
+#if !defined(__SANITIZE_THREAD__)
+  unshare(CLONE_FILES);
+#endif
+}
 
 // The processors this process may run on: its affinity, and the quota of its
 // control group where one is set.

@@ -58,7 +58,14 @@ class DescriptorBatch {
  private:
   std::vector<int> held_;
   std::size_t closeAt_;
-  bool closeRange_ = true;  // the kernel has close_range
+  // The kernel has close_range. ThreadSanitizer follows only the closes it
+  // intercepts, and close_range is a bare system call: under it, a number
+  // closed unseen and used again by another thread would look like a race.
+#if defined(__SANITIZE_THREAD__)
+  bool closeRange_ = false;
+#else
+  bool closeRange_ = true;
+#endif
 };
 
 // A pipe whose two ends close on exec, and with nonBlocking never block;

@@ -1,14 +1,15 @@
 // Times the start-up scan's walk over a tree of 111,111 directories (fan-out
-// 10, depth 5, two files per leaf, a drawing in about one leaf in 50) against
+// 10, depth 5, two files per leaf, a drawing in about one leaf in 50) and over
+// one of 555,556 (five such trees under one folder) against
 // `find TREE -type f -iname '*.dwg'`, bfs and fd where they are installed, all
 // in the same run, rounds interleaved, medians of wall and processor time.
-// Goals: the drive walker on one thread at most 0.45 of find; on its threads
-// faster than every other walker in the run while using no more processor
-// time than find.
+// Goals on each tree: the drive walker on one thread at most 0.45 of find's
+// wall time; with the threads it chooses at most 0.15 of find's wall time and
+// no more processor time than find.
 //
-//   scan_bench               generates the tree in a temporary folder
+//   scan_bench               generates both trees in a temporary folder
 //   scan_bench --tree DIR    walks a tree made before (DIR is left as it is)
-//   scan_bench --rounds N    rounds after the warm-up (default 7)
+//   scan_bench --rounds N    rounds after the warm-up (default 7; 5 on the larger tree)
 //   scan_bench --tree DIR --walk N   only the drive walker on N threads, once
 //                            (for profiling)
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,11 +117,116 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The contenders on one tree, round after round; false on a wrong result.
+bool Measure(const std::string& tree, const TreeCounts& counts, int rounds) {
+  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts.directories, counts.files, counts.drawings);
+  std::fflush(stdout);
+  platform::DriveMap drives;
+  drives.MapDrive('D', tree);
+  drives.SetCurrentDrive('D');
+  const int most = platform::WalkThreads();
+  std::size_t found = 0, foundAlone = 0, foundThreads = 0;
+  std::vector<int> taken;
+
+  std::vector<Contender> contenders;
+  auto add = [&contenders](std::string name, std::function<Sample()> run) {
+    contenders.push_back(Contender{std::move(name), std::move(run), {}, {}});
+  };
+  const auto find = platform::FindHostProgram("find");
+  if (!find) {
+    std::printf("find is not installed\n");
+    return false;
+  }
+  add("find", [&] { return RunProgram({*find, tree, "-type", "f", "-iname", "*.dwg"}); });
+  if (const auto bfs = platform::FindHostProgram("bfs"))
+    add("bfs", [&tree, bfs = *bfs] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
+  else
+    std::printf("bfs is not installed (make bench installs it when run as root)\n");
+  auto fd = platform::FindHostProgram("fdfind");
+  if (!fd) fd = platform::FindHostProgram("fd");
+  if (fd)
+    add("fd (" + std::to_string(std::thread::hardware_concurrency()) + " threads)",
+        [&] { return RunProgram({*fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
+  add("walk through the services", [&] {
+    return RunHere([&] {
+      platform::DriveMap fresh;  // nothing kept from the round before
+      fresh.MapDrive('D', tree);
+      fresh.SetCurrentDrive('D');
+      AttachPlatform(platform::Platform{nullptr, nullptr, &fresh, nullptr});
+      int count = 0;
+      std::vector<std::string> directories;
+      WalkDirectory("D:", "*.dwg", count, directories, true);
+      found = directories.size();
+      AttachPlatform(platform::Platform{});
+    });
+  });
+  add("drive walker, 1 thread", [&] {
+    return RunHere([&] { foundAlone = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", 1, {}).size(); });
+  });
+  add("drive walker, up to " + std::to_string(most) + " threads", [&] {
+    return RunHere([&] {
+      platform::WalkOptions options;
+      options.threads = most;
+      int threads = 0;
+      options.threadsTaken = &threads;
+      foundThreads = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", options).size();
+      taken.push_back(threads);
+    });
+  });
+
+  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the cache
+    for (auto& c : contenders) {
+      const Sample s = c.run();
+      if (round == 0) continue;
+      c.wall.push_back(s.wall);
+      c.cpu.push_back(s.cpu);
+    }
+  }
+  if (found == 0 || foundAlone != found || foundThreads != found) {
+    std::printf("wrong result: the services walk found %zu directories, the drive walker %zu and %zu\n", found,
+                foundAlone, foundThreads);
+    return false;
+  }
+  std::printf("directories holding drawings: %zu; medians of %d rounds\n", found, rounds);
+  const double findWall = Median(contenders[0].wall), findCpu = Median(contenders[0].cpu);
+  for (const auto& c : contenders) {
+    const double wall = Median(c.wall), cpu = Median(c.cpu);
+    std::printf("  %-30s %7.3f s  cpu %7.3f s   ratio to find %.2f  cpu ratio %.2f\n", c.name.c_str(), wall, cpu,
+                wall / findWall, cpu / findCpu);
+  }
+  std::sort(taken.begin(), taken.end());
+  std::printf("  the walker took %d to %d threads (of at most %d)\n", taken.front(), taken.back(), most);
+  const auto& alone = contenders[contenders.size() - 2];
+  const auto& many = contenders.back();
+  const double aloneRatio = Median(alone.wall) / findWall;
+  std::printf("one thread: %.2f of find (goal at most 0.45): %s\n", aloneRatio, aloneRatio <= 0.45 ? "met" : "missed");
+  const double manyRatio = Median(many.wall) / findWall, manyCpu = Median(many.cpu) / findCpu;
+  std::printf("its threads: %.2f of find's wall time (goal at most 0.15), cpu %.2f of find's (goal at most 1): %s\n",
+              manyRatio, manyCpu, manyRatio <= 0.15 && manyCpu <= 1.0 ? "met" : "missed");
+  std::fflush(stdout);
+  return true;
+}
+
+// A tree of about copies times 111,111 directories under root, made afresh.
+std::optional<TreeCounts> MakeTree(const fs::path& root, int copies) {
+  if (copies == 1) return GenerateTree(root, 10, 5, 2, 50);
+  if (!fs::create_directories(root)) return std::nullopt;
+  TreeCounts counts{1, 0, 0};
+  for (int i = 0; i < copies; ++i) {
+    const auto made = GenerateTree(root / ("t" + std::to_string(i)), 10, 5, 2, 50);
+    if (!made) return std::nullopt;
+    counts.directories += made->directories;
+    counts.files += made->files;
+    counts.drawings += made->drawings;
+  }
+  return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string tree;
-  int rounds = 7;
+  int rounds = 0;
   int walkOnly = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--tree") && i + 1 < argc) {
@@ -138,117 +245,37 @@ int main(int argc, char** argv) {
     drives.MapDrive('D', tree);
     drives.SetCurrentDrive('D');
     std::size_t found = 0;
-    const Sample s = RunHere(
-        [&] { found = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", walkOnly, [](long) {}).size(); });
-    std::printf("%zu directories with drawings: %.3f s, cpu %.3f s\n", found, s.wall, s.cpu);
+    int taken = 0;
+    const Sample s = RunHere([&] {
+      platform::WalkOptions options;
+      options.threads = walkOnly;
+      options.threadsTaken = &taken;
+      found = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", options).size();
+    });
+    std::printf("%zu directories with drawings: %.3f s, cpu %.3f s, %d threads\n", found, s.wall, s.cpu, taken);
     return 0;
   }
-  fs::path work;
-  TreeCounts counts;
-  if (tree.empty()) {
-    work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    tree = (work / "tree").string();
-    std::printf("generating the tree (10 5 2 50) ...\n");
+  if (!tree.empty()) return Measure(tree, Count(tree), rounds > 0 ? rounds : 7) ? 0 : 1;
+  const fs::path work = fs::temp_directory_path() / ("tamlin-scan-bench-" + std::to_string(getpid()));
+  bool right = true;
+  for (const auto& [copies, defaultRounds] : {std::pair{1, 7}, std::pair{5, 5}}) {
+    const fs::path root = work / ("tree" + std::to_string(copies));
+    std::printf("generating the tree (%d x 10 5 2 50) ...\n", copies);
     std::fflush(stdout);
-    const auto made = GenerateTree(tree, 10, 5, 2, 50);
+    const auto made = MakeTree(root, copies);
     if (!made) {
-      std::printf("the tree could not be made in %s\n", tree.c_str());
-      return 1;
+      std::printf("the tree could not be made in %s\n", root.c_str());
+      right = false;
+      break;
     }
-    counts = *made;
     // The walk through the services keeps listings only of directories that
     // have stood still a moment, as a user's have.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-  } else {
-    counts = Count(tree);
-  }
-  std::printf("tree: %ld directories, %ld files, %ld drawings\n", counts.directories, counts.files, counts.drawings);
-
-  platform::DriveMap drives;
-  drives.MapDrive('D', tree);
-  drives.SetCurrentDrive('D');
-  const int threads = platform::WalkThreads();
-  std::size_t found = 0, foundAlone = 0, foundThreads = 0;
-  const auto none = [](long) {};
-
-  std::vector<Contender> contenders;
-  auto add = [&contenders](std::string name, std::function<Sample()> run) {
-    contenders.push_back(Contender{std::move(name), std::move(run), {}, {}});
-  };
-  const auto find = platform::FindHostProgram("find");
-  if (!find) {
-    std::printf("find is not installed\n");
-    return 1;
-  }
-  add("find", [&] { return RunProgram({*find, tree, "-type", "f", "-iname", "*.dwg"}); });
-  if (const auto bfs = platform::FindHostProgram("bfs"))
-    add("bfs", [&tree, bfs = *bfs] { return RunProgram({bfs, tree, "-type", "f", "-iname", "*.dwg"}); });
-  else
-    std::printf("bfs is not installed (make bench installs it when run as root)\n");
-  auto fd = platform::FindHostProgram("fdfind");
-  if (!fd) fd = platform::FindHostProgram("fd");
-  if (fd)
-    add("fd (" + std::to_string(std::thread::hardware_concurrency()) + " threads)",
-        [&] { return RunProgram({*fd, "-HI", "-t", "f", "-e", "dwg", ".", tree}); });
-  add("walk through the services", [&] {
-                          return RunHere([&] {
-                            platform::DriveMap fresh;  // nothing kept from the round before
-                            fresh.MapDrive('D', tree);
-                            fresh.SetCurrentDrive('D');
-                            AttachPlatform(platform::Platform{nullptr, nullptr, &fresh, nullptr});
-                            int count = 0;
-                            std::vector<std::string> directories;
-                            WalkDirectory("D:", "*.dwg", count, directories, true);
-                            found = directories.size();
-                            AttachPlatform(platform::Platform{});
-                          });
-                        });
-  add("drive walker, 1 thread", [&] {
-                          return RunHere([&] {
-                            foundAlone = platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", 1, none).size();
-                          });
-                        });
-  add("drive walker, " + std::to_string(threads) + " threads", [&] {
-                          return RunHere([&] {
-                            foundThreads =
-                                platform::FindDirectoriesWithFiles(drives, 'D', "*.dwg", threads, none).size();
-                          });
-                        });
-
-  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the cache
-    for (auto& c : contenders) {
-      const Sample s = c.run();
-      if (round == 0) continue;
-      c.wall.push_back(s.wall);
-      c.cpu.push_back(s.cpu);
-    }
-  }
-  if (found == 0 || foundAlone != found || foundThreads != found) {
-    std::printf("wrong result: the services walk found %zu directories, the drive walker %zu and %zu\n", found,
-                foundAlone, foundThreads);
-    return 1;
-  }
-  std::printf("directories holding drawings: %zu; medians of %d rounds\n", found, rounds);
-  const double findWall = Median(contenders[0].wall), findCpu = Median(contenders[0].cpu);
-  double bestPeer = 1e9;
-  for (const auto& c : contenders) {
-    const double wall = Median(c.wall), cpu = Median(c.cpu);
-    std::printf("  %-30s %7.3f s  cpu %7.3f s   ratio to find %.2f  cpu ratio %.2f\n", c.name.c_str(), wall, cpu,
-                wall / findWall, cpu / findCpu);
-    if (c.name.rfind("drive walker", 0) != 0) bestPeer = std::min(bestPeer, wall);
-  }
-  const auto& alone = contenders[contenders.size() - 2];
-  const auto& many = contenders.back();
-  const double aloneRatio = Median(alone.wall) / findWall;
-  std::printf("one thread: %.2f of find (goal at most 0.45): %s\n", aloneRatio, aloneRatio <= 0.45 ? "met" : "missed");
-  const bool fastest = Median(many.wall) < bestPeer, frugal = Median(many.cpu) <= findCpu;
-  std::printf("%d threads: %.2f of find, %s every other walker, cpu %.2f of find's: %s\n", threads,
-              Median(many.wall) / findWall, fastest ? "faster than" : "not faster than", Median(many.cpu) / findCpu,
-              fastest && frugal ? "met" : "missed");
-  if (!work.empty()) {
+    right = Measure(root.string(), *made, rounds > 0 ? rounds : defaultRounds) && right;
     std::error_code ignored;
-    fs::remove_all(work, ignored);
+    fs::remove_all(root, ignored);
   }
-  return 0;
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  return right ? 0 : 1;
 }

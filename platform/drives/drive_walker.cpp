@@ -461,6 +461,7 @@ std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char l
     crew.Join();
     caller.Finish();
   }
+  if (options.threadsTaken) *options.threadsTaken = crew.Threads();
   if (walk.failure) std::rethrow_exception(walk.failure);
   (*walk.progress)(walk.searched.load());
   if (options.passedOver) options.passedOver->Merge(walk.passedOver);

@@ -41,6 +41,8 @@ struct WalkOptions {
   std::function<void(long)> progress;
   // Receives what the walk passed over, when given.
   PassedOver* passedOver = nullptr;
+  // Receives how many threads the walk took, when given.
+  int* threadsTaken = nullptr;
   // Called on the walking thread with each directory's host path before it is
   // read, when given: for tests that make a walk fail at a place of their
   // choosing.

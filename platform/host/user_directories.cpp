@@ -38,7 +38,8 @@ std::string StateDirectory() { return UserDirectory(Getenv("XDG_STATE_HOME"), Ge
 
 std::string StateDirectoryHelp() {
   return "  XDG_STATE_HOME                    each batch run leaves a report in $XDG_STATE_HOME/tamlin\n"
-         "                                    (default ~/.local/state/tamlin); the last 50 are kept\n";
+         "                                    (default ~/.local/state/tamlin); the last 50 are kept;\n"
+         "                                    Tamlin's start-up scan leaves scan.txt there\n";
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "batch/batch_names.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
 #include "services/files.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr std::string_view kTitle = "B A T C H   P R I N T   F R O M   L I S T";
-constexpr int kTitleAttribute = 30;   // yellow on blue
-constexpr int kScreenAttribute = 31;  // bright white on blue
 constexpr int kMessageRow = 10;
 
 // Shows the message until a key is pressed (the key stays for the menu), then
@@ -27,9 +26,9 @@ void ShowMessageAndLeave(std::string_view message, const ColourSet& colours) {
   MsgBox(message, StringLength(message), colours);
   WaitForKeyPress();
   MsgBox("", StringLength(message), colours);
-  ShowHelpLine(2);
-  ShowKeyLine(2);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
 }
 
 // The files one batch print made, so that a failure can take them away again.
@@ -76,17 +75,17 @@ std::string BatchFileText(const DrawingList& list, const BatchPrintState& state,
     AddLine(text, "Tamsel");
     AddLine(text, "DEL File.dat");
   }
-  AddLine(text, "ACAD Reconfig TaUser");
-  AddLine(text, "DEL " + state.filePrefix + "*.scr");
+  AddLine(text, "ACAD Reconfig " + std::string(kUserScriptName));
+  AddLine(text, "DEL " + std::string(kScriptPrefix) + "*.scr");
   AddLine(text, state.startDrive + ":");
   AddLine(text, "CD " + state.programDrive + ":" + state.programDriveStartDirectory);
-  AddLine(text, "DEL " + state.programDrive + ":" + state.programDirectory + "\\" + state.batchFileName);
+  AddLine(text, "DEL " + state.programDrive + ":" + state.programDirectory + "\\" + std::string(kBatchFileName));
   return text;
 }
 
 void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state) {
-  ShowHelpLine(6);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(2, 20);
   PrintAtCursor(kTitle, kTitleAttribute);
 
@@ -99,20 +98,22 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     return;
   }
 
-  ShowHelpLine(5);
+  ShowHelpLine(HelpLine::Blank);
   PlotConfiguration& configuration = CurrentConfiguration();
   const PlotConfiguration before = configuration;
   WrittenFiles written;
+  const std::string batchFileName(kBatchFileName);
   try {
-    DosFile batch = OpenFile(state.batchFileName, FileMode::Output);
-    if (!batch.IsOpen()) throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
-    written.names.push_back(state.batchFileName);
+    DosFile batch = OpenFile(batchFileName, FileMode::Output);
+    if (!batch.IsOpen()) throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
+    written.names.push_back(batchFileName);
+    // Each pair loads its configuration into the current one, which is left
+    // as the last one loaded.
     const std::string text = BatchFileText(list, state, [&](int counter, const std::string& name) {
-      configuration.name() = name;
       ConfigurationScripts scripts;
-      scripts.reconfiguration = WriteReconfigurationScript(counter);
+      scripts.reconfiguration = WriteReconfigurationScript(counter, name, configuration);
       written.names.push_back(scripts.reconfiguration + ".scr");
-      scripts.plot = WritePlotScript(counter);
+      scripts.plot = WritePlotScript(counter, configuration);
       written.names.push_back(scripts.plot + ".scr");
       scripts.widthSwitch = configuration.widthSwitch();
       scripts.densitySwitch = configuration.densitySwitch();
@@ -120,20 +121,19 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
     });
     const bool complete = batch.Write(text);
     if (!batch.Close() || !complete) {
-      throw ScriptFileError("BATCH file " + state.batchFileName + " cannot be written");
+      throw ScriptFileError("BATCH file " + batchFileName + " cannot be written");
     }
   } catch (const ScriptFileError& failure) {
     written.RemoveAll();
     configuration = before;
     // The help line was blanked for the writing; a box that waits says how to go on.
-    ShowHelpLine(6);
+    ShowHelpLine(HelpLine::Continue);
     ShowMessageAndLeave(failure.what(), colours);
     return;
   }
 
   SetColour(state.startForeground, state.startBackground);
   ClearScreen();
-  const std::string_view name = state.batchFileName;
-  StuffKeyboard(std::string(LeftPart(name, StringLength(name) - 4)) + KeyTextOf(kKeyEnter));
+  StuffKeyboard(std::string(LeftPart(kBatchFileName, StringLength(kBatchFileName) - 4)) + KeyTextOf(kKeyEnter));
   EndProgram(0);
 }

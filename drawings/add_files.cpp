@@ -33,18 +33,9 @@ constexpr int kFileBottom = 20;
 // Around a pane, frame and shadow included.
 constexpr int kPaneAreaBottom = 21;
 constexpr int kPaneAreaExtra = 5;
-constexpr int kPaneAreaAttribute = 25;  // bright blue on blue
 
-constexpr int kScreenAttribute = 31;  // bright white on blue
-constexpr int kTitleAttribute = 30;
 constexpr int kTotalRow = 25;
-constexpr int kTotalAttribute = 116;
 constexpr int kMessageRow = 10;
-constexpr int kHelpNavigate = 2;
-constexpr int kHelpContinue = 6;
-constexpr int kKeyLineBlank = 1;
-constexpr int kKeyLineHelp = 2;
-constexpr int kKeyLineEmpty = 3;
 
 const std::string kRootItem = "..";
 constexpr char kBar = '\xB3';
@@ -132,7 +123,7 @@ class Browser {
           drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\");
       for (int k = 1; k <= count; ++k)
         AppendDrawing(program_.drawings, directory, fileNames_[picked[k] - 1], CurrentConfiguration().fileName());
-      ShowTotalFiles(program_.drawings, kTotalRow, kTotalAttribute);
+      ShowTotalFiles(program_.drawings, kTotalRow, kRedOnWhite);
     }
     return CodeOf(key);
   }
@@ -239,11 +230,11 @@ class Browser {
   void SetPaneColours(Pane pane) {
     const bool active = pane == panes.activePane;
     if (program_.colourDisplay) {
-      colours_.frameColour = 49;
-      colours_.textColour = 48;
-      colours_.highlightColour = active ? 31 : pane == kFiles ? 48 : 52;
+      colours_.frameColour = kBlueOnCyan;
+      colours_.textColour = kBlackOnCyan;
+      colours_.highlightColour = active ? kBrightWhiteOnBlue : pane == kFiles ? kBlackOnCyan : kRedOnCyan;
     } else {
-      colours_.highlightColour = active ? 15 : 112;
+      colours_.highlightColour = active ? kBrightWhiteOnBlack : kBlackOnWhite;
     }
   }
 
@@ -260,7 +251,7 @@ class Browser {
   void ClearPane(Pane pane) {
     const int left = pane == kDirectories ? directoryLeft_ : kFileLeft;
     const int width = pane == kDirectories ? directoryWidth_ : kFileWidth;
-    ClearScreenArea(kPaneTop, left, kPaneAreaBottom, left + width + kPaneAreaExtra, kPaneAreaAttribute);
+    ClearScreenArea(kPaneTop, left, kPaneAreaBottom, left + width + kPaneAreaExtra, kBrightBlueOnBlue);
   }
 
   // The directories of the current drive without the drive, the root as "..".
@@ -311,8 +302,8 @@ class Browser {
 void ShowMessage(const std::string& text, const ColourSet& colours) {
   SetCursorPosition(kMessageRow, 1);
   MsgBox(text, StringLength(text), colours);
-  ShowHelpLine(kHelpContinue);
-  ShowKeyLine(kKeyLineEmpty);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   WaitForKeyPress();
   MsgBox("", 0, colours);
 }
@@ -322,10 +313,10 @@ void ShowMessage(const std::string& text, const ColourSet& colours) {
 AddFilesPanes& AddFilesPaneState() { return panes; }
 
 void AddFilesToList(ColourSet& colours, ProgramState& program) {
-  ShowHelpLine(kHelpNavigate);
-  ShowKeyLine(kKeyLineBlank);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
-  ShowTotalFiles(program.drawings, kTotalRow, kTotalAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Blank);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
+  ShowTotalFiles(program.drawings, kTotalRow, kRedOnWhite);
   PrintAt("A D D   F I L E S   T O   L I S T", 2, 24, kTitleAttribute);
   if (program.drawingDirectories.empty()) {
     ShowMessage(" NO *.dwg FILES were found", colours);
@@ -336,13 +327,13 @@ void AddFilesToList(ColourSet& colours, ProgramState& program) {
     Browser(colours, program).Run();
   }
   if (program.colourDisplay) {
-    colours.frameColour = 49;
-    colours.textColour = 48;
-    colours.highlightColour = 31;
+    colours.frameColour = kBlueOnCyan;
+    colours.textColour = kBlackOnCyan;
+    colours.highlightColour = kBrightWhiteOnBlue;
   } else {
-    colours.highlightColour = 15;
+    colours.highlightColour = kBrightWhiteOnBlack;
   }
-  ShowHelpLine(kHelpNavigate);
-  ShowKeyLine(kKeyLineHelp);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
 }

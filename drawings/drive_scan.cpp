@@ -26,7 +26,6 @@ constexpr int kProgressRow = 25;
 // About a second before the count shows, then a few updates a second.
 constexpr std::int32_t kProgressDelayTicks = 18;
 constexpr std::int32_t kProgressIntervalTicks = 4;
-constexpr int kKeepAttribute = 255;
 
 // The count of searched directories on row 25, shown only once the scan has
 // taken a while, and the row put back when the scan ends.

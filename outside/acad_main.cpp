@@ -15,6 +15,8 @@
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
 #include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -188,33 +190,37 @@ int Plot(const std::string& drawing, const std::string& scriptName) {
   return 0;
 }
 
-void Usage() {
-  std::cout << "acad: a stand-in for AutoCAD that the batch files of Tamlin can run.\n"
-               "\n"
-               "  acad Reconfig NAME     check the answers of NAME.scr (working directory) and keep\n"
-               "                         the plotter settings it configures; the user script (the\n"
-               "                         single answer 0) puts the default configuration back\n"
-               "  acad DRAWING SCRIPT    check the plot script SCRIPT.scr and write the plot file\n"
-               "                         DRAWING.prp beside DRAWING.dwg (DOS paths)\n"
-               "\n"
-               "It plots nothing: the plot file is a short text record of the drawing, the area,\n"
-               "the window, the scale and the configured paper width and density. It exits with\n"
-               "status 2 and a message when a script or a drawing is not what the batch needs.\n"
-               "\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: acad Reconfig NAME\n"
+         "       acad DRAWING SCRIPT\n"
+         "       acad --help | --version\n"
+         "\n"
+         "A stand-in for AutoCAD that the batch files of Tamlin can run.\n"
+         "\n" +
+         platform::HelpEntry("Reconfig NAME", "check the answers of NAME.scr (working directory) and keep the "
+                                              "plotter settings it configures; the user script (the single "
+                                              "answer 0) puts the default configuration back") +
+         platform::HelpEntry("DRAWING SCRIPT", "check the plot script SCRIPT.scr and write the plot file "
+                                               "DRAWING.prp beside DRAWING.dwg (DOS paths)") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
+         "\n"
+         "It plots nothing: the plot file is a short text record of the drawing, the\n"
+         "area, the window, the scale and the configured paper width and density. It\n"
+         "exits with status 2 and a message when a script or a drawing is not what the\n"
+         "batch needs.\n"
+         "\n" +
+         platform::SettingsHelp();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::TakeCommonOptions(argc, argv, {.program = "acad", .help = Help})) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Usage();
-    return 0;
-  }
   if (args.size() != 2) {
-    Usage();
+    std::cerr << "acad: takes two arguments, Reconfig NAME or DRAWING SCRIPT (acad --help says more)\n";
     return 2;
   }
   if (platform::RefuseUnusableSetting()) return 2;

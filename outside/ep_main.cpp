@@ -9,6 +9,8 @@
 #include "platform/drives/drive_map.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "prompt/dos_view.h"
 
@@ -19,18 +21,25 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-void Usage() {
-  std::cout << "ep: a stand-in for the EP printer driver that the batch files of Tamlin can run.\n"
-               "\n"
-               "  ep -fFILE -p [-w] -dN   print the plot file FILE (a DOS path) on LPT1:\n"
-               "                          -w for 14-inch paper (8.5-inch without it),\n"
-               "                          -d1 to -d6 for the printer density\n"
-               "\n"
-               "It sends a header line naming the file, the paper and the density, then the\n"
-               "plot file's bytes unchanged. It exits with status 2 and a message when a switch\n"
-               "is missing or wrong, the file is not there, or the printer cannot take it.\n"
-               "\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: ep -fFILE -p [-w] -dN\n"
+         "       ep --help | --version\n"
+         "\n"
+         "A stand-in for the EP printer driver that the batch files of Tamlin can run.\n"
+         "\n" +
+         platform::HelpEntry("-fFILE", "the plot file FILE (a DOS path), printed on LPT1") +
+         platform::HelpEntry("-p", "print it") +
+         platform::HelpEntry("-w", "14-inch paper (8.5-inch without it)") +
+         platform::HelpEntry("-d1 .. -d6", "the printer density") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
+         "\n"
+         "It sends a header line naming the file, the paper and the density, then the\n"
+         "plot file's bytes unchanged. It exits with status 2 and a message when a\n"
+         "switch is missing or wrong, the file is not there, or the printer cannot take\n"
+         "it.\n"
+         "\n" +
+         platform::SettingsHelp();
 }
 
 std::string Lower(std::string text) {
@@ -41,12 +50,10 @@ std::string Lower(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::CommonOptions common{.program = "ep", .help = Help, .singleDashSwitches = true};
+  if (const auto status = platform::TakeCommonOptions(argc, argv, common)) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Usage();
-    return 0;
-  }
   // The batch file's line "EP -fFILE -p WIDTH DENSITY" arrives split on blanks,
   // so an 8.5-inch paper's blank width switch is simply absent.
   std::string file;

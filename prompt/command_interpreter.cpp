@@ -5,7 +5,6 @@
 #include <csignal>
 #include <optional>
 
-#include "platform/host/cp437.h"
 #include "platform/drives/dos_names.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/host_file.h"
@@ -23,8 +22,6 @@ using platform::WriteAll;
 
 namespace {
 
-constexpr int kTabStop = 8;
-
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
   const std::size_t dot = pattern.find('.');
@@ -40,27 +37,6 @@ bool AllWildcards(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::string ScreenText(std::string_view dosText) {
-  std::string text;
-  text.reserve(dosText.size());
-  int column = 0;
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(dosText[i]);
-    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    if (byte == '\n') {
-      text += '\n';
-      column = 0;
-    } else if (byte == '\t') {
-      do text += ' ';
-      while (++column % kTabStop != 0);
-    } else {
-      text += platform::Cp437ToUtf8(byte);
-      ++column;
-    }
-  }
-  return text;
-}
 
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
     : drives_(drives), options_(std::move(options)) {

@@ -15,6 +15,7 @@
 #include "platform/host/clock.h"
 #include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
+#include "prompt/screen_text.h"
 
 namespace platform {
 class DriveMap;
@@ -109,13 +110,6 @@ class CommandInterpreter {
   // The first failed write into the command's redirection (errno), or 0.
   int writeError_ = 0;
 };
-
-// DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF
-// becomes the host's line end, a tab moves to the next multiple of eight
-// columns, and every other byte is its code page 437 character in UTF-8, so
-// control codes a batch line holds show as DOS showed them (ESC as a left
-// arrow) and never reach the terminal as commands.
-std::string ScreenText(std::string_view dosText);
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character
 // are left out, a backspace takes back the character before it, and what

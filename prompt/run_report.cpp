@@ -9,7 +9,7 @@
 #include <regex>
 #include <utility>
 
-#include "prompt/command_interpreter.h"
+#include "prompt/screen_text.h"
 
 namespace prompt {
 

@@ -17,6 +17,8 @@
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/batch_reader.h"
@@ -26,29 +28,34 @@
 
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "tamcmd: the DOS command interpreter of Tamlin's batch files.\n"
+std::string Help() {
+  return "Usage: tamcmd [FILE.BAT]\n"
+         "       tamcmd --host-path DOSPATH\n"
+         "       tamcmd --help | --version\n"
          "\n"
-         "  tamcmd FILE.BAT   run the batch file FILE.BAT (a DOS path; .BAT is added\n"
-         "                    when the name has no extension)\n"
-         "  tamcmd            read command lines from standard input; EXIT or the end\n"
-         "                    of the input ends\n"
-         "  tamcmd --host-path DOSPATH\n"
-         "                    print the host path DOSPATH names (an alias such as\n"
-         "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
-         "                    directory, or where a new file goes; exit status 2 and a\n"
-         "                    message when it names nothing. For wrapper scripts\n"
-         "                    around real plotter programs.\n"
+         "The DOS command interpreter of Tamlin's batch files.\n"
+         "\n" +
+         platform::HelpEntry("FILE.BAT", "run the batch file FILE.BAT (a DOS path; .BAT is added when the name "
+                                         "has no extension)") +
+         platform::HelpEntry("(none)", "read command lines from the terminal or standard input; EXIT or the end "
+                                       "of the input ends") +
+         platform::HelpEntry("--host-path DOSPATH",
+                             "print the host path DOSPATH names (an alias such as C:\\PROJE~6H\\A-101~ZA.DWG "
+                             "included): an existing file or directory, or where a new file goes; exit status "
+                             "2 and a message when it names nothing. For wrapper scripts around real plotter "
+                             "programs.") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
          "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
          "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
-         "ends tamcmd with 129 or 143. Every batch run ends with a summary (the program lines that\n"
-         "failed, where the printer output went) and leaves a report of each program\n"
-         "line in $XDG_STATE_HOME/tamlin.\n"
-         "\n"
-      << platform::SettingsHelp();
+         "ends tamcmd with 129 or 143; a missing batch file with 1. Every batch run\n"
+         "ends with a summary (the program lines that failed, where the printer output\n"
+         "went) and leaves a report of each program line in $XDG_STATE_HOME/tamlin.\n"
+         "\n" +
+         platform::SettingsHelp();
 }
 
 int RunBatch(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, std::string file) {
@@ -96,17 +103,14 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKe
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::CommonOptions common{.program = "tamcmd", .help = Help, .own = {{"--host-path", true}}};
+  if (const auto status = platform::TakeCommonOptions(argc, argv, common)) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
-  if (first == "--help" || first == "-h") {
-    Usage(std::cout);
-    return 0;
-  }
   if (platform::RefuseUnusableSetting()) return 2;
   if (first == "--host-path") {
     if (argc != 3) {
-      std::cerr << "tamcmd: --host-path takes one DOS path\n\n";
-      Usage(std::cerr);
+      std::cerr << "tamcmd: --host-path takes one DOS path (tamcmd --help says more)\n";
       return 2;
     }
     auto drives = platform::DriveMap::FromEnvironment();
@@ -122,8 +126,7 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
     for (int i = 1; i < argc; ++i) std::cerr << ' ' << argv[i];
-    std::cerr << "\n\n";
-    Usage(std::cerr);
+    std::cerr << " (tamcmd --help says more)\n";
     return 2;
   }
   auto drives = platform::DriveMap::FromEnvironment();

@@ -15,6 +15,8 @@
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
@@ -27,23 +29,26 @@
 
 namespace {
 
-void PrintUsage() {
-  std::cout << "Usage: tamlin [/B]\n"
-               "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings from\n"
-               "the directories found on drives C: to G:, and print them all in one batch.\n"
-               "/B: monochrome colours.\n\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: tamlin [/B]\n"
+         "       tamlin --help | --version\n"
+         "\n"
+         "Batch plotting of AutoCAD drawings: keep plot configurations, pick drawings\n"
+         "from the directories found on drives C: to G:, and print them all in one\n"
+         "batch. It runs on this terminal, which must be 80 x 25 or larger; the batch\n"
+         "runs when Tamlin ends (tamcmd(1)).\n"
+         "\n" +
+         platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::TakeCommonOptions(argc, argv, {.program = "tamlin", .help = Help})) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
-  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
-  if (!commandLine) {
-    PrintUsage();
-    return 0;
-  }
+  const std::string commandLine = CommandLineOf(argc, argv);
   if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMLIN.EXE");
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
   int status = 0;
   bool handOff = false;
   try {
-    status = Tamlin(*commandLine, program);
+    status = Tamlin(commandLine, program);
   } catch (const ProgramExit& exit) {
     status = exit.status;
     handOff = true;

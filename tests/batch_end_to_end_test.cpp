@@ -18,21 +18,13 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
 #include "ui/msgbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch, const char* densitySwitch) {
-  SetDefaultConfiguration();
-  PlotConfiguration& c = CurrentConfiguration();
-  c.plotWidth() = plotWidth;
-  c.widthSwitch() = widthSwitch;
-  c.densitySwitch() = densitySwitch;
-  ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
-}
 
 std::string PlotRecord(const std::string& drawing, const std::string& width) {
   return "AutoCAD stand-in plot record\r\n"
@@ -57,11 +49,7 @@ std::set<std::string> Tree(const fs::path& root) {
 // named; what the prompt showed.
 std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
+  const BatchPrintState state = ExampleState();
   bool ended = false;
   try {
     BatchPrint(colours, list, state);

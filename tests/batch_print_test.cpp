@@ -14,6 +14,7 @@
 #include "services/files.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
 #include "ui/msgbox.h"
 
@@ -23,15 +24,6 @@ std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
-}
-
-BatchPrintState ExampleState() {
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
-  return state;
 }
 
 // Stands in for the script files: records each call and hands back the names
@@ -150,24 +142,11 @@ class BatchPrintTest : public ::testing::Test {
     SaveConfiguration("NARROW", "7.99", " ", "-d2 ");
     SetDefaultConfiguration();
     CurrentConfiguration().name() = "";
-    state.startDrive = "C";
-    state.programDrive = "D";
-    state.programDirectory = "\\PLOT";
-    state.programDriveStartDirectory = "\\WORK";
+    state = ExampleState();
     state.startForeground = 7;
     state.startBackground = 0;
   }
   ~BatchPrintTest() override { MsgBox("", 0, colours); }
-
-  static void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch,
-                                const char* densitySwitch) {
-    SetDefaultConfiguration();
-    PlotConfiguration& c = CurrentConfiguration();
-    c.plotWidth() = plotWidth;
-    c.widthSwitch() = widthSwitch;
-    c.densitySwitch() = densitySwitch;
-    ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
-  }
 
   void ExampleList() {
     AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");

@@ -13,6 +13,7 @@
 #include "platform/host/file_descriptor.h"
 #include "services/disk.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -121,23 +122,14 @@ TEST(PrinterPort, AFifoWithoutAReaderIsNotReadyAndNeverWaits) {
 // only while C: is the default; the printer makes it itself when missing.
 TEST(PrinterPort, TheDefaultFileMakesItsDirectory) {
   TestDrives t;
-  const char* old = getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  const char* oldPrinter = getenv("TAMLIN_LPT1");
-  const std::string savedPrinter = oldPrinter ? oldPrinter : "";
-  setenv("XDG_DATA_HOME", (t.Root() / "data").c_str(), 1);
-  unsetenv("TAMLIN_LPT1");
+  Environment environment;
+  environment.Set("XDG_DATA_HOME", (t.Root() / "data").string());
+  environment.Unset("TAMLIN_LPT1");
   PrinterPort port = PrinterPort::FromEnvironment();
   EXPECT_TRUE(PrinterStatusReady(port.Status()));
   EXPECT_TRUE(port.Write("stamp"));
   EXPECT_TRUE(port.Close());
   EXPECT_EQ(TestDrives::ReadHost(t.Root() / "data/tamlin/LPT1.PRN"), "stamp");
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
-  if (oldPrinter) setenv("TAMLIN_LPT1", savedPrinter.c_str(), 1);
 }
 
 // It is started as every host program is: with the usual signal handling,
@@ -217,15 +209,13 @@ TEST(PrinterPort, PrinterReadyOverEachKindOfPort) {
 }
 
 TEST(PrinterPort, SettingsComeFromTheEnvironment) {
-  const char* old = getenv("TAMLIN_LPT1");
-  const std::string saved = old ? old : "";
-  setenv("TAMLIN_LPT1", "|lp -d office -o raw", 1);
+  Environment environment;
+  environment.Set("TAMLIN_LPT1", "|lp -d office -o raw");
   auto port = PrinterPort::FromEnvironment();
   EXPECT_EQ(port.kind(), PrinterPort::Kind::Command);
   EXPECT_EQ(port.Environment(), std::vector<std::string>{"TAMLIN_LPT1=|lp -d office -o raw"});
-  unsetenv("TAMLIN_LPT1");
+  environment.Unset("TAMLIN_LPT1");
   EXPECT_EQ(PrinterPort::FromEnvironment().Setting(), platform::DataDirectory() + "/LPT1.PRN");
-  if (old) setenv("TAMLIN_LPT1", saved.c_str(), 1);
 }
 
 TEST(PrinterPort, ARelativeFileReachesTheProgramsOfABatchAsTheSameFile) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/host/file_descriptor.h"
+#include "tests/environment.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_folder.h"
 
@@ -130,14 +131,15 @@ TEST_F(ProgramRunnerTest, ArgumentsGoUnchangedWithoutAShell) {
 TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
   const platform::FileDescriptor out(::open((dir / "env.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   ASSERT_TRUE(out.IsOpen());
-  ::setenv("TAMLIN_CURRENT_DRIVE", "Q", 1);
+  Environment environment;
+  environment.Set("TAMLIN_CURRENT_DRIVE", "Q");
   std::string whyNot;
   platform::ProgramRun run;
   run.program = "/usr/bin/env";
   run.environment = platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"});
   run.outputFd = out.Get();
   auto status = RunProgram(run, whyNot);
-  ::unsetenv("TAMLIN_CURRENT_DRIVE");
+  environment.Unset("TAMLIN_CURRENT_DRIVE");
   ASSERT_EQ(status, 0) << whyNot;
   const std::string env = Read(dir / "env.txt");
   EXPECT_NE(env.find("TAMLIN_CURRENT_DRIVE=D\n"), std::string::npos);
@@ -211,9 +213,8 @@ TEST_F(ProgramRunnerTest, AStartedProgramRunsWhileWeFeedItAndIsWaitedForByItsOwn
 TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
   Install(dir / "bin", "lp");
   Install(dir / "bin", "notexec", "/bin/true", false);
-  const char* path = std::getenv("PATH");
-  const std::string saved = path ? path : "";
-  ::setenv("PATH", ("/nowhere:" + (dir / "bin").string()).c_str(), 1);
+  Environment environment;
+  environment.Set("PATH", "/nowhere:" + (dir / "bin").string());
   EXPECT_EQ(platform::FindHostProgram("lp"), (dir / "bin" / "lp").string());
   EXPECT_EQ(platform::FindHostProgram("LP"), std::nullopt) << "host names keep their case";
   EXPECT_EQ(platform::FindHostProgram("notexec"), std::nullopt);
@@ -221,7 +222,6 @@ TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
   EXPECT_EQ(platform::FindHostProgram("/bin/sh"), "/bin/sh");
   EXPECT_EQ(platform::FindHostProgram((dir / "bin" / "notexec").string()), std::nullopt);
   EXPECT_EQ(platform::FindHostProgram(""), std::nullopt);
-  ::setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
@@ -239,13 +239,22 @@ TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
 }
 
 TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {
-  ::setenv("TAMLIN_PATH", "/a::/b/c:", 1);
+  Environment environment;
+  environment.Set("TAMLIN_PATH", "/a::/b/c:");
   EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{"/a", "/b/c"}));
-  ::unsetenv("TAMLIN_PATH");
+  environment.Unset("TAMLIN_PATH");
   const auto path = platform::ProgramSearchPath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), platform::ExecutableDirectory());
   EXPECT_GT(path.size(), 1u);
+}
+
+// The programs' data lies in share/tamlin beside their bin directory, in the
+// build tree as where they are installed.
+TEST(InstalledData, IsFoundFromTheProgramsDirectory) {
+  EXPECT_EQ(platform::InstalledDataDirectory(), std::string(TAMLIN_BUILD_DIR) + "/share/tamlin");
+  EXPECT_EQ(platform::ExecutableDirectory(), TAMLIN_BIN_DIR);
+  EXPECT_TRUE(fs::is_directory(platform::InstalledDataDirectory()));
 }
 
 }  // namespace

@@ -105,13 +105,11 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
 TEST_F(Tamcmd, Help) {
   const auto help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("tamcmd FILE.BAT"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tamcmd [FILE.BAT]"), std::string::npos);
   EXPECT_NE(help.out.find("TAMLIN_PATH"), std::string::npos);
   const auto wrong = Run({"a", "b", "c"});
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.err.rfind("tamcmd: one batch file at most, and 3 arguments were given: a b c\n\ntamcmd: the DOS", 0),
-            0u)
-      << wrong.err;
+  EXPECT_EQ(wrong.err, "tamcmd: one batch file at most, and 3 arguments were given: a b c (tamcmd --help says more)\n");
 }
 
 // The answer to DEL's question is the whole line: nothing of it runs after.

@@ -44,16 +44,21 @@ class TamlinTmux : public ::testing::Test {
   // The shell line the pane runs: a mark on the shell's screen, Tamlin from
   // D:\ on the demo drives, and a mark once the shell has it back. before:
   // words in front of Tamlin's environment (a limit of its resources);
-  // lpt1: the printer.
-  std::string Command(const std::string& before = "", const std::string& lpt1 = "") const {
+  // lpt1: the printer; installed: the directory of installed programs to run
+  // Tamlin from, with the default search path.
+  std::string Command(const std::string& before = "", const std::string& lpt1 = "",
+                      const std::string& installed = "") const {
     std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && " + before + " env";
     for (char letter = 'A'; letter <= 'Z'; ++letter)
       if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
+    if (!installed.empty()) command += " -u TAMLIN_PATH";
     command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
                " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) + " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) +
+               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) +
+               (installed.empty() ? " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) : std::string(" PATH=/usr/bin:/bin")) +
                " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
-               ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
+               ShellQuote(installed.empty() ? BuiltProgram("tamlin") : installed + "/tamlin") +
+               "; echo SHELL-BACK $?; exec sleep 120";
     return command;
   }
   fs::path Lpt1() const { return root / "LPT1.PRN"; }
@@ -163,6 +168,52 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   // The scripts, the user script among them, the batch file and File.dat are gone.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+}
+
+// make install: the programs, their data directory and the manual pages go
+// under DESTDIR and the prefix; Tamlin started from there runs its batch with
+// the programs beside it, found by the default search path; make uninstall
+// takes away exactly what the install put there, the directories it made
+// included.
+TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path dest = root / "dest";
+  const fs::path record = root / "installed.txt";
+  const std::string tools = std::string(TAMLIN_SOURCE_DIR) + "/tools/";
+  ASSERT_EQ(std::system(("DESTDIR=" + ShellQuote(dest.string()) + " sh " + ShellQuote(tools + "install.sh") + " " +
+                         ShellQuote(TAMLIN_BUILD_DIR) + " /usr " + ShellQuote(record.string()) + " >/dev/null")
+                            .c_str()),
+            0);
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dest))
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), dest).string());
+  for (const char* program : {"tamlin", "tamsel", "tamcmd", "acad", "ep"}) {
+    EXPECT_EQ(files.count(std::string("usr/bin/") + program), 1u) << program;
+    EXPECT_EQ(files.count(std::string("usr/share/man/man1/") + program + ".1"), 1u) << program;
+  }
+  EXPECT_TRUE(fs::is_directory(dest / "usr" / "share" / "tamlin"));
+  const std::string recorded = ReadHostFile(record);
+  for (const std::string& file : files) EXPECT_TRUE(Has(recorded, (dest / file).string() + "\n")) << file;
+
+  TmuxSession tmux(Command("", "", (dest / "usr" / "bin").string()), "installed");
+  SelectWideAndMarkTheFloorPlans(tmux);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
+  const std::string history = tmux.History();
+  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.", "ACAD: plotted D:\\PLANS\\FLOOR2.dwg"})
+    EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
+  const std::string printed = ReadHostFile(Lpt1());
+  EXPECT_TRUE(Has(printed, "EP plot file D:\\PLANS\\FLOOR1.prp")) << printed;
+  EXPECT_TRUE(Has(printed, "file data : D:\\PLANS\\FLOOR2   DWG")) << printed;
+
+  ASSERT_EQ(std::system(("cmake -DRECORD=" + ShellQuote(record.string()) + " -P " +
+                         ShellQuote(tools + "uninstall.cmake") + " >/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_FALSE(fs::exists(dest)) << "the install made it";
+  EXPECT_FALSE(fs::exists(record));
 }
 
 // A file-size limit in the user's shell is a full disk to Tamlin: the run's

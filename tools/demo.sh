@@ -56,7 +56,9 @@ case "${1:-}" in
     cd "$demo/D"
     status=0
     "$build/bin/tamlin" || status=$?
-    echo "Demo drives: C: is $demo/C, D: is $demo/D; LPT1 (the printer output) is $demo/LPT1.PRN"
+    # One thing a line, so that none wraps on the 80 columns Tamlin needs.
+    printf 'The demo drives:\n  C: is %s\n  D: is %s\n  LPT1 (the printer output) is %s\n' \
+      "$demo/C" "$demo/D" "$demo/LPT1.PRN"
     exit "$status"
     ;;
   *)

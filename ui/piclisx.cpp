@@ -12,7 +12,6 @@ namespace {
 constexpr char kMark = '\xFB';
 constexpr char kBar = '\xB3';
 constexpr int kBottomLimit = 20;
-constexpr int kBlankKeyLine = 1;  // blanks up to the clock, which goes on running
 static_assert(kPickListRight[1] == kScanRight && kPickListLeft[1] == kScanLeft);
 
 bool EndsInThreeBlanks(const std::string& item) {
@@ -63,7 +62,7 @@ void PickList(int row, int column, std::string& key, std::vector<std::string>& i
     if (highlighted) highlighted(choice);
     if (key.size() == 2) key = "0" + key.substr(1);
     if (KeyCodeOf(key) == kKeyEnter) {
-      ShowKeyLine(kBlankKeyLine);
+      ShowKeyLine(KeyLine::Blank);
       if (choice >= 1 && choice <= last) {
         std::string& item = list[choice];
         if (!Marked(item)) {

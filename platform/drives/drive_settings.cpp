@@ -8,6 +8,7 @@
 
 #include "platform/drives/drive_map.h"
 #include "platform/host/user_directories.h"
+#include "platform/host/help_text.h"
 
 namespace platform {
 
@@ -31,13 +32,13 @@ void MakeHostDirectories(const std::string& path) {
 }  // namespace
 
 std::string DriveSettingsHelp() {
-  return "  TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z  host directory of each DOS drive, an existing one; empty:\n"
-         "                                    no such drive (default C: $XDG_DATA_HOME/tamlin, or\n"
-         "                                    ~/.local/share/tamlin, made when missing; D: $HOME)\n"
-         "  TAMLIN_PROGRAM_DIR                the program's own DOS directory, e.g. C:\\TAMLIN: a mapped\n"
-         "                                    drive, a backslash, DOS names of up to 8 characters and a\n"
-         "                                    3-character extension, 64 characters in all; Tamlin makes\n"
-         "                                    it when missing (default C:\\, the root of C:)\n";
+  return HelpEntry("TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z",
+                   "host directory of each DOS drive, an existing one; empty: no such drive (default C: "
+                   "$XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin, made when missing; D: $HOME)") +
+         HelpEntry("TAMLIN_PROGRAM_DIR",
+                   "the program's own DOS directory, e.g. C:\\TAMLIN: a mapped drive, a backslash, DOS names "
+                   "of up to 8 characters and a 3-character extension, 64 characters in all; Tamlin makes it "
+                   "when missing (default C:\\, the root of C:)");
 }
 
 namespace {
@@ -87,9 +88,9 @@ std::string DriveSettings::Problem() const {
 }
 
 std::string ChildStateHelp() {
-  return "  TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS\n"
-         "                                    set for the programs a batch runs: the current drive and\n"
-         "                                    each drive's current directory (C:\\TAMLIN;D:\\WORK)\n";
+  return HelpEntry("TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS",
+                   "set for the programs a batch runs: the current drive and each drive's current directory "
+                   "(C:\\TAMLIN;D:\\WORK)");
 }
 
 DriveSettings DriveSettings::FromEnvironment() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/host/user_directories.h"
+#include "platform/host/help_text.h"
 
 namespace platform {
 
@@ -71,45 +72,13 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 
 }  // namespace
 
-PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
-  std::string_view text = setting_;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (!text.empty() && text.front() == '|') {
-    kind_ = Kind::Command;
-    words_ = SplitOnBlanks(text.substr(1));
-    return;
-  }
-  // Made absolute once: the programs a batch starts work in other
-  // directories, and what is told to the user is the file really written.
-  std::error_code error;
-  const auto absolute = std::filesystem::absolute(std::string(text), error);
-  path_ = error ? std::string(text) : absolute.string();
-  struct stat st {};
-  // Under /dev a path is a device even while it is missing (a printer not
-  // plugged in), so that no file is ever made there.
-  const bool underDev = path_.rfind("/dev/", 0) == 0;
-  kind_ = (underDev || (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) ? Kind::Device : Kind::File;
-}
-
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
 
 std::string PrinterPort::SettingHelp() {
-  return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to (in an existing directory), or\n"
-         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
-         "                                    the data directory)\n";
-}
-
-std::string PrinterPort::SettingProblem(std::string_view value) {
-  const PrinterPort port{std::string(value)};
-  if (port.kind_ == Kind::Command) return port.words_.empty() ? "no command after |" : "";
-  if (port.kind_ == Kind::Device) return {};
-  struct stat st {};
-  if (::stat(port.path_.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? port.path_ + " is a directory" : "";
-  const std::filesystem::path parent = std::filesystem::path(port.path_).parent_path();
-  if (!parent.empty() && (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-    return parent.string() + " is not a directory";
-  return {};
+  return HelpEntry("TAMLIN_LPT1",
+                   "the printer: a device such as /dev/usb/lp0, a file the output is appended to (in an "
+                   "existing directory), or |command args (no shell) (default the file LPT1.PRN in the data "
+                   "directory)");
 }
 
 PrinterPort PrinterPort::FromEnvironment() {
@@ -123,29 +92,30 @@ PrinterPort PrinterPort::FromEnvironment() {
 }
 
 std::string PrinterPort::Destination() const {
-  switch (kind_) {
+  switch (setting_.kind) {
     case Kind::File:
-      return "the file " + path_;
+      return "the file " + setting_.path;
     case Kind::Device:
-      return "the device " + setting_;
+      return "the device " + setting_.text;
     case Kind::Command:
-      return "the command " + setting_.substr(1);
+      return "the command " + setting_.text.substr(1);
   }
-  return setting_;
+  return setting_.text;
 }
 
 std::vector<std::string> PrinterPort::Environment() const {
-  return {"TAMLIN_LPT1=" + (kind_ == Kind::Command ? setting_ : path_)};
+  return {"TAMLIN_LPT1=" + (setting_.kind == Kind::Command ? setting_.text : setting_.path)};
 }
 
 int PrinterPort::Status() {
-  switch (kind_) {
+  switch (setting_.kind) {
     case Kind::Command:
-      return FindHostProgram(words_.empty() ? std::string() : words_[0]) ? kPrinterSelected | kPrinterNotBusy
-                                                                         : kPrinterIoError | kPrinterTimeOut;
+      return FindHostProgram(setting_.words.empty() ? std::string() : setting_.words[0])
+                 ? kPrinterSelected | kPrinterNotBusy
+                 : kPrinterIoError | kPrinterTimeOut;
     case Kind::File: {
       if (output_.IsOpen()) return failed_ ? kPrinterIoError : kPrinterSelected | kPrinterNotBusy;
-      const FileDescriptor file = OpenFileForAppending(path_, makeDirectory_);
+      const FileDescriptor file = OpenFileForAppending(setting_.path, makeDirectory_);
       if (!file.IsOpen()) return kPrinterIoError | kPrinterTimeOut;
       struct stat st {};
       // A FIFO that opened has a reader.
@@ -156,7 +126,8 @@ int PrinterPort::Status() {
     }
     case Kind::Device: {
       FileDescriptor probe;
-      if (!output_.IsOpen()) probe = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      if (!output_.IsOpen())
+    probe = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       const int fd = output_.IsOpen() ? output_.Get() : probe.Get();
       if (fd < 0) return kPrinterIoError | kPrinterTimeOut;
       int lines = 0;
@@ -169,9 +140,10 @@ int PrinterPort::Status() {
 
 int PrinterPort::ProbeCharacter(std::uint8_t character) {
   const int status = Status();
-  if (kind_ != Kind::Device || !PrinterStatusReady(status)) return status;
+  if (setting_.kind != Kind::Device || !PrinterStatusReady(status)) return status;
   FileDescriptor probe;
-  if (!output_.IsOpen()) probe = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!output_.IsOpen())
+    probe = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   const int fd = output_.IsOpen() ? output_.Get() : probe.Get();
   if (fd < 0) return kPrinterIoError | kPrinterTimeOut;
   const char byte = static_cast<char>(character);
@@ -184,23 +156,23 @@ int PrinterPort::ProbeCharacter(std::uint8_t character) {
 bool PrinterPort::OpenOutput() {
   if (output_.IsOpen()) return true;
   failed_ = false;
-  switch (kind_) {
+  switch (setting_.kind) {
     case Kind::File:
-      output_ = OpenFileForAppending(path_, makeDirectory_);
+      output_ = OpenFileForAppending(setting_.path, makeDirectory_);
       return output_.IsOpen();
     case Kind::Device:
-      output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      output_ = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       return output_.IsOpen();
     case Kind::Command: {
-      if (words_.empty()) return false;
-      const auto program = FindHostProgram(words_[0]);
+      if (setting_.words.empty()) return false;
+      const auto program = FindHostProgram(setting_.words[0]);
       if (!program) return false;
       FileDescriptor input;
       FileDescriptor feed;
       if (!MakePipe(input, feed)) return false;
       ProgramRun run;
       run.program = *program;
-      run.arguments.assign(words_.begin() + 1, words_.end());
+      run.arguments.assign(setting_.words.begin() + 1, setting_.words.end());
       run.environment = EnvironmentWith({});
       run.inputFd = input.Get();
       std::string whyNot;

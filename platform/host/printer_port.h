@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/file_descriptor.h"
+#include "platform/host/printer_setting.h"
 #include "platform/host/program_runner.h"
 
 namespace platform {
@@ -35,11 +36,11 @@ int PrinterStatusFromLines(int lines);
 
 class PrinterPort {
  public:
-  enum class Kind { Device, File, Command };
+  using Kind = PrinterSetting::Kind;
 
   // setting: a host path (a character device, or a file to append to), or
   // "|" followed by a command and its arguments, split on blanks.
-  explicit PrinterPort(std::string setting);
+  explicit PrinterPort(std::string setting) : setting_(PrinterSetting::Parse(std::move(setting))) {}
   // Ends the output as Close() does.
   ~PrinterPort() { Close(); }
   // A port given a new value ends its own output first: the old command's
@@ -55,10 +56,12 @@ class PrinterPort {
   static std::string SettingHelp();
   // Why a TAMLIN_LPT1 value cannot be used (no command after "|", a
   // directory, a file in a directory that is not there); empty when it can.
-  static std::string SettingProblem(std::string_view value);
+  static std::string SettingProblem(std::string_view value) {
+    return PrinterSetting::Parse(std::string(value)).Problem();
+  }
 
-  Kind kind() const { return kind_; }
-  const std::string& Setting() const { return setting_; }
+  Kind kind() const { return setting_.kind; }
+  const std::string& Setting() const { return setting_.text; }
   // Where the output goes, for telling the user: "the file /home/u/LPT1.PRN",
   // "the device /dev/usb/lp0", "the command lp -d QUEUE -o raw".
   std::string Destination() const;
@@ -93,10 +96,7 @@ class PrinterPort {
  private:
   bool OpenOutput();
 
-  std::string setting_;
-  Kind kind_ = Kind::File;
-  std::string path_;                // device or file
-  std::vector<std::string> words_;  // the command's program and arguments
+  PrinterSetting setting_;
   FileDescriptor output_;           // the device, the file or the command's input
   ChildProcess command_;
   bool failed_ = false;

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "platform/host/dos_letters.h"
+#include "platform/host/help_text.h"
+#include "tamlin_version.h"
 
 extern char** environ;
 
@@ -87,10 +89,14 @@ std::string ExecutableDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string InstalledDataDirectory() {
+  return (std::filesystem::path(ExecutableDirectory()) / kTamlinDataFromPrograms).lexically_normal().string();
+}
+
 std::string ProgramSearchPathHelp() {
-  return "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
-         "                                    names, separated by ':', each one existing (default the\n"
-         "                                    directory of these programs, then PATH)\n";
+  return HelpEntry("TAMLIN_PATH",
+                   "host directories searched for the programs a batch line names, separated by ':', each "
+                   "one existing (default the directory of these programs, then PATH)");
 }
 
 std::string ProgramSearchPathProblem(std::string_view value) {

@@ -19,6 +19,10 @@ bool ValidProgramName(std::string_view name);
 
 // The directory of the running executable.
 std::string ExecutableDirectory();
+// The programs' own read-only data (share/tamlin beside their bin directory),
+// found from the running executable, in the build tree as where the programs
+// were installed: "/usr/bin/acad" finds "/usr/share/tamlin".
+std::string InstalledDataDirectory();
 
 // The directories searched for programs: TAMLIN_PATH (":"-separated) when set,
 // else the directory of the running executable followed by the host PATH.

@@ -1,0 +1,30 @@
+// A value of the printer setting (TAMLIN_LPT1) read once: what kind of
+// printer it names and where its bytes go. The printer port prints through
+// it, and the settings check asks it whether it can be used, without a port.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct PrinterSetting {
+  enum class Kind { Device, File, Command };
+
+  // text: a host path (a character device, or a file to append to), or "|"
+  // followed by a command and its arguments, split on blanks. A path is made
+  // absolute; one under /dev is a device even while it is missing.
+  static PrinterSetting Parse(std::string text);
+
+  // Why it cannot be used (no command after "|", a directory, a file in a
+  // directory that is not there); empty when it can.
+  std::string Problem() const;
+
+  std::string text;                // as given
+  Kind kind = Kind::File;
+  std::string path;                // device or file
+  std::vector<std::string> words;  // the command's program and arguments
+};
+
+}  // namespace platform

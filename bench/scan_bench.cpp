@@ -161,8 +161,10 @@ int WalkOnly(const std::string& tree, int threads) {
 std::optional<TreeCounts> MakeTree(const fs::path& root, int copies) {
   std::printf("generating the tree (%d x 10 5 2 50) ...\n", copies);
   std::fflush(stdout);
+  std::error_code error;
+  fs::create_directories(root.parent_path(), error);
   if (copies == 1) return GenerateTree(root, 10, 5, 2, 50);
-  if (!fs::create_directories(root)) return std::nullopt;
+  if (!fs::create_directory(root, error)) return std::nullopt;
   TreeCounts counts{1, 0, 0};
   for (int i = 0; i < copies; ++i) {
     const auto made = GenerateTree(root / ("t" + std::to_string(i)), 10, 5, 2, 50);

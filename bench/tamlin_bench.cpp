@@ -52,7 +52,8 @@ int main() {
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
   const fs::path program = bin / "tamlin";
   const fs::path demo = fs::temp_directory_path() / ("tamlin-bench-demo-" + std::to_string(getpid()));
-  const std::string layout = "sh '" + std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh' layout '" + demo.string() + "'";
+  const std::string layout = "sh '" + std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh' layout '" + demo.string() + "' '" +
+                             bin.string() + "'";
   if (std::system(layout.c_str()) != 0) return 1;
 
   PtyChild pty = StartTamlin(program, demo);

@@ -210,6 +210,29 @@ TEST_F(ProgramRunnerTest, AStartedProgramRunsWhileWeFeedItAndIsWaitedForByItsOwn
   EXPECT_FALSE(whyNot.empty());
 }
 
+
+// A wait with a limit: a program that ends in time gives its status; one that
+// would run on is killed at the limit and waited for, so none is left.
+TEST_F(ProgramRunnerTest, AWaitWithALimitKillsWhatRunsPastIt) {
+  std::string whyNot;
+  bool timedOut = true;
+  auto quick = platform::StartProgram(Bare("/bin/sh", {"-c", "exit 3"}), whyNot);
+  ASSERT_TRUE(quick) << whyNot;
+  EXPECT_EQ(quick->WaitAtMost(std::chrono::seconds(20), timedOut, whyNot), 3) << whyNot;
+  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(quick->Running());
+
+  auto slow = platform::StartProgram(Bare("/bin/sleep", {"30"}), whyNot);
+  ASSERT_TRUE(slow) << whyNot;
+  const auto start = std::chrono::steady_clock::now();
+  int signal = 0;
+  EXPECT_EQ(slow->WaitAtMost(std::chrono::milliseconds(200), timedOut, whyNot, &signal), 128 + SIGKILL) << whyNot;
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(signal, SIGKILL);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child left unwaited";
+}
 TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
   Install(dir / "bin", "lp");
   Install(dir / "bin", "notexec", "/bin/true", false);

@@ -4,12 +4,15 @@
 // changed, saved and selected again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "prompt/run_report.h"
+#include "tests/dxf_samples.h"
+#include "tests/plot_raster.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
 
@@ -36,7 +39,7 @@ class TamlinTmux : public ::testing::Test {
   TamlinTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_tmux_" + std::to_string(::getpid()))) {
     fs::remove_all(root);
     const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string());
+                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
     EXPECT_EQ(std::system(layout.c_str()), 0);
   }
   ~TamlinTmux() override { fs::remove_all(root); }
@@ -45,9 +48,10 @@ class TamlinTmux : public ::testing::Test {
   // D:\ on the demo drives, and a mark once the shell has it back. before:
   // words in front of Tamlin's environment (a limit of its resources);
   // lpt1: the printer; installed: the directory of installed programs to run
-  // Tamlin from, with the default search path.
+  // Tamlin from, with the default search path; else path: where the batch
+  // finds its programs.
   std::string Command(const std::string& before = "", const std::string& lpt1 = "",
-                      const std::string& installed = "") const {
+                      const std::string& installed = "", const std::string& path = TAMLIN_BIN_DIR) const {
     std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && " + before + " env";
     for (char letter = 'A'; letter <= 'Z'; ++letter)
       if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
@@ -55,7 +59,7 @@ class TamlinTmux : public ::testing::Test {
     command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
                " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
                " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) +
-               (installed.empty() ? " TAMLIN_PATH=" + ShellQuote(TAMLIN_BIN_DIR) : std::string(" PATH=/usr/bin:/bin")) +
+               (installed.empty() ? " TAMLIN_PATH=" + ShellQuote(path) : std::string(" PATH=/usr/bin:/bin")) +
                " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
                ShellQuote(installed.empty() ? BuiltProgram("tamlin") : installed + "/tamlin") +
                "; echo SHELL-BACK $?; exec sleep 120";
@@ -164,7 +168,10 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   EXPECT_LT(firstStamp, second) << printed;
   EXPECT_LT(second, secondStamp);
   EXPECT_NE(secondStamp, std::string::npos) << printed;
-  EXPECT_NE(printed.find("drawing: D:\\PLANS\\FLOOR2.dwg\r\n"), std::string::npos) << printed;
+  // EP's copy of each plot, a PDF, follows its header.
+  const std::string header = "EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n";
+  EXPECT_EQ(printed.compare(first + header.size(), 5, "%PDF-"), 0) << printed.substr(first, 200);
+  EXPECT_EQ(printed.compare(second + header.size(), 5, "%PDF-"), 0) << printed.substr(second, 200);
   // The scripts, the user script among them, the batch file and File.dat are gone.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{"NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
@@ -218,7 +225,8 @@ TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
 
 // A file-size limit in the user's shell is a full disk to Tamlin: the run's
 // report cannot be written whole, which the end of the batch says, and the
-// batch and Tamlin still end as they should.
+// batch and Tamlin still end as they should. The plots cannot be written
+// either: ACAD says so, EP finds no plot, and the summary counts both.
 TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   // Enough for the batch file, its scripts and File.dat, not for the report.
@@ -229,11 +237,130 @@ TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
-  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.",
+  for (const char* line : {"SHELL-BACK 0", "8 program lines ran, 4 failed:",
+                           "ACAD: D:\\PLANS\\FLOOR1.dwg: cannot write its copy for LibreCAD in ",
                            "The printer output (LPT1) went to the device /dev/null.",
                            "No report of this run could be written: "})
     EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
   EXPECT_TRUE(Has(history, "File too large")) << history;
+}
+
+// On the add-files screen, marks the file on row 7 of the file pane once the
+// keys have taken the highlight there.
+void MarkFile(TmuxSession& tmux, const std::string& keys, int row, const std::string& directory,
+              const std::string& file) {
+  std::size_t start = 0;
+  while (start < keys.size()) {
+    std::size_t end = keys.find(' ', start);
+    if (end == std::string::npos) end = keys.size();
+    tmux.Keys(keys.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_TRUE(UntilHighlighted(tmux, row, directory));
+  tmux.Keys("Right");
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, file));
+  ASSERT_TRUE(Press(tmux, "Enter", file + std::string(12 - file.size(), ' ') + kVertical + " " + kMark));
+  ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
+}
+
+// Two drawings under two configurations, printed in one batch: each plot is
+// made as its configuration says. An EP in front of the real one keeps a copy
+// of each plot file it is given, which is measured after the batch.
+TEST_F(TamlinTmux, TwoDrawingsUnderTwoConfigurationsPlotEachAsItsConfigurationSays) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path bin = root / "bin";
+  const fs::path kept = root / "kept";
+  fs::create_directories(bin);
+  fs::create_directories(kept);
+  WriteHostFile(bin / "ep", "#!/bin/sh\n"
+                            "for arg in \"$@\"; do case \"$arg\" in -f*) plot=${arg#-f} ;; esac; done\n"
+                            "host=$(" + ShellQuote(BuiltProgram("tamcmd")) + " --host-path \"$plot\") && cp \"$host\" " +
+                            ShellQuote(kept.string()) + "\n"
+                            "exec " + ShellQuote(BuiltProgram("ep")) + " \"$@\"\n");
+  fs::permissions(bin / "ep", fs::perms::owner_all);
+  TmuxSession tmux(Command("", "", "", bin.string() + ":" + TAMLIN_BIN_DIR), "two");
+  ASSERT_TRUE(PastTheTitle(tmux));
+  // WIDE for the bracket (D:\PARTS), NARROW for the first floor (D:\PLANS).
+  ASSERT_TRUE(Press(tmux, "Enter", "NARROW.CFG"));
+  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : WIDE.CFG"));
+  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
+  ASSERT_TRUE(Press(tmux, "Home Enter", "A D D   F I L E S   T O   L I S T"));
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  tmux.Keys("Right");
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, ".."));
+  MarkFile(tmux, "Down", 8, "PARTS", "BRACKET.DWG");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Left", "Select Configuration"));
+  ASSERT_TRUE(Press(tmux, "Home Enter", "NARROW.CFG"));
+  ASSERT_TRUE(Press(tmux, "Enter", "Configuration File : NARROW.CFG"));
+  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
+  // The screen comes back where it was left: in the file pane of PARTS.
+  ASSERT_TRUE(Press(tmux, "Home Enter", "Configuration = NARROW"));
+  ASSERT_TRUE(UntilHighlighted(tmux, 7, "BRACKET.DWG"));
+  tmux.Keys("Left");
+  ASSERT_TRUE(UntilHighlighted(tmux, 8, "PARTS"));
+  MarkFile(tmux, "Down Down", 10, "PLANS", "FLOOR1.DWG");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
+  const std::string history = tmux.History();
+  for (const char* line : {"C:\\TAMLIN>ACAD Reconfig TaB001", "ACAD: plotted D:\\PARTS\\BRACKET.dwg into D:\\PARTS\\BRACKET.prp",
+                           "C:\\TAMLIN>ACAD Reconfig TaB002", "ACAD: plotted D:\\PLANS\\FLOOR1.dwg into D:\\PLANS\\FLOOR1.prp",
+                           "9 program lines ran, none failed."})
+    EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
+  // Printed, then deleted by the batch.
+  const std::string printed = ReadHostFile(Lpt1());
+  EXPECT_TRUE(Has(printed, "EP plot file D:\\PARTS\\BRACKET.prp, 14-inch paper, density 2\r\n%PDF-"));
+  EXPECT_TRUE(Has(printed, "EP plot file D:\\PLANS\\FLOOR1.prp, 8.5-inch paper, density 4\r\n%PDF-"));
+  EXPECT_FALSE(fs::exists(root / "D" / "PARTS" / "BRACKET.prp"));
+  EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+
+  using plot_raster::Box;
+  const fs::path scratch = root / "raster";
+  // WIDE: the window 0.375 to 21.625 at 1:1 on a page of 21.25 by 13.59
+  // inches; the test drawing's square, circle and frame where they belong.
+  const auto wide = plot_raster::PdfInfo(kept / "BRACKET.prp", scratch);
+  ASSERT_TRUE(wide);
+  EXPECT_NEAR(wide->width, 21.25 * 72, 0.01);
+  EXPECT_NEAR(wide->height, 13.59 * 72, 0.01);
+  auto page = plot_raster::Rasterise(kept / "BRACKET.prp", 200, scratch);
+  ASSERT_TRUE(page);
+  // The pixels of a box of the drawing whose point origin lies at the page's
+  // lower-left corner, at scale, on a page height inches high.
+  struct Place {
+    double originX, originY, scale, height;
+    Box At(double x0, double y0, double x1, double y1) const {
+      return Box{static_cast<int>(std::lround((x0 - originX) * scale * 200)),
+                 static_cast<int>(std::lround((height - (y1 - originY) * scale) * 200)),
+                 static_cast<int>(std::lround((x1 - originX) * scale * 200)),
+                 static_cast<int>(std::lround((height - (y0 - originY) * scale) * 200))};
+    }
+  };
+  const Place window{0.375, 0, 1, 13.59};
+  for (const Box& expected : {window.At(2, 2, 3, 3), window.At(9, 6, 11, 8), window.At(0.5, 0.5, 21.5, 13.0)}) {
+    const Box ink = page->InkBox(expected.Grown(8));
+    EXPECT_LE(std::abs(ink.left - expected.left), 1) << ink << " for " << expected;
+    EXPECT_LE(std::abs(ink.right - expected.right), 1) << ink << " for " << expected;
+    EXPECT_LE(std::abs(ink.top - expected.top), 1) << ink << " for " << expected;
+    EXPECT_LE(std::abs(ink.bottom - expected.bottom), 1) << ink << " for " << expected;
+  }
+  EXPECT_EQ(page->InkOutside(window.At(0.5, 0.5, 21.5, 13.0).Grown(2)), 0);
+  // NARROW: the plan's extents (its frame, 20.25 by 12.59 inches) fitted to
+  // the 10.275 by 7.99 inches of narrow paper, by their length.
+  const auto narrow = plot_raster::PdfInfo(kept / "FLOOR1.prp", scratch);
+  ASSERT_TRUE(narrow);
+  EXPECT_NEAR(narrow->width, 10.275 * 72, 0.01);
+  EXPECT_NEAR(narrow->height, 7.99 * 72, 0.01);
+  page = plot_raster::Rasterise(kept / "FLOOR1.prp", 200, scratch);
+  ASSERT_TRUE(page);
+  const double scale = 10.275 / 20.25;
+  const Box frame = Place{0.5, 0.5, scale, 7.99}.At(0.5, 0.5, 20.75, 13.09);
+  const Box ink = page->InkBox(page->Page());
+  EXPECT_LE(ink.left, 1) << ink;
+  EXPECT_GE(ink.right, page->width - 2) << ink;
+  EXPECT_LE(std::abs(ink.top - frame.top), 1) << ink << " for " << frame;
+  EXPECT_GE(ink.bottom, page->height - 2) << ink;
 }
 
 TEST_F(TamlinTmux, ExitToDosGivesTheShellItsScreenBack) {

@@ -27,6 +27,17 @@ need=""
 for use in $uses; do
   need="$need $(awk -v use="$use" '!/^#/ { for (i = 2; i <= NF; i++) if ($i == use) print $1 }' "$list")"
 done
+# A Node.js from elsewhere (NodeSource's, with its own npm) does as well as
+# Debian's, and Debian's npm would not go with it.
+kept=""
+for p in $need; do
+  case "$p" in
+    nodejs) command -v node >/dev/null 2>&1 && continue ;;
+    npm) command -v npm >/dev/null 2>&1 && continue ;;
+  esac
+  kept="$kept $p"
+done
+need=$kept
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing="$missing $p"

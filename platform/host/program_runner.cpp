@@ -1,8 +1,10 @@
 #include "platform/host/program_runner.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <utility>
 
 #include "platform/host/dos_letters.h"
+#include "platform/host/file_descriptor.h"
 #include "platform/host/help_text.h"
 #include "tamlin_version.h"
 
@@ -227,6 +230,45 @@ std::optional<int> ChildProcess::Wait(std::string& whyNot, int* endedBySignal) {
     return 128 + WTERMSIG(status);
   }
   return status;
+}
+
+std::optional<int> ChildProcess::WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
+                                            int* endedBySignal, const std::function<bool()>& giveUp) {
+  timedOut = false;
+  if (!Running()) return Wait(whyNot, endedBySignal);
+  const FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (!process.IsOpen()) {
+    // Never an unbounded wait instead: the program is ended.
+    const std::string reason = std::string("cannot wait with a time limit: ") + std::strerror(errno);
+    ::kill(pid_, SIGKILL);
+    Wait(whyNot);
+    whyNot = reason;
+    return std::nullopt;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{process.Get(), POLLIN, 0};
+    const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)))
+                                   : 0;
+    if (n > 0) break;
+    if (n < 0 && errno == EINTR) {
+      if (!giveUp || !giveUp()) continue;
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (n < 0) {
+      const std::string reason = std::string("cannot wait with a time limit: ") + std::strerror(errno);
+      ::kill(pid_, SIGKILL);
+      Wait(whyNot);
+      whyNot = reason;
+      return std::nullopt;
+    }
+    timedOut = true;
+    ::kill(pid_, SIGKILL);
+    break;
+  }
+  return Wait(whyNot, endedBySignal);
 }
 
 std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot) {

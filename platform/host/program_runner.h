@@ -5,6 +5,8 @@
 // handling whatever ours is.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,13 @@ class ChildProcess {
   // waited for. endedBySignal, when given, receives the signal that ended it,
   // or 0.
   std::optional<int> Wait(std::string& whyNot, int* endedBySignal = nullptr);
+  // As Wait, for at most limit: a program still running then is killed
+  // (SIGKILL) and waited for, and timedOut is set. The wait sleeps in the
+  // kernel on the process's descriptor (Linux 5.3 and later). giveUp, when
+  // given, is asked each time a signal of ours wakes the wait; when it says
+  // yes the program is killed at once (timedOut stays false).
+  std::optional<int> WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
+                                int* endedBySignal = nullptr, const std::function<bool()>& giveUp = nullptr);
 
  private:
   friend std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);

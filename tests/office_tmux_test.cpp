@@ -55,7 +55,7 @@ class OfficeTmux : public ::testing::Test {
   OfficeTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_office_" + std::to_string(::getpid()))) {
     fs::remove_all(root);
     const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string());
+                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
     EXPECT_EQ(std::system(layout.c_str()), 0);
     office::MakeOfficeTree(root / "office");
     // Drawings on a drive nothing may be written to.

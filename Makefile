@@ -10,7 +10,7 @@ RELEASE_BUILD ?= build-release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all programs run check bench fuzz release install uninstall deb clean
+.PHONY: all programs run check bench tsan fuzz release install uninstall deb clean
 
 # The programs alone, into $(BUILD)/bin; the tests come with `make check`.
 all: programs
@@ -59,6 +59,15 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
+# The tests of the code that runs threads (the drive walker, the interrupt
+# catcher) under ThreadSanitizer, in a build of its own without the other
+# sanitizers; a report fails them.
+tsan:
+	@sh tools/packages.sh check
+	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMLIN_SANITIZE=OFF -DTAMLIN_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target tsan_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bin/tsan_tests
+
 # The fuzz targets under fuzz/, built with clang's libFuzzer, each run for
 # FUZZ_SECONDS from its seed corpus; findings land in $(FUZZ_BUILD)/findings/.
 fuzz:
@@ -69,4 +78,4 @@ fuzz:
 
 # $(RELEASE_BUILD) stays: its installed.txt is what `make uninstall` removes.
 clean:
-	rm -rf $(BUILD) build-bench $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-bench build-tsan $(FUZZ_BUILD)

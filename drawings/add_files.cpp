@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "drawings/long_name_line.h"
 #include "drawings/long_search.h"
 #include "services/disk.h"
+#include "services/host_names.h"
 #include "services/keyboard.h"
 #include "services/picked.h"
 #include "services/screen.h"
@@ -95,6 +97,7 @@ class Browser {
       do {
         UpdateClock(clock_);
         Step(pane, action, key);
+        longName_.Show(pane == kDirectories ? DirectoryLongName() : std::string());
       } while (key.empty());
       const int code = KeyCodeOf(key);
       if (code == kKeyEscape) return code;
@@ -114,7 +117,8 @@ class Browser {
     std::string key;
     std::vector<int> picked(fileItems_.size(), 0);
     int count = 0;
-    PickList(kPaneTop, kFileLeft, key, fileItems_, picked, count, colours_);
+    PickList(kPaneTop, kFileLeft, key, fileItems_, picked, count, colours_,
+             [this](int choice) { longName_.Show(FileLongName(choice)); });
     if (count > 0) {
       const std::string directory =
           drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\");
@@ -132,6 +136,7 @@ class Browser {
   // A directory that no longer holds a drawing: one empty row of the pane's
   // width, where nothing can be marked.
   int RunEmptyFilePane() {
+    longName_.Show("");
     std::string key;
     int action = kVertMenuOpen;
     for (;;) {
@@ -185,6 +190,41 @@ class Browser {
       }
     }
     SetCursorVisible(false);
+  }
+
+  // The host's own path of the highlighted directory below its drive, when
+  // any part of it shows under an alias; else the directory itself when the
+  // pane's cut shows it as it shows another; else nothing.
+  std::string DirectoryLongName() {
+    const std::string path = drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_);
+    if (path != longNameOf_) {
+      longNameOf_ = path;
+      longNameText_ = LongPathOf(path);
+      if (longNameText_.empty() && CutAlike(directory_)) longNameText_ = directory_;
+    }
+    return longNameText_;
+  }
+
+  // True when the pane shows item, cut to its width, as it shows another.
+  bool CutAlike(const std::string& item) const {
+    const std::string cut = item.substr(0, static_cast<std::size_t>(directoryWidth_));
+    int alike = 0;
+    for (std::size_t i = 1; i < directoryItems_.size(); ++i)
+      if (directoryItems_[i].compare(0, static_cast<std::size_t>(directoryWidth_), cut) == 0) ++alike;
+    return alike > 1;
+  }
+
+  // The host's own name of the highlighted drawing, when it shows under an
+  // alias.
+  std::string FileLongName(int choice) {
+    if (choice < 1 || choice > static_cast<int>(fileNames_.size())) return {};
+    const std::string path = drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\") +
+                             std::string(TrimRight(fileNames_[choice - 1]));
+    if (path != longNameOf_) {
+      longNameOf_ = path;
+      longNameText_ = LongNameOf(path);
+    }
+    return longNameText_;
   }
 
   static std::string Chosen(const std::vector<std::string>& items, int choice) {
@@ -258,6 +298,10 @@ class Browser {
   // for; empty before the first drawing.
   std::string directoryPaneShows_;
   std::string filePaneShows_;
+  // Row 22, and the DOS path its text was last found for.
+  LongNameLine longName_;
+  std::string longNameOf_;
+  std::string longNameText_;
 };
 
 void ShowMessage(const std::string& text, const ColourSet& colours) {

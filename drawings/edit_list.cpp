@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawings/long_name_line.h"
 #include "drawings/long_search.h"
+#include "services/host_names.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -42,6 +44,14 @@ void ShowDetails(const std::string& details) {
   const int left = RoundHalfEven((80.0 - length) / 2.0);
   PrintAt(std::string(left, ' ') + details + std::string(kScreenColumns - length - left, ' '), kDetailsRow, 1,
           kRedOnWhite);
+}
+
+// The drawing's path with the host's own names, when any part of it shows
+// under an alias: "D:\Projects 2026\Sheets\Sheet 001.dwg".
+std::string LongPathOfEntry(const std::string& entry) {
+  const std::string path = SplitEntry(entry).drawing + ".dwg";
+  const std::string names = LongPathOf(path);
+  return names.empty() ? names : path.substr(0, 3) + names;
 }
 
 void ExitSteps() {
@@ -116,6 +126,9 @@ void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& pro
   int action = kVertMenuOpen;
   std::string key;
   std::vector<std::string> items;
+  LongNameLine longName;
+  std::string longNameOf;  // the entry the long name was found for
+  std::string longPath;
   while (KeyCodeOf(key) != kKeyEscape) {
     UpdateClock(clock);
     ShowTotalFiles(list, kTotalRow, kRedOnWhite);
@@ -126,12 +139,22 @@ void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& pro
     VertMenu(items, choice, kListWidth, bottom, key, action, colours);
     SetCursorVisible(false);
     if (KeyCodeOf(key) == kKeyEnter && list.Count() > 0 && choice >= 1) {
-      if (AskToDelete(list, choice, DetailsText(list.Entry(choice), info)) && list.Count() == 0) {
+      const bool deleted = AskToDelete(list, choice, DetailsText(list.Entry(choice), info));
+      longName.Covered();
+      if (deleted && list.Count() == 0) {
         ExitSteps();
         return;
       }
     }
-    if (list.Count() > 0 && choice >= 1) ShowDetails(DetailsText(list.Entry(choice), info));
+    if (list.Count() > 0 && choice >= 1) {
+      const std::string& entry = list.Entry(choice);
+      if (entry != longNameOf) {
+        longNameOf = entry;
+        longPath = LongPathOfEntry(entry);
+      }
+      longName.Show(longPath);
+      ShowDetails(DetailsText(entry, info));
+    }
   }
   ClearScreenArea(kListTop, kListLeft, 21, kListLeft + kListWidth + 5, kBrightBlueOnBlue);
   ExitSteps();

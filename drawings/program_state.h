@@ -42,4 +42,7 @@ struct ProgramState {
   // One entry per element, no unused first slot.
   std::vector<std::string> driveList;           // "C", "D": the drives that hold drawing directories
   std::vector<std::string> drawingDirectories;  // "C:\DWG", "D:\": the directories that hold drawings
+  // What the terminal says after Tamlin ends about what the scan passed over
+  // and where its report is; empty when it passed over nothing.
+  std::string scanNote;
 };

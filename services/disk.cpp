@@ -171,11 +171,28 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
 }
 
 std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
-                                                                 const std::function<void(long)>& progress) {
+                                                                 const std::function<void(long)>& progress,
+                                                                 PassedOverPaths* passedOver) {
   auto* drives = Drives();
   if (!drives || !platform::ValidPattern(pattern)) return std::nullopt;
-  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
-                                            progress);
+  platform::WalkOptions options;
+  options.threads = platform::WalkThreads();
+  options.progress = progress;
+  platform::PassedOver passed;
+  options.passedOver = &passed;
+  auto found = platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, options);
+  if (passedOver) {
+    const auto add = [](std::vector<std::string>& into, const std::vector<std::string>& from) {
+      into.insert(into.end(), from.begin(), from.end());
+    };
+    passedOver->unreadable += passed.unreadable;
+    passedOver->tooDeep += passed.tooDeep;
+    passedOver->unnamed += passed.unnamed;
+    add(passedOver->unreadablePaths, passed.unreadablePaths);
+    add(passedOver->tooDeepPaths, passed.tooDeepPaths);
+    add(passedOver->unnamedPaths, passed.unnamedPaths);
+  }
+  return found;
 }
 
 bool ValidFileName(std::string_view name) {

@@ -6,6 +6,7 @@
 #include "batch/scripts.h"
 #include "config/configuration.h"
 #include "drawings/drive_scan.h"
+#include "drawings/scan_report.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/mouse.h"
@@ -82,7 +83,10 @@ int Tamlin(std::string_view commandLine, ProgramState& program) {
   program.drawingSpec = "*.dwg";
   program.driveList.clear();
   program.drawingDirectories.clear();
-  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours);
+  ScanReport scanned;
+  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours,
+                         &scanned);
+  program.scanNote = WriteScanReport(scanned);
 
   const StartState& start = program.start;
   ChangeDrive(start.programDrive);

@@ -22,6 +22,7 @@
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
+#include "services/host_names.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/program.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   drives.FixAliases();
   platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   AttachPlatform(platform::Platform{terminal.get(), &clock, &drives, &printer});
+  // The scan's report lies beside the run reports.
+  SetReportDirectory(platform::StateDirectory());
 
   ProgramState program;
   int status = 0;
@@ -108,12 +111,14 @@ int main(int argc, char** argv) {
     // Put the terminal back before saying what went wrong.
     terminal->Close();
     std::cerr << "tamlin: " << failure.what() << '\n';
+    if (!program.scanNote.empty()) std::cout << program.scanNote << std::endl;
     return 1;
   }
   PresentScreen();
   const std::string typeAhead = TypeAheadText();
   AttachPlatform(platform::Platform{});
   terminal->Close();
+  if (!program.scanNote.empty()) std::cout << program.scanNote << std::endl;
   if (!handOff) return status;
 
   // The prompt that DOS would show now: it runs the typed line, the batch,

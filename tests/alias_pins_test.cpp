@@ -26,9 +26,9 @@ std::string Named(const platform::DriveMap& drives, const std::string& dosPath) 
   return resolved && resolved->exists ? resolved->hostName : "-";
 }
 
-// "A-101 Floor Plan.dwg" shows as A-101~ZA.DWG; "A-101 Floor Plan 1354.dwg"
+// "A-101 Floor Plan.dwg" shows as A-101~ZA.DWG; "A-101 Floor Plan (copy 223).dwg"
 // wants the same alias and sorts first, so without a birth time it would
-// take it; its next form is A-10~KWJ.DWG.
+// take it; its next form is A-10~JHR.DWG.
 TEST(AliasPins, AnAliasStaysWithItsFileForTheRun) {
   TestDrives t;
   t.Write('C', "P/A-101 Floor Plan.dwg", "picked");
@@ -39,22 +39,22 @@ TEST(AliasPins, AnAliasStaysWithItsFileForTheRun) {
     const char* what;
     std::function<void()> change;
     const char* picked;   // what A-101~ZA.DWG names after the change
-    const char* newcomer;  // what A-10~KWJ.DWG names
+    const char* newcomer;  // what A-10~JHR.DWG names
   } steps[] = {
       {"a file saved beside it that wants its alias",
-       [&] { t.Write('C', "P/A-101 Floor Plan 1354.dwg", "other"); }, "A-101 Floor Plan.dwg",
-       "A-101 Floor Plan 1354.dwg"},
+       [&] { t.Write('C', "P/A-101 Floor Plan (copy 223).dwg", "other"); }, "A-101 Floor Plan.dwg",
+       "A-101 Floor Plan (copy 223).dwg"},
       {"the picked file deleted: its alias names nothing", [&] { fs::remove(t.Host('C', "P/A-101 Floor Plan.dwg")); },
-       "-", "A-101 Floor Plan 1354.dwg"},
+       "-", "A-101 Floor Plan (copy 223).dwg"},
       {"a file of that very DOS name", [&] { t.Write('C', "P/A-101~ZA.DWG", "impostor"); }, "-",
-       "A-101 Floor Plan 1354.dwg"},
+       "A-101 Floor Plan (copy 223).dwg"},
       {"the picked name saved again", [&] { t.Write('C', "P/A-101 Floor Plan.dwg", "saved again"); },
-       "A-101 Floor Plan.dwg", "A-101 Floor Plan 1354.dwg"},
+       "A-101 Floor Plan.dwg", "A-101 Floor Plan (copy 223).dwg"},
   };
   for (const Step& step : steps) {
     step.change();
     EXPECT_EQ(Named(t.drives, "C:\\P\\A-101~ZA.DWG"), step.picked) << step.what;
-    EXPECT_EQ(Named(t.drives, "C:\\P\\A-10~KWJ.DWG"), step.newcomer) << step.what;
+    EXPECT_EQ(Named(t.drives, "C:\\P\\A-10~JHR.DWG"), step.newcomer) << step.what;
     const auto search = t.drives.Find("C:\\P\\*.*", 0);
     ASSERT_TRUE(search);
     std::vector<std::string> names;
@@ -69,7 +69,7 @@ TEST(AliasPins, AnAliasStaysWithItsFileForTheRun) {
   EXPECT_EQ(Named(child, "C:\\P\\A-101~ZA.DWG"), "A-101~ZA.DWG") << "a real DOS name keeps its name";
   child.LoadFixedAliases(t.drives.FixedAliases()->Text());
   EXPECT_EQ(Named(child, "C:\\P\\A-101~ZA.DWG"), "A-101 Floor Plan.dwg");
-  EXPECT_EQ(Named(child, "C:\\P\\A-10~KWJ.DWG"), "A-101 Floor Plan 1354.dwg");
+  EXPECT_EQ(Named(child, "C:\\P\\A-10~JHR.DWG"), "A-101 Floor Plan (copy 223).dwg");
 }
 
 // Directories' aliases are fixed the same way, and pins keyed by a relative
@@ -78,9 +78,9 @@ TEST(AliasPins, DirectoriesAndPathsAsKeys) {
   TestDrives t;
   t.Write('C', "Projects 2026/PART1.DWG", "x");
   t.drives.FixAliases();
-  EXPECT_EQ(Named(t.drives, "C:\\PROJE~6H\\PART1.DWG"), "PART1.DWG");
+  EXPECT_EQ(Named(t.drives, "C:\\PROJ2026\\PART1.DWG"), "PART1.DWG");
   fs::rename(t.Host('C', "Projects 2026"), t.Host('C', "Projects 2027"));
-  EXPECT_EQ(Named(t.drives, "C:\\PROJE~6H\\PART1.DWG"), "-") << "the folder's alias does not pass on";
+  EXPECT_EQ(Named(t.drives, "C:\\PROJ2026\\PART1.DWG"), "-") << "the folder's alias does not pass on";
   EXPECT_EQ(platform::PinKey("/a/b/../c/"), "/a/c");
   EXPECT_EQ(platform::PinKey("/"), "/");
   EXPECT_EQ(platform::PinKey("x/y").front(), '/');
@@ -89,22 +89,26 @@ TEST(AliasPins, DirectoriesAndPathsAsKeys) {
 TEST(AliasPins, TextRoundTrip) {
   AliasPins pins;
   EXPECT_TRUE(pins.Pin("/d/Projects 2026", "A-101~ZA.DWG", "A-101 Floor Plan.dwg"));
-  EXPECT_TRUE(pins.Pin("/d/x", "LINE~AB", "line\nbreak"));
-  EXPECT_FALSE(pins.Pin("/d/x", "LINE~AB", "another")) << "one file to a name";
-  EXPECT_TRUE(pins.Pin("/d/x", "LINE~AB", "line\nbreak")) << "the same pin again";
+  EXPECT_TRUE(pins.Pin("/d/x", "LINE_~F8", "line\nbreak"));
+  EXPECT_FALSE(pins.Pin("/d/x", "LINE_~F8", "another")) << "one file to a name";
+  EXPECT_TRUE(pins.Pin("/d/x", "LINE_~F8", "line\nbreak")) << "the same pin again";
   const std::string text = pins.Text();
   EXPECT_EQ(text,
             "pin /d/Projects%202026 A-101~ZA.DWG A-101%20Floor%20Plan.dwg\n"
-            "pin /d/x LINE~AB line%0Abreak\n");
+            "pin /d/x LINE_~F8 line%0Abreak\n");
   AliasPins back;
-  for (const char* line : {"pin /d/Projects%202026 A-101~ZA.DWG A-101%20Floor%20Plan.dwg", "pin /d/x LINE~AB line%0Abreak"})
+  for (const char* line : {"pin /d/Projects%202026 A-101~ZA.DWG A-101%20Floor%20Plan.dwg", "pin /d/x LINE_~F8 line%0Abreak"})
     EXPECT_TRUE(back.AddLine(line)) << line;
   EXPECT_EQ(back.Text(), text);
   EXPECT_EQ(back.Count(), 2u);
   for (const char* bad : {"pin relative A B", "pin /d A", "pin /d A b/c", "pin /d A %4", "pin /d A %zz", "drawing x y",
                           "pin /d TOOLONGALIAS.X y", "pin /d A-101~Z:.DWG y", "pin /d a~b.dwg y", "pin /d CON y",
-                          "pin /d A~B ..", "pin /d PLAIN.DWG long%20name", "pin /d A~B.DWG PART1.DWG"})
+                          "pin /d A~B ..", "pin /d PLAIN.DWG long%20name", "pin /d A~B.DWG PART1.DWG",
+                          "pin /d PLAN.DWG plan.dwg", "pin /d SHEET002.DWG Sheet%20001.dwg"})
     EXPECT_FALSE(back.AddLine(bad)) << bad;
+  // Readable forms and the alias of a case twin that lost its name are pins too.
+  for (const char* line : {"pin /d SHEET001.DWG Sheet%20001.dwg", "pin /d PLAN~4Y.DWG plan.dwg"})
+    EXPECT_TRUE(back.AddLine(line)) << line;
 }
 
 TEST(AliasPins, FieldsEscapeWhatWouldSplitThem) {
@@ -127,15 +131,15 @@ TEST(AliasPins, SettleMovesOthersOffPinnedNames) {
   AliasPins pins;
   ASSERT_TRUE(pins.Pin("/d", "A-101~ZA.DWG", "A-101 Floor Plan.dwg"));
   std::vector<DirEntry> entries = {
-      {"A-101~ZA.DWG", "A-101 Floor Plan 1354.dwg", false, true, true},
-      {"A-10~KWJ.DWG", "A-101 Floor Plan.dwg", false, true, true},
+      {"A-101~ZA.DWG", "A-101 Floor Plan (copy 223).dwg", false, true, true},
+      {"A-10~JHR.DWG", "A-101 Floor Plan.dwg", false, true, true},
       {"PART1.DWG", "part1.dwg", false, false, false},
   };
   EXPECT_TRUE(pins.Settle("/d", entries));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].hostName, "A-101 Floor Plan.dwg");
   EXPECT_EQ(entries[0].name, "A-101~ZA.DWG");
-  EXPECT_EQ(entries[1].name, platform::AliasOf("A-101 Floor Plan 1354.dwg", 1));
+  EXPECT_EQ(entries[1].name, platform::AliasOf("A-101 Floor Plan (copy 223).dwg", 1));
   EXPECT_EQ(entries[2].name, "PART1.DWG");
   EXPECT_FALSE(pins.Settle("/elsewhere", entries)) << "no pins there, not recording";
 }

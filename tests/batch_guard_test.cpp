@@ -88,7 +88,7 @@ class BatchGuardTest : public ::testing::Test {
 // now. Its lines are passed over with the reason, the next drawing prints,
 // and the run counts as failed.
 TEST_F(BatchGuardTest, ADrawingThatIsNoLongerThePickedFileIsPassedOver) {
-  t.Write('C', "P/A-101 Floor Plan 1354.dwg", "another drawing");
+  t.Write('C', "P/A-101 Floor Plan (copy 223).dwg", "another drawing");
   t.Write('C', "DWG/PART1.DWG", "part");
   t.Write('C', "TAMLIN/TaP001.scr", "plot script\r\n");
   std::vector<std::string> lines = {"ACAD Reconfig TaUser"};

@@ -372,7 +372,7 @@ TEST_F(BatchPrintTest, APickedDrawingThatIsGoneIsNamedBeforeAnythingIsWritten) {
   } cases[] = {
       {[&] { std::filesystem::remove(t.Host('C', "DWG/PART2.DWG")); }, "C:\\DWG\\PART2.dwg no longer exists"},
       // Renamed on the host: its alias stays with it, so it names nothing now.
-      {[&] { std::filesystem::rename(t.Host('C', "P/A-101 Floor Plan.dwg"), t.Host('C', "P/A-101 Floor Plan 1354.dwg")); },
+      {[&] { std::filesystem::rename(t.Host('C', "P/A-101 Floor Plan.dwg"), t.Host('C', "P/A-101 Floor Plan (copy 223).dwg")); },
        "C:\\P\\A-101~ZA.dwg no longer exists (it was A-101 Floor Plan.dwg)"},
   };
   for (const Case& c : cases) {

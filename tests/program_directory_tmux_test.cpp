@@ -248,13 +248,13 @@ TEST_F(ProgramDirectoryTmux, ADrawingChangedWhileTheBatchRunsIsPlottedOrPassedOv
     std::function<void()> change;
     bool plotted;
   } cases[] = {
-      {"renamed", [&] { fs::rename(sheets / "A-101 Floor Plan.dwg", sheets / "A-101 Floor Plan 1354.dwg"); }, false},
+      {"renamed", [&] { fs::rename(sheets / "A-101 Floor Plan.dwg", sheets / "A-101 Floor Plan (copy 223).dwg"); }, false},
       {"deleted", [&] { fs::remove(sheets / "A-101 Floor Plan.dwg"); }, false},
-      {"added", [&] { MakeDrawing(sheets / "A-101 Floor Plan 1354.dwg", "A NEWCOMER"); }, true},
+      {"added", [&] { MakeDrawing(sheets / "A-101 Floor Plan (copy 223).dwg", "A NEWCOMER"); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(sheets / "A-101 Floor Plan 1354.dwg");
+    fs::remove(sheets / "A-101 Floor Plan (copy 223).dwg");
     MakeDrawing(sheets / "A-101 Floor Plan.dwg", "A-101 FLOOR PLAN");
     fs::remove(Lpt1());
     TmuxSession tmux(Command(GatedPath()), c.name);
@@ -275,7 +275,7 @@ TEST_F(ProgramDirectoryTmux, ADrawingChangedWhileTheBatchRunsIsPlottedOrPassedOv
       // Tamsel's stamp names the drawing by its long name.
       EXPECT_NE(printed.find("A-101~ZA DWG"), std::string::npos) << printed;
       EXPECT_NE(printed.find("A-101 Floor Plan.dwg"), std::string::npos) << printed;
-      EXPECT_EQ(printed.find("1354"), std::string::npos) << printed;
+      EXPECT_EQ(printed.find("copy 223"), std::string::npos) << printed;
     } else {
       EXPECT_TRUE(Has(history, why.substr(0, 54))) << history;  // the rest wraps
       EXPECT_TRUE(Has(history, "SHELL-BACK 1")) << history;

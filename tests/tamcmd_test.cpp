@@ -211,7 +211,7 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
   EXPECT_EQ(result.err, "EP: printer: cannot write to " + drives.lpt1.string() + "\n");
 }
 
-// "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
+// "Projects 2026" shows as PROJ2026, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
 TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
   WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing");
   struct Case {
@@ -220,17 +220,17 @@ TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
     const char* why;
   };
   const Case cases[] = {
-      {"C:\\PROJE~6H\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
-      {"c:/proje~6h/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
-      {"C:\\PROJE~6H", drives.c / "Projects 2026", ""},
+      {"C:\\PROJ2026\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"c:/proj2026/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"C:\\PROJ2026", drives.c / "Projects 2026", ""},
       {"C:\\", drives.c, ""},
       // Where a new file goes: the plot file beside the drawing.
-      {"C:\\PROJE~6H\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
+      {"C:\\PROJ2026\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
       // Relative to the current directory the environment gives.
       {"NEW.TXT", drives.program / "NEW.TXT", ""},
       {"..\\DWG", drives.c / "DWG", ""},
       {"C:\\NOSUCH\\X.DWG", "", "no such file or directory on drive C:"},
-      {"C:\\PROJE~6H\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
+      {"C:\\PROJ2026\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
       {"C:\\A.B.C", "", "no such file or directory on drive C:"},
       {"Q:\\X.DWG", "", "drive Q: is not mapped"},
       {"C:\\DWG\\NUL", "", "NUL is a DOS device"},
@@ -251,21 +251,22 @@ TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
 }
 
 // The batch's own process finds the drawing picked at start-up under its
-// alias after a colleague saved "A-101 Floor Plan 1354.dwg" beside it, which
-// sorts first and wants the same alias (its next form is A-10~KWJ.DWG).
+// alias after a colleague saved "A-101 Floor Plan (copy 223).dwg" beside it,
+// which sorts first and wants the same alias (its next form is A-10~JHR.DWG).
 TEST_F(Tamcmd, HostPathLeavesAnAliasWithTheOlderFile) {
   const fs::path folder = drives.c / "Projects 2026";
-  const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"});
-  const auto picked = Run({"--host-path", "C:\\PROJE~6H\\A-101~ZA.DWG"});
-  const auto added = Run({"--host-path", "C:\\PROJE~6H\\A-10~KWJ.DWG"});
+  const bool births =
+      WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan (copy 223).dwg"});
+  const auto picked = Run({"--host-path", "C:\\PROJ2026\\A-101~ZA.DWG"});
+  const auto added = Run({"--host-path", "C:\\PROJ2026\\A-10~JHR.DWG"});
   if (births) {
     EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan.dwg").string() + "\n") << picked.err;
-    EXPECT_EQ(added.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << added.err;
+    EXPECT_EQ(added.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << added.err;
   } else {
     std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
                  "the collision, and that is what is checked\n";
-    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << picked.err;
-    EXPECT_EQ(added.out, (folder / "A-10~KWJ.DWG").string() + "\n") << "where a new file goes";
+    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << picked.err;
+    EXPECT_EQ(added.out, (folder / "A-10~JHR.DWG").string() + "\n") << "where a new file goes";
   }
 }
 
@@ -280,7 +281,7 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
                 "cat \"$drawing\" > \"$plot\"\n");
   fs::permissions(programs / "plot", fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT",
-                "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
+                "CD C:\\PROJ2026\r\nplot C:\\PROJ2026\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
   const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
   EXPECT_EQ(result.status, 1) << "its last line failed: " << result.err;
@@ -294,18 +295,18 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
 // newer file of the two, which sorts first or was made first).
 TEST_F(Tamcmd, TheBatchsProgramsResolveWithTheAliasesOfThePick) {
   const fs::path folder = drives.c / "Projects 2026";
-  WriteInBirthOrder({folder / "A-101 Floor Plan 1354.dwg", folder / "A-101 Floor Plan.dwg"});
-  WriteHostFile(folder / "A-101 Floor Plan 1354.dwg", "another drawing");
+  WriteInBirthOrder({folder / "A-101 Floor Plan (copy 223).dwg", folder / "A-101 Floor Plan.dwg"});
+  WriteHostFile(folder / "A-101 Floor Plan (copy 223).dwg", "another drawing");
   WriteHostFile(folder / "A-101 Floor Plan.dwg", "the drawing picked");
-  const auto unpinned = Run({"--host-path", "C:\\PROJE~6H\\A-101~ZA.DWG"});
-  ASSERT_EQ(unpinned.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << "the usual rule";
+  const auto unpinned = Run({"--host-path", "C:\\PROJ2026\\A-101~ZA.DWG"});
+  ASSERT_EQ(unpinned.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << "the usual rule";
 
   WriteHostFile(programs / "plot",
                 "#!/bin/sh\n"
                 "drawing=$(\"$TAMCMD\" --host-path \"$1.dwg\") || exit 2\n"
                 "cat \"$drawing\"; echo\n");
   fs::permissions(programs / "plot", fs::perms::owner_all);
-  const std::string batch = "plot C:\\PROJE~6H\\A-101~ZA\r\n";
+  const std::string batch = "plot C:\\PROJ2026\\A-101~ZA\r\n";
   WriteHostFile(drives.program / "TaBatch.bat", batch);
   platform::PickedDrawings record;
   record.batchHash = platform::BatchHash(batch);

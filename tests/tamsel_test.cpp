@@ -143,17 +143,17 @@ TEST_F(TamselRunTest, TheStampOfAnAliasedDrawingHoldsItsLongName) {
   quiet.outputFd = discard.Descriptor();
   prompt::CommandInterpreter prompt(t.drives, quiet);
 
-  prompt.RunLine("DIR C:\\PROJE~6H\\A-101~ZA.dwg  > File.dat");
+  prompt.RunLine("DIR C:\\PROJ2026\\A-101~ZA.dwg  > File.dat");
   EXPECT_EQ(Tamsel("", host), 0);
   EXPECT_EQ(t.Printed(),
             "\r\nprinted 01-15-1991 at 10:31:08\r\n"
-            "file data : C:\\PROJE~6H\\A-101~ZA DWG        7   3-02-26   4:45p A-101 Floor Plan.dwg\f");
+            "file data : C:\\PROJ2026\\A-101~ZA DWG        7   3-02-26   4:45p A-101 Floor Plan.dwg\f");
 
-  prompt.RunLine("DIR C:\\PROJE~6H\\" + longAlias + "  > File.dat");
+  prompt.RunLine("DIR C:\\PROJ2026\\" + longAlias + "  > File.dat");
   EXPECT_EQ(Tamsel("", host), 0);
   const std::string printed = t.Printed();
   const std::string stamp =
-      "file data : C:\\PROJE~6H\\" + longAlias.substr(0, 8) + " DWG        2   3-02-26   9:05a " + kLong;
+      "file data : C:\\PROJ2026\\" + longAlias.substr(0, 8) + " DWG        2   3-02-26   9:05a " + kLong;
   ASSERT_GT(stamp.size(), 100u);
   EXPECT_EQ(printed.substr(printed.rfind("file data : ")), stamp.substr(0, 100) + "\r\n" + stamp.substr(100) + "\f")
       << printed;

@@ -23,7 +23,7 @@ bool Marked(const std::string& item) { return !item.empty() && item.back() != ' 
 }  // namespace
 
 void PickList(int row, int column, std::string& key, std::vector<std::string>& items, std::vector<int>& picked,
-              int& pickedCount, const ColourSet& colours) {
+              int& pickedCount, const ColourSet& colours, const std::function<void(int)>& highlighted) {
   const int limit = std::max(0, static_cast<int>(picked.size()) - 1);
   int count = 0;
   int width = 0;
@@ -59,6 +59,7 @@ void PickList(int row, int column, std::string& key, std::vector<std::string>& i
     SetCursorPosition(row, column);
     UpdateClock(clock);
     VertMenu(list, choice, width, bottomLimit, key, action, colours);
+    if (highlighted) highlighted(choice);
     if (key.size() == 2) key = "0" + key.substr(1);
     if (KeyCodeOf(key) == kKeyEnter) {
       ShowKeyLine(KeyLine::Blank);

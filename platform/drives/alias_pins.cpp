@@ -163,6 +163,15 @@ bool AliasPins::Settle(std::string_view hostDirectory, std::vector<DirEntry>& en
   return changed;
 }
 
+bool IsAliasFormOf(std::string_view alias, std::string_view hostName) {
+  for (unsigned form = DosNameOf(hostName).empty() ? 0 : 1; form <= kMostForms; ++form) {
+    const std::string name = AliasOf(hostName, form);
+    if (name.empty()) return false;
+    if (name == alias) return true;
+  }
+  return false;
+}
+
 std::string AliasPins::Text() const {
   std::vector<std::string> lines;
   for (const auto& [key, directory] : directories_)
@@ -182,15 +191,13 @@ bool AliasPins::AddLine(std::string_view line) {
   const auto alias = UnescapeField(fields[2]);
   const auto hostName = UnescapeField(fields[3]);
   if (!directory || !alias || !hostName || directory->empty() || directory->front() != '/') return false;
-  // An alias is a DOS name as a listing shows it, and a host name is one part
-  // of a path.
-  const auto part = ParsePathPart(*alias, false);
-  if (!part || part->canonical != *alias || alias->find('~') == std::string::npos || IsDeviceName(*alias)) return false;
-  // A name DOS takes as it is shows as itself, never under an alias.
-  if (!DosNameOf(*hostName).empty()) return false;
+  // A host name is one part of a path, and its alias one of the forms a
+  // listing gives it: for a name DOS takes as it is (a case twin that lost
+  // it), one after that name itself.
   if (*hostName == "." || *hostName == ".." || hostName->find('/') != std::string::npos ||
       hostName->find('\0') != std::string::npos)
     return false;
+  if (!IsAliasFormOf(*alias, *hostName)) return false;
   return Pin(*directory, *alias, *hostName);
 }
 

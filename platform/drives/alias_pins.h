@@ -41,8 +41,7 @@ class AliasPins {
 
   // The pins as text lines, "pin DIRECTORY ALIAS HOSTNAME" with fields
   // escaped (EscapeField), and each such line taken back; false for a line
-  // that is not one, or not a pin a listing could have made (an alias is an
-  // upper-case DOS name with a "~", of a host name DOS cannot take as it is).
+  // that is not one, or not a pin a listing could have made (IsAliasFormOf).
   std::string Text() const;
   bool AddLine(std::string_view line);
 
@@ -56,6 +55,10 @@ class AliasPins {
   std::unordered_map<std::string, Directory> directories_;  // by absolute host path
   bool recording_ = false;
 };
+
+// Whether alias is one of the forms a listing can give hostName: one of its
+// AliasOf forms, and for a name DOS takes as it is, one after that name.
+bool IsAliasFormOf(std::string_view alias, std::string_view hostName);
 
 // A host path as the pins key it: absolute, without "." or ".." parts and
 // without a trailing slash, so that programs started elsewhere find the same

@@ -41,7 +41,7 @@ std::string StateDirectory() { return UserDirectory(Getenv("XDG_STATE_HOME"), Ge
 std::string StateDirectoryHelp() {
   return HelpEntry("XDG_STATE_HOME",
                    "each batch run leaves a report in $XDG_STATE_HOME/tamlin (default ~/.local/state/tamlin); "
-                   "the last 50 are kept");
+                   "the last 50 are kept; Tamlin's start-up scan leaves its report there as scan.txt");
 }
 
 }  // namespace platform

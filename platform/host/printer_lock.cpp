@@ -1,7 +1,10 @@
 #include "platform/host/printer_lock.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +28,49 @@ std::string Holder(int fd) {
   std::string holder(text, got > 0 ? static_cast<std::size_t>(got) : 0);
   while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0')) holder.pop_back();
   return holder;
+}
+
+// Waits until the lock is ours or stopped() says to stop: asleep until the
+// lock file is closed by someone (its holder lets go, however it ends) or a
+// signal comes. The signals that stop a batch are held back between the look
+// at stopped() and the sleep, so that one coming in between still wakes it.
+bool AwaitLock(int fd, const std::string& path, const std::function<bool()>& stopped, std::string& whyNot) {
+  FileDescriptor closes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!closes.IsOpen() || ::inotify_add_watch(closes.Get(), path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    // Without a watch the kernel's own wait does, a signal in the very
+    // moment before it aside.
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        whyNot = std::strerror(errno);
+        return false;
+      }
+      if (stopped()) return false;
+    }
+    return true;
+  }
+  sigset_t stopping {}, before {};
+  sigemptyset(&stopping);
+  for (const int signal : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&stopping, signal);
+  ::sigprocmask(SIG_BLOCK, &stopping, &before);
+  bool taken = false;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      taken = true;
+      break;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      whyNot = std::strerror(errno);
+      break;
+    }
+    if (stopped()) break;
+    pollfd watch{closes.Get(), POLLIN, 0};
+    ::ppoll(&watch, 1, nullptr, &before);
+    char events[4096];
+    while (::read(closes.Get(), events, sizeof events) > 0) {
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return taken;
 }
 
 bool Note(int fd, const std::string& startedAt) {
@@ -58,13 +104,10 @@ std::optional<PrinterLock> PrinterLock::Take(const std::string& directory, std::
       holder = Holder(fd.Get());
     }
     waiting(holder.empty() ? "an unknown time" : holder);
-    // Asleep in the kernel until the holder lets go; a signal wakes us.
-    while (::flock(fd.Get(), LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        whyNot = "cannot lock " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-      }
-      if (stopped()) return std::nullopt;
+    std::string why;
+    if (!AwaitLock(fd.Get(), path, stopped, why)) {
+      if (!why.empty()) whyNot = "cannot lock " + path + ": " + why;
+      return std::nullopt;
     }
   }
   Note(fd.Get(), startedAt);

@@ -238,6 +238,7 @@ void EscpInterpreter::Escape(std::uint8_t code) {
 
 void EscpInterpreter::Execute() {
   state_ = State::Text;
+  if (StartData()) return;
   const std::string& p = parameters_;
   switch (code_) {
     case '@': Reset(); break;
@@ -280,6 +281,14 @@ void EscpInterpreter::Execute() {
       untilNulLeft_ = 17;
       state_ = State::UntilNul;
       break;
+    default:
+      break;  // the codes that change nothing on our page
+  }
+}
+
+bool EscpInterpreter::StartData() {
+  const std::string& p = parameters_;
+  switch (code_) {
     case '*': {
       const int mode = Byte(p, 0);
       const int columns = Word(p, 1);
@@ -318,8 +327,9 @@ void EscpInterpreter::Execute() {
       if (userCharactersLeft_ > 0) state_ = State::UserCharacters;
       break;
     default:
-      break;  // the codes that change nothing on our page
+      return false;
   }
+  return true;
 }
 
 void EscpInterpreter::StartData(std::size_t bytes, DataUse use) {

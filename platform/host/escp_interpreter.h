@@ -85,6 +85,9 @@ class EscpInterpreter {
   void TextByte(std::uint8_t byte);
   void Escape(std::uint8_t code);
   void Execute();
+  // The codes with data after their parameters: their data begins; false
+  // for the others.
+  bool StartData();
   void StartData(std::size_t bytes, DataUse use);
   void DataByte(std::uint8_t byte);
   void StartBand(int mode, int columns);

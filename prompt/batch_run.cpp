@@ -2,10 +2,13 @@
 // its start and laid out by its plan, each drawing checked against the file
 // picked before its lines run, and the report of the run.
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/drives/drive_map.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/page_spool.h"
+#include "platform/host/printer_port.h"
 #include "prompt/batch_guard.h"
 #include "prompt/batch_plan.h"
 #include "prompt/batch_reader.h"
@@ -43,7 +46,9 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
   if (!options_.reportDirectory.empty())
     report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
   std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
-  std::string current = hostPath;
+  std::optional<platform::PrinterLock> hold;
+  const bool printing = HoldPrinter(hold);
+  std::string current = printing ? hostPath : std::string();
   while (!current.empty() && stoppedBy_ == 0) {
     // A batch chained to in the program directory needs its lock as well.
     if (!LockFor(current)) {
@@ -52,12 +57,52 @@ void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
     }
     current = RunBatchLines(current, lastLine);
   }
+  // The printer is finished with only by the batch that holds it.
+  const auto [printed, printerProblem] =
+      printing ? FinishPrinter() : std::pair<std::string, std::string>{options_.printerDestination, ""};
+  hold.reset();
+  if (!printerProblem.empty()) failed_ = true;
   if (report_) {
     const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine) : std::nullopt;
-    WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
+    WriteAll(options_.outputFd, report_->Finish(stoppedAt, printed, stoppedBy_, printerProblem));
     report_.reset();
+  } else if (!printerProblem.empty()) {
+    Say(printerProblem);
   }
   lock_.Release();
+}
+
+bool CommandInterpreter::HoldPrinter(std::optional<platform::PrinterLock>& hold) {
+  if (!options_.printer) return true;
+  const platform::LocalTime now = options_.clock->Now();
+  char started[48];
+  const long seconds = static_cast<long>(now.msOfDay / 1000);
+  std::snprintf(started, sizeof started, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  std::string whyNot;
+  hold = platform::PrinterLock::Take(
+      platform::PrinterStateDirectory(), options_.printer->LockKey(), started,
+      [this](const std::string& holder) { Say("waiting for the printer, used by the batch started at " + holder); },
+      [this] { return options_.stopSignal && options_.stopSignal() != 0; }, whyNot);
+  if (!hold && whyNot.empty()) {
+    stoppedBy_ = options_.stopSignal ? options_.stopSignal() : SIGINT;
+    if (stoppedBy_ == SIGINT) Say("^C");
+    return false;
+  }
+  // A printer that cannot be held is still printed on.
+  if (!hold) Say("The printer is not held for this batch: " + whyNot);
+  if (const std::string left = options_.printer->BeginBatch(); !left.empty()) Say(left);
+  return true;
+}
+
+std::pair<std::string, std::string> CommandInterpreter::FinishPrinter() {
+  if (!options_.printer || !options_.printer->IsPagePrinter()) return {options_.printerDestination, ""};
+  const platform::PrinterPort::BatchEnd end = options_.printer->EndBatch();
+  std::string pages;
+  for (const std::string& page : end.pages) pages += (pages.empty() ? ": " : ", ") + page;
+  const std::string problem =
+      end.problem.empty() ? ""
+                          : "The last page did not go out (" + end.problem + "); the next batch tries it again first.";
+  return {options_.printer->Destination() + (pages.empty() ? " (no page was finished)" : pages), problem};
 }
 
 std::string CommandInterpreter::RunBatchLines(const std::string& hostPath, std::string& lastLine) {

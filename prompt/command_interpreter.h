@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/clock.h"
 #include "platform/host/directory_lock.h"
+#include "platform/host/printer_lock.h"
 #include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
 #include "prompt/screen_text.h"
@@ -53,6 +55,10 @@ class CommandInterpreter {
     // Where the printer's output goes (PrinterPort::Destination()), for the
     // summary.
     std::string printerDestination;
+    // The printer the batch's programs print on (TAMLIN_LPT1): a batch holds
+    // it while it runs (a second batch on it waits), and a page printer's
+    // page left unfinished is finished at the batch's end. None: neither.
+    platform::PrinterPort* printer = nullptr;
     // The clock of the reports; the host's when none is given.
     platform::Clock* clock = nullptr;
     // A batch file in the program directory runs only while this program
@@ -102,6 +108,12 @@ class CommandInterpreter {
   // Takes the program directory's lock for a batch file there (lockAs);
   // false, with the holder's line said, when another program holds it.
   bool LockFor(const std::string& batchHostPath);
+  // The printer taken for the batch (waiting while another batch holds it);
+  // false when a signal stopped the wait.
+  bool HoldPrinter(std::optional<platform::PrinterLock>& hold);
+  // The summary's words for where the printer's output went, and why its
+  // last page did not go out, if it did not.
+  std::pair<std::string, std::string> FinishPrinter();
   void Say(std::string_view dosText);
   void Write(int fd, std::string_view dosText);
   void ChangeDrive(const Command& command, int out);

@@ -161,7 +161,7 @@ bool RunReport::AnyFailed() const {
 }
 
 std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
-                              int stoppedBy) {
+                              int stoppedBy, std::string_view printerProblem) {
   std::size_t failed = 0;
   for (const Line& line : lines_) failed += line.outcome.Failed();
   const std::string counts = Count(lines_.size(), "program line", "program lines") + " ran, " +
@@ -180,6 +180,7 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
     for (const std::string& reason : line.outcome.errorLines) summary += std::string(kReasonIndent, ' ') + reason + "\n";
   }
   summary += printer;
+  if (!printerProblem.empty()) summary += std::string(printerProblem) + "\n";
 
   Write("\nEnded:   " + Stamp(clock_.Now()) + ", after " + Seconds(clock_.MonotonicMs() - startedMs_) + "\n" + summary);
   file_.Close();

@@ -76,8 +76,9 @@ class RunReport {
   // was stopped at, if it was (empty: before its first line), by the signal
   // stoppedBy (SIGINT: Ctrl+C, SIGHUP, SIGTERM); printerDestination: where the
   // printer's output went (host text), when that is known.
+  // printerProblem, when there is one, is said after it.
   std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
-                     int stoppedBy = SIGINT);
+                     int stoppedBy = SIGINT, std::string_view printerProblem = {});
 
   // The report file; empty when none could be made.
   const std::string& Path() const { return path_; }

@@ -142,9 +142,11 @@ int main(int argc, char** argv) {
   options.lockAs = "tamcmd";
   // The programs get the printer as it is named here: a relative file is the
   // same file for them wherever they work.
-  const platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   options.environment = printer.Environment();
   options.printerDestination = printer.Destination();
+  // A batch holds the printer while it runs.
+  options.printer = &printer;
   // A Ctrl+C while the batch's own commands run (not a program's), a hang-up
   // or SIGTERM ends the batch before its next line, with its report
   // finished; the last two end tamcmd then, as the signal would have.

@@ -3,6 +3,7 @@
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
 #include "platform/drives/drive_walker.h"
+#include "platform/host/cp437.h"
 #include "platform/host/printer_port.h"
 #include "services/machine_state.h"
 
@@ -226,6 +227,11 @@ bool ValidFileName(std::string_view name) {
 }
 
 bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
+
+std::string PrinterProblem() {
+  auto* port = Machine().host.printer;
+  return port ? platform::Cp437FromUtf8(port->Problem()) : std::string();
+}
 
 bool PrinterReady(int printer) {
   auto* port = Machine().host.printer;

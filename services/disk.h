@@ -123,3 +123,7 @@ bool IsDeviceName(std::string_view name);
 // paper, I/O error and time-out). The backspace is not sent when the status
 // after the blank is not ready.
 bool PrinterReady(int printer);
+// Why the printer did not take what was last sent to it, as the host tells
+// it (a print queue that is stopped, a folder that cannot be written), in
+// the code page; empty when there is no printer.
+std::string PrinterProblem();

@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
   options.environment = printer.Environment();
   options.reportDirectory = platform::StateDirectory();
   options.printerDestination = printer.Destination();
+  // The batch holds the printer while it runs.
+  options.printer = &printer;
   // A Ctrl+C between the batch's programs, a hang-up or SIGTERM stops it
   // before its next line, with its report finished.
   platform::InterruptCatcher stop;

@@ -155,7 +155,10 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
   DosFile printer = OpenFile("lpt1:", FileMode::Output);
   const bool written = printer.IsOpen() && printer.Write(bytes);
   if (!printer.Close() || !written) {
-    ShowMessage(kPrinterMessage, kNoteWidth, colours, host, KeyAfterMessage::TakenOrTimedOut);
+    // What the printer said goes with the note: a page printer's queue may be stopped.
+    const std::string reason = PrinterProblem();
+    ShowMessage(std::string(kPrinterMessage) + (reason.empty() ? "" : " (" + reason + ")"), kNoteWidth, colours, host,
+                KeyAfterMessage::TakenOrTimedOut);
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 // The whole road of a batch: the batch print writes the batch file and its
 // scripts and hands off; the command interpreter runs it with ACAD (which
-// plots each drawing into a PDF), EP and Tamsel, all as real programs.
+// plots each drawing into a PDF), EP (which prints it as the 24-pin printer
+// does) and Tamsel, all as real programs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "services/program.h"
 #include "tests/batch_example.h"
 #include "tests/drives.h"
+#include "tests/escp_decoder.h"
 #include "tests/dxf_samples.h"
 #include "ui/msgbox.h"
 
@@ -37,19 +39,6 @@ std::string Entry(const std::string& name, std::size_t size, const std::string& 
   char text[64];
   std::snprintf(text, sizeof text, "%-8s DWG%9zu  %s", name.c_str(), size, stamp.c_str());
   return text;
-}
-
-// The printed output with each plot that EP copied (a PDF) as "<PDF>".
-std::string WithPlotsShown(const std::string& printed) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t start = printed.find("%PDF-"); start != std::string::npos; start = printed.find("%PDF-", at)) {
-    const std::size_t end = printed.find("%%EOF\n", start);
-    if (end == std::string::npos) break;
-    out += printed.substr(at, start - at) + "<PDF>";
-    at = end + 6;
-  }
-  return out + printed.substr(at);
 }
 
 // Every host path under root, relative, with "/" for directories.
@@ -148,10 +137,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
            {"C:\\A&B\\%PATH%", Entry("%PATH%", size + 3, " 2-03-01   4:05a")},
            {"C:\\A&B\\X_TOU~BT", Entry("X_TOU~BT", size + 4, " 2-03-01   4:05a x;touch PWNED.dwg")}}) {
     const std::size_t cut = drawing.rfind('\\');
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n<PDF>" +
+    expected += "<PLOT Q140 *32>" +
                 Stamp(drawing.substr(0, cut + 1) + entry);
   }
-  EXPECT_EQ(WithPlotsShown(WithoutStampTimes(t.Printed())), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // Not a file more or less than before, but the printer's output.
   std::set<std::string> after = Tree(t.Root());
   after.erase("screen.txt");
@@ -194,12 +183,12 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   EXPECT_EQ(shown.substr(0, 18), "\nD:\\PLOT>TaBatch\n\n") << shown;
 
   // Per drawing: EP's header and copy of the plot, then the stamp.
-  EXPECT_EQ(WithPlotsShown(WithoutStampTimes(t.Printed())),
-            "EP plot file C:\\DWG\\PART1.prp, 14-inch paper, density 2\r\n<PDF>" +
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())),
+            "<PLOT Q140 *38>" +
                 Stamp("C:\\DWG\\" + Entry("PART1", size + 12345, " 1-15-91  10:30a")) +
-                "EP plot file C:\\DWG\\PART2.prp, 14-inch paper, density 2\r\n<PDF>" +
+                "<PLOT Q140 *38>" +
                 Stamp("C:\\DWG\\" + Entry("PART2", size + 678, "12-20-26  12:05a")) +
-                "EP plot file D:\\X\\PLAN.prp, 8.5-inch paper, density 5\r\n<PDF>" +
+                "<PLOT Q85 *40>" +
                 Stamp("D:\\X\\" + Entry("PLAN", size + 90, "12-31-99  11:59p")));
 
   // Nothing of the batch is left (File.dat, the plot files, the scripts, the
@@ -256,13 +245,13 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
     ASSERT_EQ(alias.size(), 12u) << d.name;
     AppendDrawing(list, *folder + "\\", alias, "WIDE.CFG");
     const std::string drawing = *folder + "\\" + alias.substr(0, 8);
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 2\r\n<PDF>" +
+    expected += "<PLOT Q140 *38>" +
                 Stamp(*folder + "\\" + Entry(alias.substr(0, 8), DrawingText(d.size).size(), std::string(" 2-03-01   4:05a ") + d.name));
   }
   const std::string shown = PrintAndHandOff(t, list, (t.Root() / "state").string());
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\n11 program lines ran, none failed.\n"), std::string::npos) << shown;
-  EXPECT_EQ(WithPlotsShown(WithoutStampTimes(t.Printed())), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // The drawings are as they were, and nothing of the batch is left beside them.
   EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"Projects 2026/", "Projects 2026/Ground floor/",
                                                       "Projects 2026/Ground floor/A-101 Floor Plan.dwg",

@@ -17,6 +17,7 @@
 
 #include "platform/host/directory_lock.h"
 #include "prompt/run_report.h"
+#include "tests/escp_decoder.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
 
@@ -229,7 +230,9 @@ TEST_F(ProgramDirectoryTmux, WhileTheBatchRunsTheDirectoryIsItsAlone) {
   // one written over it.
   const std::string seen = ReadHostFile(root / "seen-TaP001.scr");
   EXPECT_EQ(seen.substr(0, 7), "4\r\n\r\nW\r") << seen;
-  EXPECT_NE(ReadHostFile(Lpt1()).find("EP plot file D:\\SHEETS\\B.prp"), std::string::npos);
+  // B's plot, and its stamp under it.
+  EXPECT_NE(EpPlotsShown(ReadHostFile(Lpt1())).find("<PLOT Q140 *38>\r\nprinted "), std::string::npos);
+  EXPECT_NE(ReadHostFile(Lpt1()).find("file data : D:\\SHEETS\\B        DWG"), std::string::npos);
   EXPECT_TRUE(fs::exists(ProgramDirectory() / "WIDE.cfg"));
 }
 
@@ -266,7 +269,7 @@ TEST_F(ProgramDirectoryTmux, ADrawingChangedWhileTheBatchRunsIsPlottedOrPassedOv
     const std::string history = tmux.History();
     const std::string printed = ReadHostFile(Lpt1());
     const std::string why = "D:\\SHEETS\\A-101~ZA.dwg is no longer the drawing picked (it was A-101 Floor Plan.dwg)";
-    EXPECT_NE(printed.find("EP plot file D:\\SHEETS\\B.prp"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("file data : D:\\SHEETS\\B        DWG"), std::string::npos) << printed;
     if (c.plotted) {
       EXPECT_TRUE(Has(history, "SHELL-BACK 0")) << history;
       // Tamsel's stamp names the drawing by its long name.

@@ -12,6 +12,7 @@
 #include "prompt/run_report.h"
 #include "tests/birth_order.h"
 #include "tests/file_size_limit.h"
+#include "tests/pdf_tools.h"
 #include "tests/programs.h"
 
 namespace {
@@ -173,14 +174,14 @@ TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
 // programs a batch starts in other directories too; the summary names that
 // file.
 TEST_F(Tamcmd, ARelativePrinterFileIsTheSameFileForEveryProgram) {
-  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  MakeTestPlot(drives.c / "DWG" / "P.PRP", TestPlot{10.25, 7.99});
   WriteHostFile(drives.program / "JOB.BAT", "CD \\DWG\r\nEP -fP.PRP -p -d2\r\n");
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR), "TAMLIN_LPT1=rel.prn"});
   EXPECT_EQ(result.status, 0) << result.err;
   const fs::path printed = drives.program / "rel.prn";
   EXPECT_NE(result.out.find("The printer output (LPT1) went to the file " + printed.string() + ".\n"), std::string::npos)
       << result.out;
-  EXPECT_EQ(ReadHostFile(printed), "EP plot file P.PRP, 8.5-inch paper, density 2\r\nplot bytes");
+  EXPECT_EQ(ReadHostFile(printed).substr(0, 5), "\x1BP\x1BQ\x55") << "EP's plot, on the 8.5-inch carriage";
   EXPECT_FALSE(fs::exists(drives.c / "DWG" / "rel.prn"));
 }
 
@@ -191,7 +192,8 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
   constexpr rlim_t kLimit = 1024;
   for (int i = 0; i < 40; ++i) WriteHostFile(drives.c / "DWG" / ("F" + std::to_string(i) + ".DWG"), "x");
   WriteHostFile(drives.lpt1, std::string(kLimit, 'p'));
-  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.DWG -p -d2\r\nprobe next\r\n");
+  MakeTestPlot(drives.c / "DWG" / "F1.PRP", TestPlot{10.25, 7.99});
+  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.PRP -p -d2\r\nprobe next\r\n");
   const std::vector<std::string> path = {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR};
   ProgramResult result;
   {
@@ -202,7 +204,7 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
   EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
       << result.out;
   EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
-  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.DWG -p -d2   (exit status 2)\n"),
+  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.PRP -p -d2   (exit status 2)\n"),
             std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("The report of this run: "), std::string::npos) << result.out;

@@ -4,6 +4,7 @@
 // changed, saved and selected again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "prompt/run_report.h"
 #include "tests/dxf_samples.h"
+#include "tests/escp_decoder.h"
+#include "tests/pdf_tools.h"
 #include "tests/plot_raster.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
@@ -91,8 +94,8 @@ class TamlinTmux : public ::testing::Test {
 }
 
 // From the title: the configuration WIDE selected, FLOOR1 and FLOOR2 of
-// D:\PLANS marked with it; Files' menu is open.
-void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux) {
+// D:\PLANS marked with it, and ROOF too when asked; Files' menu is open.
+void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux, bool roofToo = false) {
   ASSERT_TRUE(PastTheTitle(tmux));
   EXPECT_TRUE(Has(tmux.Screen(), "Select Configuration"));
   EXPECT_TRUE(Has(tmux.Output(), "Scanning all Drives")) << "the scan's box went to the terminal";
@@ -118,6 +121,11 @@ void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux) {
   tmux.Keys("Down");
   ASSERT_TRUE(UntilHighlighted(tmux, 8, "FLOOR2.DWG"));
   ASSERT_TRUE(Press(tmux, "Enter", "FLOOR2.DWG  " + kVertical + " " + kMark));
+  if (roofToo) {
+    tmux.Keys("Down");
+    ASSERT_TRUE(UntilHighlighted(tmux, 9, "ROOF.DWG"));
+    ASSERT_TRUE(Press(tmux, "Enter", "ROOF.DWG    " + kVertical + " " + kMark));
+  }
   ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
 }
 
@@ -157,25 +165,67 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   EXPECT_EQ(tmux.PaneValue("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.PaneValue("#{cursor_flag}"), "1");
 
-  // LPT1: per drawing EP's copy of the plot and Tamsel's stamp.
-  const std::string printed = ReadHostFile(Lpt1());
-  const std::size_t first = printed.find("EP plot file D:\\PLANS\\FLOOR1.prp, 14-inch paper, density 2\r\n");
+  // LPT1: per drawing EP's plot on the 14-inch carriage at 90 x 180 and Tamsel's stamp under it.
+  const std::string printed = EpPlotsShown(ReadHostFile(Lpt1()));
+  const std::size_t first = printed.find("<PLOT Q140 *38>");
   const std::size_t firstStamp = printed.find("file data : D:\\PLANS\\FLOOR1   DWG");
-  const std::size_t second = printed.find("EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n");
+  const std::size_t second = printed.find("<PLOT Q140 *38>", first + 1);
   const std::size_t secondStamp = printed.find("file data : D:\\PLANS\\FLOOR2   DWG");
-  ASSERT_NE(first, std::string::npos) << printed;
+  ASSERT_EQ(first, 0u) << printed;
   EXPECT_LT(first, firstStamp) << printed;
   EXPECT_LT(firstStamp, second) << printed;
   EXPECT_LT(second, secondStamp);
   EXPECT_NE(secondStamp, std::string::npos) << printed;
-  // EP's copy of each plot, a PDF, follows its header.
-  const std::string header = "EP plot file D:\\PLANS\\FLOOR2.prp, 14-inch paper, density 2\r\n";
-  EXPECT_EQ(printed.compare(first + header.size(), 5, "%PDF-"), 0) << printed.substr(first, 200);
-  EXPECT_EQ(printed.compare(second + header.size(), 5, "%PDF-"), 0) << printed.substr(second, 200);
   // The scripts, the user script among them, the batch file, its record of
   // the picked drawings and File.dat are gone; the lock file stays.
   EXPECT_EQ(ProgramFiles(), (std::set<std::string>{".tamlin-lock", "NARROW.cfg", "WIDE.cfg"}));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
+}
+
+// The demo's printer makes PDF pages: after a batch of three drawings there
+// are three pages, each with its plot and its stamp under it, and the
+// batch's summary names them.
+TEST_F(TamlinTmux, TheDemoPrinterMakesAPdfPageOfEachPlotWithItsStamp) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path pages = root / "PRINTED";
+  TmuxSession tmux(Command("", "pdf:" + pages.string()), "pages");
+  SelectWideAndMarkTheFloorPlans(tmux, true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
+  const std::string history = tmux.History();
+  EXPECT_TRUE(Has(history, "11 program lines ran, none failed.")) << history;
+  // The line is longer than the terminal: it goes on on the next rows.
+  std::string joined = history;
+  joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+  EXPECT_TRUE(Has(joined, "The printer output (LPT1) went to the PDF pages in " + pages.string() +
+                              ": page-000001.pdf, page-000002.pdf, page-000003.pdf."))
+      << history;
+  int number = 0;
+  for (const char* drawing : {"FLOOR1", "FLOOR2", "ROOF"}) {
+    const fs::path page = pages / ("page-00000" + std::to_string(++number) + ".pdf");
+    const std::string text = PdfText(page, root / "scratch");
+    EXPECT_TRUE(Has(text, std::string("file data : D:\\PLANS\\") + drawing)) << page << "\n" << text;
+    // WIDE's window at 1:1 on a page of 0.2 + 21.25 + 0.5 + 0.2 inches (the
+    // stamp's three lines), 14 inches across; at WIDE's density, 90 across
+    // and 180 along, the plot's ink lies in its 21.25 inches and the stamp's
+    // under them.
+    const auto size = PdfPageInches(page, root / "scratch");
+    ASSERT_TRUE(size) << page;
+    EXPECT_DOUBLE_EQ(size->first, 14) << page;
+    EXPECT_NEAR(size->second, 0.2 + 21.25 + 0.5 + 0.2, 1e-6) << page;
+    const auto raster = PdfRaster(page, 90, 180, root / "scratch");
+    ASSERT_TRUE(raster) << page;
+    const auto [top, bottom] = InkedRows(*raster, 0, raster->width);
+    EXPECT_GE(top, 36) << page;
+    EXPECT_GT(bottom, 36 + 21.25 * 180) << page << ": the stamp under the plot";
+    long plotInk = 0;
+    for (int y = 36; y < 36 + 21.25 * 180; ++y)
+      for (int x = 18; x < 18 + 13.59 * 90; ++x) plotInk += raster->At(x, y);
+    EXPECT_GT(plotInk, 1000) << page << ": the plot";
+  }
+  EXPECT_FALSE(fs::exists(pages / "page-000004.pdf"));
 }
 
 // make install: the programs, their data directory and the manual pages go
@@ -212,8 +262,8 @@ TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
   const std::string history = tmux.History();
   for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.", "ACAD: plotted D:\\PLANS\\FLOOR2.dwg"})
     EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
-  const std::string printed = ReadHostFile(Lpt1());
-  EXPECT_TRUE(Has(printed, "EP plot file D:\\PLANS\\FLOOR1.prp")) << printed;
+  const std::string printed = EpPlotsShown(ReadHostFile(Lpt1()));
+  EXPECT_TRUE(Has(printed, "<PLOT Q140 *38>\r\nprinted ")) << printed;
   EXPECT_TRUE(Has(printed, "file data : D:\\PLANS\\FLOOR2   DWG")) << printed;
 
   ASSERT_EQ(std::system(("cmake -DRECORD=" + ShellQuote(record.string()) + " -P " +
@@ -312,9 +362,15 @@ TEST_F(TamlinTmux, TwoDrawingsUnderTwoConfigurationsPlotEachAsItsConfigurationSa
                            "9 program lines ran, none failed."})
     EXPECT_TRUE(Has(history, line)) << line << " not in\n" << history;
   // Printed, then deleted by the batch.
-  const std::string printed = ReadHostFile(Lpt1());
-  EXPECT_TRUE(Has(printed, "EP plot file D:\\PARTS\\BRACKET.prp, 14-inch paper, density 2\r\n%PDF-"));
-  EXPECT_TRUE(Has(printed, "EP plot file D:\\PLANS\\FLOOR1.prp, 8.5-inch paper, density 4\r\n%PDF-"));
+  // Each at its configuration's carriage and density: WIDE 14 inches at 90 x
+  // 180, NARROW 8.5 inches at 180 x 180.
+  const std::string printed = EpPlotsShown(ReadHostFile(Lpt1()));
+  const std::size_t bracket = printed.find("<PLOT Q140 *38>\r\nprinted ");
+  const std::size_t floor = printed.find("<PLOT Q85 *39>\r\nprinted ");
+  EXPECT_NE(bracket, std::string::npos) << printed;
+  EXPECT_NE(floor, std::string::npos) << printed;
+  EXPECT_LT(bracket, printed.find("file data : D:\\PARTS\\BRACKET"));
+  EXPECT_LT(floor, printed.find("file data : D:\\PLANS\\FLOOR1"));
   EXPECT_FALSE(fs::exists(root / "D" / "PARTS" / "BRACKET.prp"));
   EXPECT_FALSE(fs::exists(root / "D" / "PLANS" / "FLOOR1.prp"));
 

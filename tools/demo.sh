@@ -11,7 +11,8 @@
 # drawings in several directories, one in its root, and a directory without
 # drawings: DXF drawings the build makes, named .DWG as Tamlin looks for them,
 # and one real DWG (D:\PARTS\OLD\HINGE.DWG, tests/fixtures/triangle-2018.dwg).
-# LPT1 is the file DIR/LPT1.PRN.
+# LPT1 is a page printer: each plot with its stamp becomes a PDF page in
+# DIR/PRINTED.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -76,13 +77,13 @@ case "${1:-}" in
     # Only the demo's drives: none of the caller's own drive settings.
     for letter in A B E F G H I J K L M N O P Q R S T U V W X Y Z; do unset "TAMLIN_DRIVE_$letter"; done
     export TAMLIN_DRIVE_C="$demo/C" TAMLIN_DRIVE_D="$demo/D" TAMLIN_PROGRAM_DIR='C:\TAMLIN'
-    export TAMLIN_LPT1="$demo/LPT1.PRN" TAMLIN_PATH="$build/bin"
+    export TAMLIN_LPT1="pdf:$demo/PRINTED" TAMLIN_PATH="$build/bin"
     cd "$demo/D"
     status=0
     "$build/bin/tamlin" || status=$?
     # One thing a line, so that none wraps on the 80 columns Tamlin needs.
-    printf 'The demo drives:\n  C: is %s\n  D: is %s\n  LPT1 (the printer output) is %s\n' \
-      "$demo/C" "$demo/D" "$demo/LPT1.PRN"
+    printf 'The demo drives:\n  C: is %s\n  D: is %s\n  LPT1 (the printer) makes a PDF page of each plot\n    and its stamp in %s\n' \
+      "$demo/C" "$demo/D" "$demo/PRINTED"
     exit "$status"
     ;;
   *)

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/host/user_directories.h"
+#include "platform/host/cups_queue.h"
 #include "platform/host/help_text.h"
+#include "platform/host/page_printer.h"
+#include "platform/host/user_directories.h"
 
 namespace platform {
 
@@ -72,13 +74,48 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 
 }  // namespace
 
+PrinterPort::PrinterPort(std::string setting, std::string spoolDirectory)
+    : setting_(PrinterSetting::Parse(std::move(setting))),
+      spoolDirectory_(spoolDirectory.empty() ? PrinterStateDirectory() : std::move(spoolDirectory)) {
+  if (setting_.kind == Kind::PdfPages && !setting_.path.empty()) {
+    pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory_, std::make_unique<PdfFolder>(setting_.path));
+  } else if (setting_.kind == Kind::PrintQueue) {
+    if (auto queue = CupsQueue::FromSetting(setting_.path)) {
+      setting_.path = queue->Uri();
+      pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory_, std::move(queue));
+    }
+  }
+}
+
+PrinterPort::~PrinterPort() { Close(); }
+PrinterPort::PrinterPort(PrinterPort&&) noexcept = default;
+PrinterPort& PrinterPort::operator=(PrinterPort&& other) noexcept {
+  if (this != &other) {
+    // The old output ends before the new one takes its place.
+    Close();
+    setting_ = std::move(other.setting_);
+    output_ = std::move(other.output_);
+    command_ = std::move(other.command_);
+    failed_ = other.failed_;
+    makeDirectory_ = other.makeDirectory_;
+    pages_ = std::move(other.pages_);
+    spoolDirectory_ = std::move(other.spoolDirectory_);
+    problem_ = std::move(other.problem_);
+  }
+  return *this;
+}
+
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
 
 std::string PrinterPort::SettingHelp() {
   return HelpEntry("TAMLIN_LPT1",
                    "the printer: a device such as /dev/usb/lp0, a file the output is appended to (in an "
-                   "existing directory), or |command args (no shell) (default the file LPT1.PRN in the data "
-                   "directory)");
+                   "existing directory), |command args (no shell), or a page printer that makes PDF pages: "
+                   "pdf:FOLDER (a file a page), cups:QUEUE or ipp://HOST[:PORT]/printers/QUEUE (a job a page) "
+                   "(default the file LPT1.PRN in the data directory)") +
+         HelpEntry("TAMLIN_PRINTER_TIMEOUT",
+                   "seconds a page printer waits for its print server to answer or a job to get on, 1 to 3600 "
+                   "(default 60)");
 }
 
 PrinterPort PrinterPort::FromEnvironment() {
@@ -98,17 +135,56 @@ std::string PrinterPort::Destination() const {
     case Kind::Device:
       return "the device " + setting_.text;
     case Kind::Command:
-      return "the command " + setting_.text.substr(1);
+      return "the command " + setting_.text.substr(setting_.text.find('|') + 1);
+    case Kind::PdfPages:
+    case Kind::PrintQueue:
+      return pages_ ? pages_->Describe() : setting_.text;
+  }
+  return setting_.text;
+}
+
+std::string PrinterPort::LockKey() const {
+  switch (setting_.kind) {
+    case Kind::Command: {
+      std::string line = "|";
+      for (const std::string& word : setting_.words) line += (line.size() > 1 ? " " : "") + word;
+      return line;
+    }
+    case Kind::PdfPages:
+      return "pdf:" + setting_.path;
+    case Kind::PrintQueue:
+      return setting_.path;
+    case Kind::Device:
+    case Kind::File: {
+      // The same file however it is reached (a link, a relative path).
+      std::error_code error;
+      const auto canonical = std::filesystem::weakly_canonical(setting_.path, error);
+      return error ? setting_.path : canonical.string();
+    }
   }
   return setting_.text;
 }
 
 std::vector<std::string> PrinterPort::Environment() const {
-  return {"TAMLIN_LPT1=" + (setting_.kind == Kind::Command ? setting_.text : setting_.path)};
+  switch (setting_.kind) {
+    case Kind::Command:
+    case Kind::PrintQueue:
+      return {"TAMLIN_LPT1=" + setting_.text};
+    case Kind::PdfPages:
+      return {"TAMLIN_LPT1=pdf:" + setting_.path};
+    default:
+      return {"TAMLIN_LPT1=" + setting_.path};
+  }
 }
 
 int PrinterPort::Status() {
   switch (setting_.kind) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      if (!pages_) return kPrinterIoError | kPrinterTimeOut;
+      problem_ = pages_->DestinationProblem();
+      return problem_.empty() ? kPrinterSelected | kPrinterNotBusy : kPrinterIoError | kPrinterTimeOut;
+    }
     case Kind::Command:
       return FindHostProgram(setting_.words.empty() ? std::string() : setting_.words[0])
                  ? kPrinterSelected | kPrinterNotBusy
@@ -157,6 +233,16 @@ bool PrinterPort::OpenOutput() {
   if (output_.IsOpen()) return true;
   failed_ = false;
   switch (setting_.kind) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      // What a program writes to the descriptor is gathered in a file of
+      // our own and given to the page printer at the end.
+      if (!pages_) return false;
+      std::error_code error;
+      std::filesystem::create_directories(spoolDirectory_, error);
+      output_ = FileDescriptor(open(spoolDirectory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+      return output_.IsOpen();
+    }
     case Kind::File:
       output_ = OpenFileForAppending(setting_.path, makeDirectory_);
       return output_.IsOpen();
@@ -187,6 +273,15 @@ bool PrinterPort::OpenOutput() {
 }
 
 bool PrinterPort::Write(std::string_view bytes) {
+  if (pages_) {
+    if (pages_->Write(bytes)) return true;
+    problem_ = pages_->Problem();
+    return false;
+  }
+  if (setting_.kind == Kind::PrintQueue || setting_.kind == Kind::PdfPages) {
+    problem_ = setting_.Problem();
+    return false;
+  }
   if (!OpenOutput()) {
     failed_ = true;
     return false;
@@ -197,7 +292,64 @@ bool PrinterPort::Write(std::string_view bytes) {
   return !failed_;
 }
 
+bool PrinterPort::ClosePages() {
+  bool ok = true;
+  if (output_.IsOpen()) {
+    // What the programs wrote to the descriptor.
+    std::string gathered;
+    char chunk[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t got = pread(output_.Get(), chunk, sizeof chunk, at);
+      if (got <= 0) break;
+      gathered.append(chunk, static_cast<std::size_t>(got));
+      at += got;
+    }
+    output_.Close();
+    if (!gathered.empty() && !pages_->Write(gathered)) ok = false;
+  }
+  if (!pages_->Close()) ok = false;
+  if (!ok) problem_ = pages_->Problem();
+  return ok;
+}
+
+std::string PrinterPort::Problem() const {
+  if (!problem_.empty()) return problem_;
+  return "cannot write to " +
+         (setting_.kind == Kind::Command || setting_.path.empty() ? setting_.text : setting_.path);
+}
+
+std::string PrinterPort::BeginBatch() {
+  if (!pages_) return {};
+  pages_->ClearJournal();
+  std::string said;
+  if (!pages_->FinishPage()) {
+    said = "The printer's unfinished page from before could not be printed (" + pages_->Problem() +
+           ") and was let go.";
+    pages_->DropPage();
+  } else if (const auto pages = pages_->PagesInJournal(); !pages.empty()) {
+    said = "The printer's unfinished page from before was finished: " + pages.front() + ".";
+  }
+  pages_->Close();
+  pages_->ClearJournal();
+  return said;
+}
+
+PrinterPort::BatchEnd PrinterPort::EndBatch() {
+  BatchEnd end;
+  if (!pages_) return end;
+  if (!pages_->FinishPage()) end.problem = pages_->Problem();
+  pages_->Close();
+  end.pages = pages_->PagesInJournal();
+  // Pages in a folder go by their file names: the folder is named before them.
+  const std::string folder = setting_.path + "/";
+  if (setting_.kind == Kind::PdfPages)
+    for (std::string& page : end.pages)
+      if (page.rfind(folder, 0) == 0) page.erase(0, folder.size());
+  return end;
+}
+
 bool PrinterPort::Close() {
+  if (pages_) return ClosePages();
   bool ok = !failed_;
   // A command may end with success before it has read all it was given
   // (|true, |head -c 10): what it left in the pipe was not printed. A reader

@@ -4,9 +4,21 @@
 
 #include <filesystem>
 
+#include "platform/host/cups_queue.h"
+#include "platform/host/page_printer.h"
 #include "platform/host/program_runner.h"
 
 namespace platform {
+
+namespace {
+
+constexpr std::string_view kPdfPrefix = "pdf:";
+constexpr std::string_view kCupsPrefix = "cups:";
+constexpr std::string_view kIppPrefix = "ipp://";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
 
 PrinterSetting PrinterSetting::Parse(std::string text) {
   PrinterSetting setting;
@@ -16,6 +28,19 @@ PrinterSetting PrinterSetting::Parse(std::string text) {
   if (!value.empty() && value.front() == '|') {
     setting.kind = Kind::Command;
     setting.words = SplitOnBlanks(value.substr(1));
+    return setting;
+  }
+  if (StartsWith(value, kPdfPrefix)) {
+    setting.kind = Kind::PdfPages;
+    const std::string folder(value.substr(kPdfPrefix.size()));
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(folder, error);
+    setting.path = folder.empty() || error ? folder : absolute.lexically_normal().string();
+    return setting;
+  }
+  if (StartsWith(value, kCupsPrefix) || StartsWith(value, kIppPrefix)) {
+    setting.kind = Kind::PrintQueue;
+    setting.path = std::string(value);
     return setting;
   }
   // Made absolute once: the programs a batch starts work in other
@@ -34,6 +59,8 @@ PrinterSetting PrinterSetting::Parse(std::string text) {
 
 std::string PrinterSetting::Problem() const {
   if (kind == Kind::Command) return words.empty() ? "no command after |" : "";
+  if (kind == Kind::PrintQueue) return CupsQueue::SettingProblem(path);
+  if (kind == Kind::PdfPages) return path.empty() ? "no folder after pdf:" : PdfFolder(path).Problem();
   if (kind == Kind::Device) return {};
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? path + " is a directory" : "";

@@ -10,20 +10,23 @@
 namespace platform {
 
 struct PrinterSetting {
-  enum class Kind { Device, File, Command };
+  enum class Kind { Device, File, Command, PdfPages, PrintQueue };
 
-  // text: a host path (a character device, or a file to append to), or "|"
-  // followed by a command and its arguments, split on blanks. A path is made
-  // absolute; one under /dev is a device even while it is missing.
+  // text: a host path (a character device, or a file to append to), "|"
+  // followed by a command and its arguments, split on blanks, or a page
+  // printer: "pdf:" and a folder, "cups:" and a queue, or an address
+  // "ipp://HOST[:PORT]/printers/QUEUE". A path is made absolute; one under
+  // /dev is a device even while it is missing.
   static PrinterSetting Parse(std::string text);
 
   // Why it cannot be used (no command after "|", a directory, a file in a
-  // directory that is not there); empty when it can.
+  // directory that is not there, a page printer's folder in a directory that
+  // is not there, a queue that is no queue's name); empty when it can.
   std::string Problem() const;
 
   std::string text;                // as given
   Kind kind = Kind::File;
-  std::string path;                // device or file
+  std::string path;                // device, file, a page printer's folder or queue
   std::vector<std::string> words;  // the command's program and arguments
 };
 

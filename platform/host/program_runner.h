@@ -90,6 +90,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // The process id while it runs (for a signal to it alone), else -1.
   int Pid() const { return pid_; }
   // Waits for the end: the exit status (128 + the signal for a program a
   // signal ended), or nothing, with the reason in whyNot, when it cannot be

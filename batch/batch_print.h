@@ -7,22 +7,12 @@
 #include <string>
 
 #include "drawings/drawing_list.h"
+#include "drawings/program_state.h"
 #include "ui/colour_set.h"
 
-// What the batch print reads of the program's state.
-struct BatchPrintState {
-  std::string batchFileName = "TaBatch.bat";
-  std::string filePrefix = "Ta";
-  std::string startDrive;                  // letter current at start, e.g. "C"
-  std::string programDrive;                // letter of the program's directory
-  std::string programDirectory;            // "\PLOT"; empty in a root directory
-  std::string programDriveStartDirectory;  // "\WORK"; "\" for the root
-  int startForeground = 7;
-  int startBackground = 0;
-  // The notice of a stopped batch that is to be finished first; none or empty:
-  // there is none.
-  std::function<std::string()> stoppedBatch;
-};
+// What the batch print reads of the program's state: where the user started
+// and where the program lives, which the batch file goes back to.
+using BatchPrintState = StartState;
 
 // The script pair of one configuration change and the switches of the
 // configuration it loaded.
@@ -34,7 +24,8 @@ struct ConfigurationScripts {
 };
 
 // Called at each change of configuration along the list, with the change's
-// number (from 1) and the configuration's name.
+// number (from 1) and the configuration's name; it writes the pair for that
+// configuration.
 using ScriptPairWriter = std::function<ConfigurationScripts(int counter, const std::string& configuration)>;
 
 // The command behind "Batch Print Selected Files". With an empty list, a
@@ -45,8 +36,10 @@ using ScriptPairWriter = std::function<ConfigurationScripts(int counter, const s
 // and Enter in the type-ahead and ends the program (ProgramExit, status 0).
 // When a configuration file cannot be read or a file cannot be written, it
 // deletes what it wrote, puts the configuration back as it was, shows the
-// message and returns, so the list is not lost.
-void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state);
+// message and returns, so the list is not lost. stoppedBatch, when given,
+// tells the notice of a stopped batch there (empty: there is none).
+void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state,
+                const std::function<std::string()>& stoppedBatch = {});
 
 // The batch file's bytes for the list: per configuration change an
 // "ACAD Reconfig" line, per drawing six lines, then the five closing lines.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "batch/batch_names.h"
 #include "config/configuration.h"
 #include "services/disk.h"
 #include "services/files.h"
@@ -98,9 +99,6 @@ std::string UserScriptText() { return "0\r\n"; }
 
 namespace {
 
-constexpr std::string_view kFilePrefix = "Ta";
-constexpr std::string_view kUserScript = "TaUser.scr";
-
 ScriptValues ValuesOf(const PlotConfiguration& c) {
   return {c.plotWidth(), c.horizontalDensity(), c.verticalDensity(), c.windowLeft(),
           c.windowRight(), c.unitFactor(),       c.drawingArea()};
@@ -118,7 +116,7 @@ bool WriteWholeFile(const std::string& fileName, std::string_view bytes) {
 }
 
 std::string WriteScript(char kind, int counter, std::string_view bytes) {
-  const std::string name = std::string(kFilePrefix) + kind + ScriptSequenceNumber(counter);
+  const std::string name = std::string(kScriptPrefix) + kind + ScriptSequenceNumber(counter);
   const std::string fileName = name + ".scr";
   if (!WriteWholeFile(fileName, bytes)) throw ScriptFileError("SCRIPT file " + fileName + " cannot be written");
   return name;
@@ -127,18 +125,19 @@ std::string WriteScript(char kind, int counter, std::string_view bytes) {
 }  // namespace
 
 bool EnsureUserScript() {
-  if (FileExists(kUserScript)) return true;
-  return WriteWholeFile(std::string(kUserScript), UserScriptText());
+  const std::string fileName = std::string(kUserScriptName) + ".scr";
+  if (FileExists(fileName)) return true;
+  return WriteWholeFile(fileName, UserScriptText());
 }
 
-std::string WriteReconfigurationScript(int counter) {
-  PlotConfiguration& configuration = CurrentConfiguration();
-  if (LoadConfigurationValues(configuration.name()) != ConfigurationFileResult::Done) {
-    throw ScriptFileError("CONFIGURATION file " + configuration.name() + ".cfg cannot be read");
+std::string WriteReconfigurationScript(int counter, const std::string& name, PlotConfiguration& configuration) {
+  if (LoadConfigurationValues(name, configuration) != ConfigurationFileResult::Done) {
+    throw ScriptFileError("CONFIGURATION file " + name + ".cfg cannot be read");
   }
+  configuration.name() = name;
   return WriteScript('B', counter, ReconfigurationScriptText(ValuesOf(configuration)));
 }
 
-std::string WritePlotScript(int counter) {
-  return WriteScript('P', counter, PlotScriptText(ValuesOf(CurrentConfiguration())));
+std::string WritePlotScript(int counter, const PlotConfiguration& configuration) {
+  return WriteScript('P', counter, PlotScriptText(ValuesOf(configuration)));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct PlotConfiguration;
+
 // The settings of a configuration that go into a pair of scripts.
 struct ScriptValues {
   std::string_view plotWidth;
@@ -49,10 +51,11 @@ struct ScriptFileError : std::runtime_error {
 // existing one stays as it is. False when it was missing and could not be made.
 bool EnsureUserScript();
 
-// Loads the ten values of the configuration file named by the current
-// configuration's name, then writes "TaB" + number + ".scr" in the current
-// directory and returns its name without ".scr".
-std::string WriteReconfigurationScript(int counter);
-// Writes "TaP" + number + ".scr" from the current configuration's values as
-// they are now and returns its name without ".scr".
-std::string WritePlotScript(int counter);
+// Loads the ten values of the configuration file name + ".cfg" into
+// configuration, which then bears that name (its texts stay), then writes
+// "TaB" + number + ".scr" in the current directory from them and returns its
+// name without ".scr". A file that cannot be read changes nothing.
+std::string WriteReconfigurationScript(int counter, const std::string& name, PlotConfiguration& configuration);
+// Writes "TaP" + number + ".scr" from the configuration's values and returns
+// its name without ".scr".
+std::string WritePlotScript(int counter, const PlotConfiguration& configuration);

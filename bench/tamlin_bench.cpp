@@ -3,10 +3,6 @@
 // that answers it, and CPU and wake-ups while it idles 10 seconds at the main
 // menu. Goals: p99 under 5 ms; under 0.5 % of a core and under 5 wake-ups a
 // second.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,69 +18,26 @@
 #include <vector>
 
 #include "bench/process_counters.h"
+#include "tests/pty_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class Pty {
- public:
-  Pty(const fs::path& program, const fs::path& demo) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      unsetenv("COLORTERM");
-      setenv("TAMLIN_DRIVE_C", (demo / "C").c_str(), 1);
-      setenv("TAMLIN_DRIVE_D", (demo / "D").c_str(), 1);
-      setenv("TAMLIN_PROGRAM_DIR", "C:\\TAMLIN", 1);
-      setenv("TAMLIN_LPT1", (demo / "LPT1.PRN").c_str(), 1);
-      if (chdir((demo / "D").c_str()) != 0) _exit(126);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  // Reads what comes until the screen text holds the text; false after 20 s.
-  bool Until(const std::string& text) {
-    const auto limit = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < limit) {
-      if (seen.find(text) != std::string::npos) return true;
-      ReadFor(100);
-    }
-    return false;
-  }
-  // Reads until nothing has come for quietMs; the time the last byte came.
-  Clock::time_point ReadUntilQuiet(int quietMs, std::size_t& bytes) {
-    Clock::time_point last = Clock::now();
-    bytes = 0;
-    for (;;) {
-      const std::size_t got = ReadFor(quietMs);
-      if (got == 0) return last;
-      bytes += got;
-      last = Clock::now();
-    }
-  }
-  void Send(const std::string& bytes) { (void)!write(master, bytes.data(), bytes.size()); }
-
-  int master = -1;
-  pid_t pid = -1;
-  std::string seen;
-
- private:
-  std::size_t ReadFor(int ms) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return 0;
-    char buffer[8192];
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) return 0;
-    seen.append(buffer, static_cast<std::size_t>(got));
-    if (seen.size() > 65536) seen.erase(0, seen.size() - 4096);
-    return static_cast<std::size_t>(got);
-  }
-};
+// Tamlin on the pty, on the demo drives, started in D:\.
+PtyChild StartTamlin(const fs::path& program, const fs::path& demo) {
+  const std::vector<std::string> settings = {
+      "TAMLIN_DRIVE_C=" + (demo / "C").string(), "TAMLIN_DRIVE_D=" + (demo / "D").string(),
+      "TAMLIN_PROGRAM_DIR=C:\\TAMLIN", "TAMLIN_LPT1=" + (demo / "LPT1.PRN").string()};
+  return PtyChild(
+      [program, demo] {
+        if (chdir((demo / "D").c_str()) != 0) return 126;
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        return 127;
+      },
+      "xterm-256color", settings);
+}
 
 // Milliseconds into the current second of the wall clock, which the program's
 // clock follows.
@@ -99,13 +52,15 @@ int main() {
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
   const fs::path program = bin / "tamlin";
   const fs::path demo = fs::temp_directory_path() / ("tamlin-bench-demo-" + std::to_string(getpid()));
-  const std::string layout = "sh '" + std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh' layout '" + demo.string() + "'";
+  const std::string layout = "sh '" + std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh' layout '" + demo.string() + "' '" +
+                             bin.string() + "'";
   if (std::system(layout.c_str()) != 0) return 1;
 
-  Pty pty(program, demo);
-  bool ok = pty.Until("CONTINUE");
+  PtyChild pty = StartTamlin(program, demo);
+  const auto within = std::chrono::seconds(20);
+  bool ok = pty.ReadUntil("CONTINUE", 0, within) != std::string::npos;
   pty.Send(" ");
-  ok = ok && pty.Until("Imperial");  // the status panel under the open menu
+  ok = ok && pty.ReadUntil("Imperial", 0, within) != std::string::npos;  // the status panel under the open menu
   std::size_t bytes = 0;
   pty.ReadUntilQuiet(200, bytes);
 
@@ -130,9 +85,9 @@ int main() {
   }
 
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const ProcessCounters before = ReadProcessCounters(pty.pid);
+  const ProcessCounters before = ReadProcessCounters(pty.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  const ProcessCounters after = ReadProcessCounters(pty.pid);
+  const ProcessCounters after = ReadProcessCounters(pty.Pid());
   const double cpu = 100.0 * static_cast<double>(after.ticks - before.ticks) / (10.0 * sysconf(_SC_CLK_TCK));
   const double wakeups = static_cast<double>(after.switches - before.switches) / 10.0;
   std::printf("tamlin: idle at the main menu 10 s: %.2f %% of a core, %.1f wake-ups a second (goals < 0.5 %%, < 5)\n",
@@ -142,14 +97,8 @@ int main() {
   pty.Send("\x1b[D");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   pty.Send("\x1b[F\r");
-  int status = 0;
-  const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (waitpid(pty.pid, &status, WNOHANG) == 0 && Clock::now() < limit) pty.ReadUntilQuiet(50, bytes);
-  if (waitpid(pty.pid, &status, WNOHANG) == 0) {
-    kill(pty.pid, SIGTERM);
-    waitpid(pty.pid, &status, 0);
-    ok = false;
-  }
+  // One that has not ended within 10 s is killed, and the run fails.
+  const int status = pty.Finish(std::chrono::seconds(10));
   fs::remove_all(demo);
   ok = ok && latencies.size() == 200 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!ok) std::printf("tamlin: the run did not go as planned (%zu frames measured)\n", latencies.size());

@@ -5,10 +5,6 @@
 // Goals: at most what ncurses writes for the same changes (about 4.6 KB,
 // 148 B, 760 B and 870 B), key to frame p99 under 5 ms, idle under 0.5 % of a
 // core and under 5 wake-ups a second.
-#include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "bench/process_counters.h"
+#include "tests/pty_child.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_session.h"
@@ -117,42 +114,6 @@ int Program() {
   }
 }
 
-class Pty {
- public:
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      unsetenv("COLORTERM");
-      _exit(Program());
-    }
-  }
-  // Reads exactly n bytes; the time the last one came.
-  std::chrono::steady_clock::time_point ReadBytes(std::size_t n, std::string& into) {
-    while (into.size() < n) {
-      char buffer[8192];
-      const ssize_t got = read(master, buffer, std::min(sizeof buffer, n - into.size()));
-      if (got <= 0) break;
-      into.append(buffer, static_cast<std::size_t>(got));
-    }
-    return std::chrono::steady_clock::now();
-  }
-  void Send(const std::string& bytes) { (void)!write(master, bytes.data(), bytes.size()); }
-  // Whether anything more than expected came within a moment.
-  bool Quiet() {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(master, &set);
-    timeval tv{0, 50000};
-    return select(master + 1, &set, nullptr, nullptr, &tv) == 0;
-  }
-  int master = -1;
-  pid_t pid = -1;
-};
-
 }  // namespace
 
 int main() {
@@ -164,12 +125,10 @@ int main() {
     return out;
   };
 
-  Pty pty;
+  PtyChild pty(Program);
   const std::string enter = platform::TerminalSession::EnterSequence({});
   const std::string first = enter + frameBytes(Sample(0, false));
-  std::string got;
-  pty.ReadBytes(first.size(), got);
-  const bool firstSame = got == first;
+  const bool firstSame = pty.ReadExactly(first.size()) == first;
   std::printf("first full screen:      %5zu bytes (goal <= 4606, ncurses on xterm-256color)%s\n", first.size(),
               firstSame ? "" : "  [stream differs from the mirror!]");
 
@@ -193,10 +152,10 @@ int main() {
     const std::string expect = frameBytes(Sample(highlight, box));
     // Keys come as fast as a key repeat does, above the frame limit's spacing.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string frame;
     const auto sent = std::chrono::steady_clock::now();
     pty.Send(key);
-    const auto last = pty.ReadBytes(expect.size(), frame);
+    const std::string frame = pty.ReadExactly(expect.size());
+    const auto last = std::chrono::steady_clock::now();
     same = same && frame == expect;
     latencies.push_back(std::chrono::duration<double, std::milli>(last - sent).count());
     if (key == "o") {
@@ -209,7 +168,7 @@ int main() {
       ++highlightMoves;
     }
   }
-  const bool quiet = pty.Quiet();
+  const bool quiet = pty.Quiet(50);
   std::printf("highlight bar one row:  %5zu bytes (goal <= 148)\n", highlightBytes / highlightMoves);
   std::printf("box of 10 rows opened:  %5zu bytes (goal <= 760)\n", openBytes / opens);
   std::printf("box of 10 rows closed:  %5zu bytes (goal <= 870)\n", closeBytes / opens);
@@ -219,16 +178,15 @@ int main() {
 
   // Idle: let it settle, then 10 seconds without input.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const ProcessCounters before = ReadProcessCounters(pty.pid);
+  const ProcessCounters before = ReadProcessCounters(pty.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  const ProcessCounters after = ReadProcessCounters(pty.pid);
+  const ProcessCounters after = ReadProcessCounters(pty.Pid());
   const double cpu = 100.0 * static_cast<double>(after.ticks - before.ticks) / (10.0 * sysconf(_SC_CLK_TCK));
   const double wakeups = static_cast<double>(after.switches - before.switches) / 10.0;
   std::printf("idle 10 s:              %.2f %% of a core, %.1f wake-ups a second (goals < 0.5 %%, < 5)\n", cpu, wakeups);
 
   pty.Send("q");
-  int status = 0;
-  waitpid(pty.pid, &status, 0);
+  const int status = pty.Finish();
   const bool ok = same && quiet && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return ok ? 0 : 1;
 }

@@ -45,14 +45,14 @@ void ShowStatusPanel() {
       "Configuration File : ", nullptr, "Paper Width        : ", "Density (H*V)      : ",
       "Drawing Area       : ", "Units              : "};
   const int row = CursorRow();
-  DrawBox(16, 13, 23, 67, 1, 30);
+  DrawBox(16, 13, 23, 67, 1, kYellowOnBlue);
   for (int i = 0; i < 6; ++i) {
     std::string line = kLabels[i] ? kLabels[i] : std::string(kPanelWidth, '\xC4');
     line += configuration.texts[i];
     // A longer line (a hand-made file can bring one) is cut to the panel.
     line.resize(kPanelWidth, ' ');
     SetCursorPosition(17 + i, 15);
-    PrintAtCursor(line, 30);
+    PrintAtCursor(line, kYellowOnBlue);
   }
   SetCursorPosition(row, 15);
 }
@@ -60,7 +60,7 @@ void ShowStatusPanel() {
 void ShowConfigurationLine() {
   std::string line = "Configuration = " + configuration.fileName();
   line.resize(line.size() - 4);
-  PrintAt(line, 4, 29, 27);
+  PrintAt(line, 4, 29, kBrightCyanOnBlue);
 }
 
 std::string ConfigurationLineText(std::string_view line) {
@@ -97,10 +97,14 @@ ConfigurationFileResult ReadConfigurationFile(std::string_view fileName) {
 }
 
 ConfigurationFileResult LoadConfigurationValues(std::string_view name) {
+  return LoadConfigurationValues(name, configuration);
+}
+
+ConfigurationFileResult LoadConfigurationValues(std::string_view name, PlotConfiguration& into) {
   std::vector<std::string> lines;
   const auto result = ReadLines(std::string(name) + ".cfg", kValueLines, lines);
   if (result != ConfigurationFileResult::Done) return result;
-  for (int slot = 1; slot <= kValueLines; ++slot) configuration.values[slot] = lines[slot - 1];
+  for (int slot = 1; slot <= kValueLines; ++slot) into.values[slot] = lines[slot - 1];
   return ConfigurationFileResult::Done;
 }
 

@@ -86,8 +86,11 @@ ConfigurationFileResult WriteConfigurationFile(std::string_view name);
 // Reads the 15 lines of the file into values 1 to 10 and texts 1 to 5, all or
 // nothing; values 0 and texts 0 stay.
 ConfigurationFileResult ReadConfigurationFile(std::string_view fileName);
-// Reads lines 1 to 10 of name + ".cfg" into values 1 to 10; texts stay.
+// Reads lines 1 to 10 of name + ".cfg" into values 1 to 10 of the current
+// configuration, or of into; texts stay, and nothing changes unless all ten
+// were read.
 ConfigurationFileResult LoadConfigurationValues(std::string_view name);
+ConfigurationFileResult LoadConfigurationValues(std::string_view name, PlotConfiguration& into);
 // True when drawingArea is empty: a file saved without a drawing area.
 bool NeedsUpdating();
 

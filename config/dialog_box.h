@@ -2,8 +2,6 @@
 // box of the window and the save dialogs, and the lowest row of their menus.
 #pragma once
 
-inline constexpr int kDialogFrameAttribute = 49;  // blue on cyan
-inline constexpr int kDialogTextAttribute = 48;   // black on cyan
 inline constexpr int kLowestMenuRow = 20;
 
 // Rows row to row + 3, columns column to column + width: blanks in cyan on

@@ -30,11 +30,7 @@ constexpr std::string_view kNoneAvailable = "None Available";
 
 constexpr int kSaveDialogWidth = 43;  // the prompt's 41 + 2
 constexpr int kNameLength = 8;
-constexpr int kNameAttribute = 52;  // red on cyan
-constexpr int kBlankHelpLine = 17;  // blue on blue
 constexpr int kBottomLine = 25;
-constexpr int kBottomLineAttribute = 116;  // red on white
-constexpr int kAnswerAttribute = 112;      // black on white
 constexpr int kInvalidNameColumn = 14;
 constexpr int kQuestionColumn = 10;
 
@@ -47,8 +43,8 @@ constexpr int kMessageRow = 10;
 // box over it takes them too.
 ColourSet DialogColours() {
   ColourSet colours;
-  colours.frameColour = kDialogFrameAttribute;
-  colours.textColour = kDialogTextAttribute;
+  colours.frameColour = kBlueOnCyan;
+  colours.textColour = kBlackOnCyan;
   return colours;
 }
 
@@ -66,10 +62,10 @@ bool PlainConfigurationName(std::string_view name) {
 
 // The error text on the bottom line until Esc is pressed.
 void ShowInvalidName() {
-  PrintAt(kInvalidName, kBottomLine, kInvalidNameColumn, kBottomLineAttribute);
+  PrintAt(kInvalidName, kBottomLine, kInvalidNameColumn, kRedOnWhite);
   while (WaitKey() != kKeyEscape) {
   }
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
 }
 
 // Asks for names until one is given that may be written, an existing file
@@ -80,7 +76,7 @@ bool AskForName(int row, int column, std::string& name) {
     name.clear();
     SetCursorPosition(row + 2, column + 2);
     int exitCode = 0;
-    TextIn(name, kNameLength, false, true, exitCode, kNameAttribute);
+    TextIn(name, kNameLength, false, true, exitCode, kRedOnCyan);
     if (exitCode == kFieldEscape) return false;
     name = TrimRight(name);
     if (!PlainConfigurationName(name)) {
@@ -91,9 +87,9 @@ bool AskForName(int row, int column, std::string& name) {
     if (!FileExists(fileName)) return true;
     std::string answer = "N";
     int key = 0;
-    AskYesNo(answer, "File " + fileName + " exists.  Do you wish to Ovewrite ? ", key, kBottomLineAttribute,
-             kAnswerAttribute, kBottomLine, kQuestionColumn);
-    ShowKeyLine(3);
+    AskYesNo(answer, "File " + fileName + " exists.  Do you wish to Ovewrite ? ", key, kRedOnWhite,
+             kBlackOnWhite, kBottomLine, kQuestionColumn);
+    ShowKeyLine(KeyLine::Empty);
     if (answer == "Y") return true;
   }
 }
@@ -101,7 +97,7 @@ bool AskForName(int row, int column, std::string& name) {
 // The message box from the cursor row, with the press-a-key help line, until
 // a key comes; the clock keeps going meanwhile and the key is used up.
 void ShowMessageUntilKey(std::string_view message, const ColourSet& colours) {
-  ShowHelpLine(6);
+  ShowHelpLine(HelpLine::Continue);
   MsgBox(message, kMessageWidth, colours);
   float last = 0;
   while (InKey().empty()) UpdateClock(last);
@@ -111,10 +107,10 @@ void ShowMessageUntilKey(std::string_view message, const ColourSet& colours) {
 }  // namespace
 
 void SaveConfigurationAs(int& row, int& column) {
-  ShowKeyLine(3);
-  ClearScreenArea(24, 1, 24, kScreenColumns, kBlankHelpLine);
+  ShowKeyLine(KeyLine::Empty);
+  ClearScreenArea(24, 1, 24, kScreenColumns, kBlueOnBlue);
   DrawDialogBox(row, column, kSaveDialogWidth);
-  PrintAt(kPrompt, row + 1, column + 2, kDialogTextAttribute);
+  PrintAt(kPrompt, row + 1, column + 2, kBlackOnCyan);
 
   std::string name;
   if (AskForName(row, column, name) && WriteConfigurationFile(name) != ConfigurationFileResult::Done) {
@@ -125,12 +121,12 @@ void SaveConfigurationAs(int& row, int& column) {
   }
 
   ClearDialogBox(row, column, kSaveDialogWidth);
-  ShowHelpLine(2);
-  ShowKeyLine(2);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
 }
 
 void SelectConfiguration(int& row, int& column, ColourSet& colours) {
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
   const int count = CountFiles(kSearch);
   std::vector<std::string> names;
   if (count == 0) {
@@ -166,6 +162,6 @@ void SelectConfiguration(int& row, int& column, ColourSet& colours) {
       ShowMessageUntilKey(kNeedsUpdating, colours);
     }
   }
-  ShowHelpLine(2);
-  ShowKeyLine(2);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
 }

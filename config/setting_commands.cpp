@@ -60,7 +60,6 @@ constexpr std::string_view kWindowPicture = "##.###";
 constexpr std::string_view kWindowLabels[2] = {"Left  X Co-ordinate:", "Right X Co-ordinate:"};
 constexpr int kDialogWidth = 32;  // label 20 + value 8 + margins 4
 constexpr int kValueOffset = 23;
-constexpr int kFieldAttribute = 23;  // light grey on blue
 
 // Any change makes the configuration one that has not been saved and selected.
 void MarkNotSelected() {
@@ -74,7 +73,7 @@ void MarkNotSelected() {
 template <typename Item, std::size_t N>
 const Item& ChooseItem(int row, int column, const ColourSet& colours, const std::array<Item, N>& table, int width,
                        int first) {
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
   MarkNotSelected();
   SetCursorPosition(row, column);
   std::vector<std::string> items{""};
@@ -106,7 +105,7 @@ void ChoosePaperWidth(int& row, int& column, ColourSet& colours) {
   c.widthSwitch() = item.widthSwitch;
   c.windowRight() = item.windowRight;
   c.paperWidthText() = item.text;
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
 }
 
 void ChooseDensity(int& row, int& column, ColourSet& colours) {
@@ -116,11 +115,11 @@ void ChooseDensity(int& row, int& column, ColourSet& colours) {
   c.verticalDensity() = item.vertical;
   c.densitySwitch() = item.densitySwitch;
   c.densityText() = item.text.substr(0, kDensityTextLength);
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
 }
 
 void ChooseDrawingArea(int& row, int& column, ColourSet& colours) {
-  ShowHelpLine(3);
+  ShowHelpLine(HelpLine::Highlight);
   const AreaItem& item = ChooseItem(row, column, colours, kAreaItems, 37, 1);
   auto& c = CurrentConfiguration();
   c.drawingArea() = item.drawingArea;
@@ -130,12 +129,12 @@ void ChooseDrawingArea(int& row, int& column, ColourSet& colours) {
   } else {
     c.drawingAreaText() = item.drawingAreaText;
   }
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
 }
 
 void EditWindowCoordinates(int& row, int& column, ColourSet&) {
-  ShowHelpLine(3);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Highlight);
+  ShowKeyLine(KeyLine::Empty);
   MarkNotSelected();
   SetCursorPosition(row, column);
   auto& c = CurrentConfiguration();
@@ -143,8 +142,8 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
 
   DrawDialogBox(row, column, kDialogWidth);
   for (int i = 0; i < 2; ++i) {
-    PrintAt(WindowFieldText(values[i]), row + 1 + i, column + kValueOffset, kDialogTextAttribute);
-    PrintAt(kWindowLabels[i], row + 1 + i, column + 2, kDialogTextAttribute);
+    PrintAt(WindowFieldText(values[i]), row + 1 + i, column + kValueOffset, kBlackOnCyan);
+    PrintAt(kWindowLabels[i], row + 1 + i, column + 2, kBlackOnCyan);
   }
 
   // Esc keeps what was typed; forward and backward both lead to the other of
@@ -154,9 +153,9 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
     SetCursorPosition(row + field, column + kValueOffset);
     int integerDigits = 2;
     int exitCode = 0;
-    NumIn(values[field - 1], integerDigits, 3, exitCode, kFieldAttribute);
+    NumIn(values[field - 1], integerDigits, 3, exitCode, kWhiteOnBlue);
     PaintScreenArea(row + field, column + kValueOffset - 1, row + field, column + kValueOffset + 8,
-                    kDialogTextAttribute);
+                    kBlackOnCyan);
     if (exitCode == kFieldEscape) break;
     field = field == 1 ? 2 : 1;
   }
@@ -164,8 +163,8 @@ void EditWindowCoordinates(int& row, int& column, ColourSet&) {
   c.windowLeft() = TrimBoth(WindowFieldText(values[0]));
   c.windowRight() = TrimBoth(WindowFieldText(values[1]));
   c.drawingAreaText() = WindowDrawingAreaText(c);
-  ShowHelpLine(2);
-  ShowKeyLine(2);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
   ClearDialogBox(row, column, kDialogWidth);
 }
 
@@ -174,5 +173,5 @@ void ChooseUnits(int& row, int& column, ColourSet& colours) {
   auto& c = CurrentConfiguration();
   c.unitFactor() = item.unitFactor;
   c.unitsText() = item.text;
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
 }

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "drawings/long_name_line.h"
 #include "drawings/long_search.h"
 #include "services/disk.h"
+#include "services/host_names.h"
 #include "services/keyboard.h"
+#include "services/picked.h"
 #include "services/screen.h"
 #include "services/strings.h"
 #include "ui/helpline.h"
@@ -31,18 +34,9 @@ constexpr int kFileBottom = 20;
 // Around a pane, frame and shadow included.
 constexpr int kPaneAreaBottom = 21;
 constexpr int kPaneAreaExtra = 5;
-constexpr int kPaneAreaAttribute = 25;  // bright blue on blue
 
-constexpr int kScreenAttribute = 31;  // bright white on blue
-constexpr int kTitleAttribute = 30;
 constexpr int kTotalRow = 25;
-constexpr int kTotalAttribute = 116;
 constexpr int kMessageRow = 10;
-constexpr int kHelpNavigate = 2;
-constexpr int kHelpContinue = 6;
-constexpr int kKeyLineBlank = 1;
-constexpr int kKeyLineHelp = 2;
-constexpr int kKeyLineEmpty = 3;
 
 const std::string kRootItem = "..";
 constexpr char kBar = '\xB3';
@@ -103,6 +97,7 @@ class Browser {
       do {
         UpdateClock(clock_);
         Step(pane, action, key);
+        longName_.Show(pane == kDirectories ? DirectoryLongName() : std::string());
       } while (key.empty());
       const int code = KeyCodeOf(key);
       if (code == kKeyEscape) return code;
@@ -122,13 +117,18 @@ class Browser {
     std::string key;
     std::vector<int> picked(fileItems_.size(), 0);
     int count = 0;
-    PickList(kPaneTop, kFileLeft, key, fileItems_, picked, count, colours_);
+    PickList(kPaneTop, kFileLeft, key, fileItems_, picked, count, colours_,
+             [this](int choice) { longName_.Show(FileLongName(choice)); });
     if (count > 0) {
       const std::string directory =
           drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\");
-      for (int k = 1; k <= count; ++k)
-        AppendDrawing(program_.drawings, directory, fileNames_[picked[k] - 1], CurrentConfiguration().fileName());
-      ShowTotalFiles(program_.drawings, kTotalRow, kTotalAttribute);
+      for (int k = 1; k <= count; ++k) {
+        // Which file the name is now: the one that will be plotted, or none.
+        const std::string& name = fileNames_[picked[k] - 1];
+        AppendDrawing(program_.drawings, directory, name, CurrentConfiguration().fileName(),
+                      HostFileOf(directory + std::string(TrimBoth(name))));
+      }
+      ShowTotalFiles(program_.drawings, kTotalRow, kRedOnWhite);
     }
     return CodeOf(key);
   }
@@ -136,6 +136,7 @@ class Browser {
   // A directory that no longer holds a drawing: one empty row of the pane's
   // width, where nothing can be marked.
   int RunEmptyFilePane() {
+    longName_.Show("");
     std::string key;
     int action = kVertMenuOpen;
     for (;;) {
@@ -191,6 +192,41 @@ class Browser {
     SetCursorVisible(false);
   }
 
+  // The host's own path of the highlighted directory below its drive, when
+  // any part of it shows under an alias; else the directory itself when the
+  // pane's cut shows it as it shows another; else nothing.
+  std::string DirectoryLongName() {
+    const std::string path = drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_);
+    if (path != longNameOf_) {
+      longNameOf_ = path;
+      longNameText_ = LongPathOf(path);
+      if (longNameText_.empty() && CutAlike(directory_)) longNameText_ = directory_;
+    }
+    return longNameText_;
+  }
+
+  // True when the pane shows item, cut to its width, as it shows another.
+  bool CutAlike(const std::string& item) const {
+    const std::string cut = item.substr(0, static_cast<std::size_t>(directoryWidth_));
+    int alike = 0;
+    for (std::size_t i = 1; i < directoryItems_.size(); ++i)
+      if (directoryItems_[i].compare(0, static_cast<std::size_t>(directoryWidth_), cut) == 0) ++alike;
+    return alike > 1;
+  }
+
+  // The host's own name of the highlighted drawing, when it shows under an
+  // alias.
+  std::string FileLongName(int choice) {
+    if (choice < 1 || choice > static_cast<int>(fileNames_.size())) return {};
+    const std::string path = drive_ + ":\\" + (directory_ == kRootItem ? std::string() : directory_ + "\\") +
+                             std::string(TrimRight(fileNames_[choice - 1]));
+    if (path != longNameOf_) {
+      longNameOf_ = path;
+      longNameText_ = LongNameOf(path);
+    }
+    return longNameText_;
+  }
+
   static std::string Chosen(const std::vector<std::string>& items, int choice) {
     return choice >= 1 && choice < static_cast<int>(items.size()) ? items[choice] : std::string();
   }
@@ -199,11 +235,11 @@ class Browser {
   void SetPaneColours(Pane pane) {
     const bool active = pane == panes.activePane;
     if (program_.colourDisplay) {
-      colours_.frameColour = 49;
-      colours_.textColour = 48;
-      colours_.highlightColour = active ? 31 : pane == kFiles ? 48 : 52;
+      colours_.frameColour = kBlueOnCyan;
+      colours_.textColour = kBlackOnCyan;
+      colours_.highlightColour = active ? kBrightWhiteOnBlue : pane == kFiles ? kBlackOnCyan : kRedOnCyan;
     } else {
-      colours_.highlightColour = active ? 15 : 112;
+      colours_.highlightColour = active ? kBrightWhiteOnBlack : kBlackOnWhite;
     }
   }
 
@@ -220,7 +256,7 @@ class Browser {
   void ClearPane(Pane pane) {
     const int left = pane == kDirectories ? directoryLeft_ : kFileLeft;
     const int width = pane == kDirectories ? directoryWidth_ : kFileWidth;
-    ClearScreenArea(kPaneTop, left, kPaneAreaBottom, left + width + kPaneAreaExtra, kPaneAreaAttribute);
+    ClearScreenArea(kPaneTop, left, kPaneAreaBottom, left + width + kPaneAreaExtra, kBrightBlueOnBlue);
   }
 
   // The directories of the current drive without the drive, the root as "..".
@@ -262,13 +298,17 @@ class Browser {
   // for; empty before the first drawing.
   std::string directoryPaneShows_;
   std::string filePaneShows_;
+  // Row 22, and the DOS path its text was last found for.
+  LongNameLine longName_;
+  std::string longNameOf_;
+  std::string longNameText_;
 };
 
 void ShowMessage(const std::string& text, const ColourSet& colours) {
   SetCursorPosition(kMessageRow, 1);
   MsgBox(text, StringLength(text), colours);
-  ShowHelpLine(kHelpContinue);
-  ShowKeyLine(kKeyLineEmpty);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   WaitForKeyPress();
   MsgBox("", 0, colours);
 }
@@ -278,10 +318,10 @@ void ShowMessage(const std::string& text, const ColourSet& colours) {
 AddFilesPanes& AddFilesPaneState() { return panes; }
 
 void AddFilesToList(ColourSet& colours, ProgramState& program) {
-  ShowHelpLine(kHelpNavigate);
-  ShowKeyLine(kKeyLineBlank);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
-  ShowTotalFiles(program.drawings, kTotalRow, kTotalAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Blank);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
+  ShowTotalFiles(program.drawings, kTotalRow, kRedOnWhite);
   PrintAt("A D D   F I L E S   T O   L I S T", 2, 24, kTitleAttribute);
   if (program.drawingDirectories.empty()) {
     ShowMessage(" NO *.dwg FILES were found", colours);
@@ -292,13 +332,13 @@ void AddFilesToList(ColourSet& colours, ProgramState& program) {
     Browser(colours, program).Run();
   }
   if (program.colourDisplay) {
-    colours.frameColour = 49;
-    colours.textColour = 48;
-    colours.highlightColour = 31;
+    colours.frameColour = kBlueOnCyan;
+    colours.textColour = kBlackOnCyan;
+    colours.highlightColour = kBrightWhiteOnBlue;
   } else {
-    colours.highlightColour = 15;
+    colours.highlightColour = kBrightWhiteOnBlack;
   }
-  ShowHelpLine(kHelpNavigate);
-  ShowKeyLine(kKeyLineHelp);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
 }

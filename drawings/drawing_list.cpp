@@ -13,7 +13,7 @@ constexpr int kNameWidth = 8;
 }  // namespace
 
 void AppendDrawing(DrawingList& list, std::string_view directory, std::string_view fileName,
-                   std::string_view configurationFileName) {
+                   std::string_view configurationFileName, std::string_view hostFile) {
   const std::string_view file = TrimBoth(fileName);
   std::string name(LeftPart(file, std::max(StringLength(file) - 4, 0)));
   if (name.size() < kNameWidth) name.resize(kNameWidth, ' ');
@@ -23,12 +23,15 @@ void AppendDrawing(DrawingList& list, std::string_view directory, std::string_vi
   entry.reserve(directory.size() + name.size() + 3 + configuration.size());
   entry.append(directory).append(name).append(" ").push_back(kSeparator);
   entry.append(" ").append(configuration);
+  list.hostFiles.resize(list.entries.size());
   list.entries.push_back(std::move(entry));
+  list.hostFiles.emplace_back(hostFile);
 }
 
 void DeleteDrawing(DrawingList& list, int i) {
   if (i < 1 || i > list.Count()) return;
   list.entries.erase(list.entries.begin() + (i - 1));
+  if (static_cast<std::size_t>(i) <= list.hostFiles.size()) list.hostFiles.erase(list.hostFiles.begin() + (i - 1));
 }
 
 EntryParts SplitEntry(std::string_view entry) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "services/disk.h"
+#include "services/host_names.h"
 #include "services/screen.h"
 #include "services/strings.h"
 #include "services/timer.h"
@@ -25,7 +26,6 @@ constexpr int kProgressRow = 25;
 // About a second before the count shows, then a few updates a second.
 constexpr std::int32_t kProgressDelayTicks = 18;
 constexpr std::int32_t kProgressIntervalTicks = 4;
-constexpr int kKeepAttribute = 255;
 
 // The count of searched directories on row 25, shown only once the scan has
 // taken a while, and the row put back when the scan ends.
@@ -69,13 +69,21 @@ class ScanProgress {
 
 }  // namespace
 
-void FindUsableDrives(std::string_view letters, std::vector<std::string>& driveList) {
+void FindUsableDrives(std::string_view letters, std::vector<std::string>& driveList,
+                      std::vector<ScanReport::LeftOut>* leftOut) {
   std::string existing;
   for (char letter : letters)
     if (DriveExists(std::string_view(&letter, 1))) existing += letter;
   driveList.clear();
-  for (char letter : existing)
-    if (DriveWritable(std::string_view(&letter, 1))) driveList.push_back(std::string(1, letter) + ":");
+  for (char letter : existing) {
+    const std::string_view drive(&letter, 1);
+    if (DriveWritable(drive)) {
+      driveList.push_back(std::string(1, letter) + ":");
+    } else if (leftOut) {
+      const std::string directory = std::string(1, letter) + ":" + CurrentDirectory(drive);
+      leftOut->push_back({directory, HostPathOf(directory)});
+    }
+  }
 }
 
 void WalkDirectory(std::string_view drive, std::string_view spec, int& count, std::vector<std::string>& directories,
@@ -112,7 +120,7 @@ void RestoreDrive(int driveLetterCode, std::string_view directory) {
 }
 
 void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& driveList,
-                            std::vector<std::string>& drawingDirectories, ColourSet& colours) {
+                            std::vector<std::string>& drawingDirectories, ColourSet& colours, ScanReport* report) {
   driveList.clear();
   drawingDirectories.clear();
   ClearScreen();
@@ -123,7 +131,7 @@ void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& dri
   ShowScreenNow();
   {
     ScanProgress shown;
-    FindUsableDrives(kCandidateDrives, driveList);
+    FindUsableDrives(kCandidateDrives, driveList, report ? &report->drivesLeftOut : nullptr);
     // One walk that records: the list grows as directories are found.
     for (const auto& drive : driveList) {
       ChangeDrive(drive);
@@ -132,7 +140,8 @@ void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& dri
       ChangeDirectory("\\");
       // The same walk in one go, unless the spec is more than a name pattern.
       const long before = shown.Count();
-      const auto found = FindDirectoriesWithFiles(spec, [&](long n) { shown.Searched(before + n); });
+      const auto found = FindDirectoriesWithFiles(
+          spec, [&](long n) { shown.Searched(before + n); }, report ? &report->passedOver : nullptr);
       if (found) {
         for (const auto& d : *found) drawingDirectories.push_back(drive + d);
       } else {

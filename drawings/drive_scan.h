@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/disk.h"
 #include "ui/colour_set.h"
 
 // Fills driveList with the drive letters ("C", "D") and drawingDirectories
@@ -16,12 +17,29 @@
 // directories searched. On return the box and the count are gone, every
 // scanned drive has its current directory back and the last usable drive is
 // current.
+// What the scan could not offer, for its report: the drives left out because
+// no new file can be made in them, and what the walks of the others passed
+// over.
+struct ScanReport {
+  struct LeftOut {
+    std::string directory;  // the drive's current directory: "E:\", "E:\WORK"
+    std::string hostPath;   // host text; empty when the host has none
+  };
+  std::vector<LeftOut> drivesLeftOut;
+  PassedOverPaths passedOver;
+
+  bool Empty() const { return drivesLeftOut.empty() && passedOver.Empty(); }
+};
+
 void ScanDrawingDirectories(std::string_view spec, std::vector<std::string>& driveList,
-                            std::vector<std::string>& drawingDirectories, ColourSet& colours);
+                            std::vector<std::string>& drawingDirectories, ColourSet& colours,
+                            ScanReport* report = nullptr);
 
 // driveList = the usable drives among letters, each a letter and a colon
 // ("C:"): those that exist and take a new file in their current directory.
-void FindUsableDrives(std::string_view letters, std::vector<std::string>& driveList);
+// Those that exist but take none are added to leftOut when given.
+void FindUsableDrives(std::string_view letters, std::vector<std::string>& driveList,
+                      std::vector<ScanReport::LeftOut>* leftOut = nullptr);
 
 // Walks the current directory of the current drive and everything below it,
 // each directory before what lies below it and subdirectories in search

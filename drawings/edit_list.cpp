@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawings/long_name_line.h"
 #include "drawings/long_search.h"
+#include "services/host_names.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -21,22 +23,8 @@ constexpr int kDetailsRow = 23;
 constexpr int kTotalRow = 25;
 constexpr std::size_t kWidestDetails = 76;
 
-constexpr int kScreenAttribute = 31;   // bright white on blue
-constexpr int kBackground = 25;        // bright blue on blue
-constexpr int kTitleAttribute = 30;
-constexpr int kHeaderAttribute = 23;   // white on blue
-constexpr int kRedOnWhite = 116;
-constexpr int kBlackOnWhite = 112;
-constexpr int kWhiteOnWhite = 119;
-constexpr int kBlueOnBlue = 17;
 constexpr int kSingleLine = 1;
 
-constexpr int kHelpNavigate = 2;
-constexpr int kHelpDelete = 4;
-constexpr int kHelpContinue = 6;
-constexpr int kKeyLineBlank = 1;
-constexpr int kKeyLineHelp = 2;
-constexpr int kKeyLineEmpty = 3;
 
 const std::string kQuestion = " Delete this File from the List (Y or N) ? ";
 const std::string kTooLong = "*** The path is too long to display *** ";
@@ -58,10 +46,18 @@ void ShowDetails(const std::string& details) {
           kRedOnWhite);
 }
 
+// The drawing's path with the host's own names, when any part of it shows
+// under an alias: "D:\Projects 2026\Sheets\Sheet 001.dwg".
+std::string LongPathOfEntry(const std::string& entry) {
+  const std::string path = SplitEntry(entry).drawing + ".dwg";
+  const std::string names = LongPathOf(path);
+  return names.empty() ? names : path.substr(0, 3) + names;
+}
+
 void ExitSteps() {
-  ShowHelpLine(kHelpNavigate);
-  ShowKeyLine(kKeyLineHelp);
-  ClearScreenArea(1, 1, 23, kScreenColumns, kScreenAttribute);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
+  ClearScreenArea(1, 1, 23, kScreenColumns, kWorkAreaAttribute);
 }
 
 // Asks about deleting entry choice, whose details line is details; true when
@@ -81,13 +77,13 @@ bool AskToDelete(DrawingList& list, int& choice, const std::string& details) {
   UpperCaseInPlace(answer);
   const bool deleting = answer == "Y";
   if (deleting) {
-    ClearScreenArea(kListTop, 1, 23, kScreenColumns, kBackground);
+    ClearScreenArea(kListTop, 1, 23, kScreenColumns, kBrightBlueOnBlue);
     DeleteDrawing(list, choice);
     if (choice > list.Count()) choice = list.Count();
   }
-  ClearScreenArea(21, left, 25, left + width, kBackground);
-  ShowHelpLine(kHelpDelete);
-  ShowKeyLine(kKeyLineBlank);
+  ClearScreenArea(21, left, 25, left + width, kBrightBlueOnBlue);
+  ShowHelpLine(HelpLine::Delete);
+  ShowKeyLine(KeyLine::Blank);
   return deleting;
 }
 
@@ -110,26 +106,29 @@ std::string FileDataText(std::string_view path, FileInfoRecord& info) {
 
 void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& program) {
   DrawingList& list = program.drawings;
-  ShowHelpLine(kHelpDelete);
-  ShowKeyLine(kKeyLineBlank);
+  ShowHelpLine(HelpLine::Delete);
+  ShowKeyLine(KeyLine::Blank);
   PrintAt("E D I T    L I S T", 2, 31, kTitleAttribute);
   if (list.Count() == 0) {
     const std::string text = "FILES must first be SELECTED";
     SetCursorPosition(10, 1);
     MsgBox(text, StringLength(text), colours);
-    ShowHelpLine(kHelpContinue);
-    ShowKeyLine(kKeyLineEmpty);
+    ShowHelpLine(HelpLine::Continue);
+    ShowKeyLine(KeyLine::Empty);
     WaitForKeyPress();
     MsgBox("", 0, colours);
     ExitSteps();
     return;
   }
-  PrintAt(" File Name   Configuration", 5, kListLeft, kHeaderAttribute);
+  PrintAt(" File Name   Configuration", 5, kListLeft, kWhiteOnBlue);
   float clock = 0;
   int choice = 1;
   int action = kVertMenuOpen;
   std::string key;
   std::vector<std::string> items;
+  LongNameLine longName;
+  std::string longNameOf;  // the entry the long name was found for
+  std::string longPath;
   while (KeyCodeOf(key) != kKeyEscape) {
     UpdateClock(clock);
     ShowTotalFiles(list, kTotalRow, kRedOnWhite);
@@ -140,13 +139,23 @@ void EditDrawingList(ColourSet& colours, FileInfoRecord& info, ProgramState& pro
     VertMenu(items, choice, kListWidth, bottom, key, action, colours);
     SetCursorVisible(false);
     if (KeyCodeOf(key) == kKeyEnter && list.Count() > 0 && choice >= 1) {
-      if (AskToDelete(list, choice, DetailsText(list.Entry(choice), info)) && list.Count() == 0) {
+      const bool deleted = AskToDelete(list, choice, DetailsText(list.Entry(choice), info));
+      longName.Covered();
+      if (deleted && list.Count() == 0) {
         ExitSteps();
         return;
       }
     }
-    if (list.Count() > 0 && choice >= 1) ShowDetails(DetailsText(list.Entry(choice), info));
+    if (list.Count() > 0 && choice >= 1) {
+      const std::string& entry = list.Entry(choice);
+      if (entry != longNameOf) {
+        longNameOf = entry;
+        longPath = LongPathOfEntry(entry);
+      }
+      longName.Show(longPath);
+      ShowDetails(DetailsText(entry, info));
+    }
   }
-  ClearScreenArea(kListTop, kListLeft, 21, kListLeft + kListWidth + 5, kBackground);
+  ClearScreenArea(kListTop, kListLeft, 21, kListLeft + kListWidth + 5, kBrightBlueOnBlue);
   ExitSteps();
 }

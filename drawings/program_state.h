@@ -12,17 +12,11 @@
 
 #include "drawings/drawing_list.h"
 #include "ui/colour_set.h"
+#include "tamlin_version.h"
 
-struct ProgramState {
-  // The drawings of the batch; their count is the list's Count().
-  DrawingList drawings;
-
-  ColourSet colours;
-  bool colourDisplay = true;  // the colour set is in use, not the monochrome one
-
-  std::string versionDate = "12 April, 1991";
-  std::string programName = "Tamlin";
-
+// Where the user started and where the program lives, found once at start: the
+// program goes back to it when it ends, and the batch file it writes does.
+struct StartState {
   // The screen colours found at start, put back at exit.
   int startForeground = 7;
   int startBackground = 0;
@@ -31,14 +25,27 @@ struct ProgramState {
   std::string programDrive;                // letter of the program's own directory
   std::string programDirectory;            // "\TAMLIN"; empty in a root directory
   std::string programDriveStartDirectory;  // current directory of programDrive at start: "\WORK", "\"
+};
+
+struct ProgramState {
+  // The drawings of the batch; their count is the list's Count().
+  DrawingList drawings;
+
+  ColourSet colours;
+  bool colourDisplay = true;  // the colour set is in use, not the monochrome one
+
+  std::string versionDate = kTamlinVersionDate;  // the build keeps it
+  std::string programName = "Tamlin";
+
+  StartState start;
 
   std::string drawingSpec = "*.dwg";
   // One entry per element, no unused first slot.
   std::vector<std::string> driveList;           // "C", "D": the drives that hold drawing directories
   std::vector<std::string> drawingDirectories;  // "C:\DWG", "D:\": the directories that hold drawings
-
-  std::string batchFileName = "TaBatch.bat";
-  std::string filePrefix = "Ta";
+  // What the terminal says after Tamlin ends about what the scan passed over
+  // and where its report is; empty when it passed over nothing.
+  std::string scanNote;
 
   // Set by main(): the notice of a batch of drawings that stopped in the
   // program directory and is neither finished nor given up yet (empty when

@@ -31,13 +31,13 @@ void CheckStatusPanel(const PlotConfiguration& c) {
 void CheckScripts(const TestDrives& t, const PlotConfiguration& c) {
   const ScriptValues values{c.plotWidth(),   c.horizontalDensity(), c.verticalDensity(), c.windowLeft(),
                             c.windowRight(), c.unitFactor(),        c.drawingArea()};
-  FUZZ_CHECK(WriteReconfigurationScript(1) == "TaB001");
+  FUZZ_CHECK(WriteReconfigurationScript(1, c.name(), CurrentConfiguration()) == "TaB001");
   const std::string reconfiguration = t.Read('C', "TAMLIN/TaB001.scr");
   FUZZ_CHECK(reconfiguration == ReconfigurationScriptText(values));
   const auto lines = fuzz::TextLines(reconfiguration);
   FUZZ_CHECK(lines.size() == 22);
   FUZZ_CHECK(lines[6] == c.plotWidth() && lines[7] == c.horizontalDensity() && lines[9] == c.verticalDensity());
-  FUZZ_CHECK(WritePlotScript(1) == "TaP001");
+  FUZZ_CHECK(WritePlotScript(1, c) == "TaP001");
   FUZZ_CHECK(t.Read('C', "TAMLIN/TaP001.scr") == PlotScriptText(values));
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/drives/drive_settings.h"
 #include "platform/host/cp437.h"
+#include "platform/host/cups_queue.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
@@ -27,7 +28,7 @@ std::string UnusableSetting() {
   // An empty value takes the default, which always works.
   static constexpr Check kChecks[] = {
       {"TAMLIN_LPT1", PrinterPort::SettingProblem},
-      {"TAMLIN_PRINTER_TIMEOUT", PrinterPort::TimeoutProblem},
+      {"TAMLIN_PRINTER_TIMEOUT", PrinterTimeLimitProblem},
       {"TAMLIN_PATH", ProgramSearchPathProblem},
       {"TAMLIN_ESCDELAY", TerminalSettings::EscDelayProblem},
   };

@@ -1,127 +1,121 @@
 #include "prompt/batch_plan.h"
 
+#include <algorithm>
+
 #include "platform/host/dos_letters.h"
 #include "platform/host/program_runner.h"
-#include "prompt/batch_reader.h"
 
 namespace prompt {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = platform::DosUpper(c);
-  return upper;
+// DOS names and commands are case-blind.
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (platform::DosUpper(a[i]) != platform::DosUpper(b[i])) return false;
+  return true;
 }
 
-// The line's words, upper-cased: DOS names are case-blind.
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words = platform::SplitOnBlanks(line);
-  for (std::string& word : words) word = Upper(word);
-  return words;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && Same(text.substr(0, prefix.size()), prefix);
+}
+
+bool Words(std::string_view line, std::initializer_list<std::string_view> expected) {
+  const std::vector<std::string> words = platform::SplitOnBlanks(line);
+  if (words.size() != expected.size()) return false;
+  std::size_t i = 0;
+  for (const std::string_view word : expected)
+    if (!Same(words[i++], word)) return false;
+  return true;
 }
 
 bool IsReconfiguration(std::string_view line) {
-  const std::vector<std::string> words = Words(line);
-  return words.size() == 3 && words[0] == "ACAD" && words[1] == "RECONFIG";
+  const std::vector<std::string> words = platform::SplitOnBlanks(line);
+  return words.size() == 3 && Same(words[0], "ACAD") && Same(words[1], "Reconfig");
 }
 
-// The drawing whose six lines start at lines[at], or nothing.
-std::optional<std::string> DrawingAt(const std::vector<std::string>& lines, std::size_t at) {
-  if (at + BatchPlan::kDrawingLines > lines.size()) return std::nullopt;
-  const std::vector<std::string> plot = Words(lines[at]);
-  if (plot.size() != 3 || plot[0] != "ACAD" || plot[1] == "RECONFIG") return std::nullopt;
+// The drawing whose six lines start at line i, if they do.
+std::optional<PlannedDrawing> DrawingAt(const std::vector<std::string>& lines, std::size_t i) {
+  if (i + kDrawingLines > lines.size()) return std::nullopt;
+  const std::vector<std::string> plot = platform::SplitOnBlanks(lines[i]);
+  if (plot.size() != 3 || !Same(plot[0], "ACAD") || Same(plot[1], "Reconfig")) return std::nullopt;
   const std::string& drawing = plot[1];
-  const std::vector<std::string> print = Words(lines[at + 1]);
-  const std::vector<std::string> remove = Words(lines[at + 2]);
-  const std::vector<std::string> list = Words(lines[at + 3]);
-  const std::vector<std::string> stamp = Words(lines[at + 4]);
-  const std::vector<std::string> clean = Words(lines[at + 5]);
-  const bool fits = print.size() >= 2 && print[0] == "EP" && print[1] == "-F" + drawing + ".PRP" &&
-                    remove == std::vector<std::string>{"DEL", drawing + ".PRP"} && list.size() >= 2 &&
-                    list[0] == "DIR" && list[1] == drawing + ".DWG" && stamp == std::vector<std::string>{"TAMSEL"} &&
-                    clean == std::vector<std::string>{"DEL", "FILE.DAT"};
-  if (!fits) return std::nullopt;
-  return platform::SplitOnBlanks(lines[at])[1];
+  const std::string_view print = lines[i + 1];
+  const std::string printStart = "EP -f" + drawing + ".prp";
+  if (!StartsWith(print, printStart) || (print.size() > printStart.size() && print[printStart.size()] != ' '))
+    return std::nullopt;
+  if (!Words(lines[i + 2], {"DEL", drawing + ".prp"})) return std::nullopt;
+  if (!Words(lines[i + 3], {"DIR", drawing + ".dwg", ">", "File.dat"})) return std::nullopt;
+  if (!Words(lines[i + 4], {"Tamsel"}) || !Words(lines[i + 5], {"DEL", "File.dat"})) return std::nullopt;
+  return PlannedDrawing{drawing, plot[2], i, 0, std::nullopt};
 }
 
 }  // namespace
 
-std::vector<std::string> BatchLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  while (!bytes.empty()) {
-    const BatchLineScan scan = ScanBatchLine(bytes, true);
-    if (scan.status == BatchLineScan::Status::Line) lines.push_back(scan.text);
-    if (scan.status != BatchLineScan::Status::Line || scan.last) break;
-    bytes.remove_prefix(scan.consumed);
-  }
-  return lines;
+std::optional<std::string> ScriptOfLine(std::string_view line) {
+  const std::vector<std::string> words = platform::SplitOnBlanks(line);
+  if (words.size() != 3 || !Same(words[0], "ACAD")) return std::nullopt;
+  return words[2];
 }
 
-std::optional<BatchPlan> PlanBatch(std::vector<std::string> lines) {
+const PlannedDrawing* BatchPlan::StartingAt(std::size_t line) const {
+  const PlannedDrawing* drawing = Of(line);
+  return drawing && drawing->firstLine == line ? drawing : nullptr;
+}
+
+const PlannedDrawing* BatchPlan::Of(std::size_t line) const {
+  const auto after = std::upper_bound(drawings.begin(), drawings.end(), line,
+                                      [](std::size_t l, const PlannedDrawing& d) { return l < d.firstLine; });
+  if (after == drawings.begin()) return nullptr;
+  const PlannedDrawing& drawing = *(after - 1);
+  return line < drawing.firstLine + kDrawingLines ? &drawing : nullptr;
+}
+
+BatchPlan PlanBatch(const std::vector<std::string>& lines) {
   BatchPlan plan;
-  std::optional<std::size_t> reconfiguration;
-  std::size_t at = 0;
-  while (at < lines.size()) {
-    if (SkippedBatchLine(lines[at])) {
-      ++at;
-    } else if (IsReconfiguration(lines[at])) {
-      reconfiguration = at++;
-    } else if (auto drawing = DrawingAt(lines, at); drawing && reconfiguration) {
-      plan.drawings.push_back(PlannedDrawing{std::move(*drawing), at, *reconfiguration});
-      at += BatchPlan::kDrawingLines;
-    } else {
-      break;
+  plan.roles.assign(lines.size(), BatchPlan::Role::Other);
+  std::optional<std::size_t> inForce;
+  for (std::size_t i = 0; i < lines.size();) {
+    if (auto drawing = DrawingAt(lines, i)) {
+      drawing->number = plan.drawings.size() + 1;
+      drawing->reconfiguration = inForce;
+      std::fill_n(plan.roles.begin() + static_cast<std::ptrdiff_t>(i), kDrawingLines, BatchPlan::Role::Drawing);
+      plan.drawings.push_back(std::move(*drawing));
+      i += kDrawingLines;
+      continue;
     }
+    if (IsReconfiguration(lines[i])) {
+      plan.roles[i] = BatchPlan::Role::Reconfiguration;
+      inForce = i;
+    }
+    ++i;
   }
-  if (plan.drawings.empty()) return std::nullopt;
-  // The closing lines: what follows the last drawing, the user's
-  // reconfiguration first.
-  plan.closingLine = plan.drawings.back().firstLine + BatchPlan::kDrawingLines;
-  std::size_t first = plan.closingLine;
-  while (first < lines.size() && SkippedBatchLine(lines[first])) ++first;
-  if (first == lines.size() || !IsReconfiguration(lines[first])) return std::nullopt;
-  plan.lines = std::move(lines);
+  // What follows the last drawing closes the batch.
+  const std::size_t closingFrom = plan.drawings.empty() ? lines.size() : plan.drawings.back().firstLine + kDrawingLines;
+  for (std::size_t i = closingFrom; i < lines.size(); ++i) plan.roles[i] = BatchPlan::Role::Closing;
+  for (const std::string& line : lines) {
+    const auto script = ScriptOfLine(line);
+    if (script && std::none_of(plan.scripts.begin(), plan.scripts.end(), [&](const std::string& s) { return Same(s, *script); }))
+      plan.scripts.push_back(*script);
+  }
   return plan;
-}
-
-std::optional<std::size_t> BatchPlan::DrawingOfLine(std::size_t line) const {
-  std::size_t low = 0;
-  std::size_t high = drawings.size();
-  while (low < high) {
-    const std::size_t middle = (low + high) / 2;
-    if (drawings[middle].firstLine + kDrawingLines <= line) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low < drawings.size() && drawings[low].firstLine <= line) return low;
-  return std::nullopt;
-}
-
-bool BatchPlan::IsStampLine(std::size_t line) const {
-  const auto drawing = DrawingOfLine(line);
-  return drawing && line == drawings[*drawing].firstLine + kStampLine;
 }
 
 std::vector<std::size_t> BatchPlan::LinesToFinish(const std::vector<bool>& printed,
                                                   std::optional<std::size_t> tailOf) const {
   std::vector<std::size_t> run;
   if (tailOf && *tailOf < drawings.size()) {
-    for (std::size_t line = drawings[*tailOf].firstLine + kStampLine + 1;
-         line < drawings[*tailOf].firstLine + kDrawingLines; ++line)
-      run.push_back(line);
+    const std::size_t first = drawings[*tailOf].firstLine;
+    for (std::size_t line = first + kStampLine + 1; line < first + kDrawingLines; ++line) run.push_back(line);
   }
-  std::optional<std::size_t> inForce;
+  std::optional<std::size_t> ran;
   for (std::size_t i = 0; i < drawings.size(); ++i) {
     if (i < printed.size() && printed[i]) continue;
-    if (inForce != drawings[i].reconfiguration) {
-      inForce = drawings[i].reconfiguration;
-      run.push_back(*inForce);
-    }
-    for (std::size_t line = drawings[i].firstLine; line < drawings[i].firstLine + kDrawingLines; ++line)
-      run.push_back(line);
+    const PlannedDrawing& drawing = drawings[i];
+    if (drawing.reconfiguration && (!ran || *ran != *drawing.reconfiguration)) run.push_back(*drawing.reconfiguration);
+    ran = drawing.reconfiguration;
+    for (std::size_t line = drawing.firstLine; line < drawing.firstLine + kDrawingLines; ++line) run.push_back(line);
   }
   const std::vector<std::size_t> closing = ClosingLines();
   run.insert(run.end(), closing.begin(), closing.end());
@@ -130,7 +124,8 @@ std::vector<std::size_t> BatchPlan::LinesToFinish(const std::vector<bool>& print
 
 std::vector<std::size_t> BatchPlan::ClosingLines() const {
   std::vector<std::size_t> run;
-  for (std::size_t line = closingLine; line < lines.size(); ++line) run.push_back(line);
+  for (std::size_t line = 0; line < roles.size(); ++line)
+    if (roles[line] == Role::Closing) run.push_back(line);
   return run;
 }
 

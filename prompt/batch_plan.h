@@ -1,7 +1,10 @@
-// A batch file as Tamlin writes it, taken apart: the reconfiguration lines,
-// the six lines of each drawing and the closing lines after the last drawing.
-// What is known of a batch's drawings (how many, which a line belongs to, and
-// what is left to run after a stop) comes from here.
+// A batch file's lines as the batch print lays them out: the reconfiguration
+// lines ("ACAD Reconfig TaB001"), each drawing's six lines (plot, print,
+// delete the plot file, list the drawing into File.dat, stamp, delete
+// File.dat) and the closing lines after the last drawing. The batch runner
+// checks each drawing before its lines run and can tell from this which
+// drawings of a run were printed; lines of another shape are other lines,
+// run as they stand. What finishing a stopped batch runs comes from here too.
 #pragma once
 
 #include <cstddef>
@@ -12,47 +15,58 @@
 
 namespace prompt {
 
-// The lines of a batch file's bytes, one for each line the prompt reads, in
-// the same order and cut the same way (skipped lines included).
-std::vector<std::string> BatchLines(std::string_view bytes);
+// The six lines of one drawing.
+inline constexpr std::size_t kDrawingLines = 6;
 
 struct PlannedDrawing {
-  std::string drawing;        // its path without ".dwg", as its ACAD line names it
-  std::size_t firstLine = 0;  // its "ACAD drawing script" line; the other five follow
-  std::size_t reconfiguration = 0;  // the "ACAD Reconfig" line in force for it
+  std::string drawing;     // the path its lines name, without ".dwg": "C:\DWG\PART1"
+  std::string plotScript;  // its "ACAD" line's script: "TaP001"
+  std::size_t firstLine = 0;  // index of its "ACAD" line among the batch's lines
+  std::size_t number = 0;     // 1 for the batch's first drawing
+  // The "ACAD Reconfig" line in force for it, the last one before it; none
+  // when no reconfiguration comes before it.
+  std::optional<std::size_t> reconfiguration;
 };
 
 struct BatchPlan {
-  // A drawing's lines: ACAD, EP, DEL .prp, DIR > File.dat, Tamsel, DEL File.dat.
-  static constexpr std::size_t kDrawingLines = 6;
-  static constexpr std::size_t kStampLine = 4;  // Tamsel, counted from the ACAD line
+  // A drawing's Tamsel line, counted from its first: the drawing is printed
+  // once that line ends with status 0.
+  static constexpr std::size_t kStampLine = 4;
 
-  std::vector<std::string> lines;
-  std::vector<PlannedDrawing> drawings;  // in the batch's order
-  std::size_t closingLine = 0;           // the first closing line; they run to the end
+  enum class Role {
+    Other,            // a line of no known shape, run as it stands
+    Reconfiguration,  // "ACAD Reconfig NAME" before or between drawings
+    Drawing,          // one of a drawing's six lines
+    Closing,          // a line after the last drawing
+  };
+  std::vector<Role> roles;  // one per line of the batch
+  std::vector<PlannedDrawing> drawings;
 
-  // The drawing whose six lines hold this line; nothing for the others.
-  std::optional<std::size_t> DrawingOfLine(std::size_t line) const;
-  // True for a drawing's Tamsel line: the drawing is printed once it ends
-  // with status 0.
-  bool IsStampLine(std::size_t line) const;
+  // The drawing whose first line is line, if one starts there.
+  const PlannedDrawing* StartingAt(std::size_t line) const;
+  // The drawing a line belongs to, if any.
+  const PlannedDrawing* Of(std::size_t line) const;
+  // The scripts the batch's ACAD lines name (without ".scr"), each once, in
+  // the order they first come.
+  std::vector<std::string> scripts;
 
-  // The lines that finish the batch, as indices of lines: the rest of the
-  // lines of drawing tailOf after its Tamsel line (when given), then each
-  // drawing not printed, in order, whole, each after its reconfiguration
-  // line when that differs from the one run before it (the first always),
-  // then the closing lines.
+  // The lines that finish the batch after a stop, as indices of its lines:
+  // the rest of drawing tailOf's lines after its Tamsel line (when given; it
+  // was printed just before the stop), then each drawing not printed (by its
+  // number less one), in order and whole, each after the reconfiguration in
+  // force for it when that differs from the one run before it (the first
+  // always), then the closing lines. Lines of no known shape are left out.
   std::vector<std::size_t> LinesToFinish(const std::vector<bool>& printed,
                                          std::optional<std::size_t> tailOf = std::nullopt) const;
   // The closing lines alone.
   std::vector<std::size_t> ClosingLines() const;
 };
 
-// The plan of these lines, or nothing when they are not laid out so: a
-// reconfiguration line before the first drawing, each drawing's six lines in
-// order and naming one drawing, only reconfiguration lines between drawings,
-// and at least one closing line after the last (blank lines and labels may
-// stand anywhere outside a drawing's lines).
-std::optional<BatchPlan> PlanBatch(std::vector<std::string> lines);
+// Lays out the lines (as the batch reader gives them).
+BatchPlan PlanBatch(const std::vector<std::string>& lines);
+
+// The script an ACAD line names, its last word ("TaP001", "TaUser"); nothing
+// for a line that is no ACAD line.
+std::optional<std::string> ScriptOfLine(std::string_view line);
 
 }  // namespace prompt

@@ -41,44 +41,37 @@ bool SkippedBatchLine(std::string_view line) {
 }
 
 BatchFileReader::BatchFileReader(std::string hostPath, std::uint64_t offset)
-    : hostPath_(std::move(hostPath)), offset_(offset) {}
+    : hostPath_(std::move(hostPath)), offset_(offset) {
+  file_ = platform::HostFile::OpenForReading(hostPath_);
+  std::optional<std::string> bytes;
+  if (file_.IsRegularFile()) bytes = file_.ReadAll();
+  if (!bytes) {
+    file_.Close();
+    ended_ = true;
+    return;
+  }
+  bytes_ = std::move(*bytes);
+}
+
+bool BatchFileReader::Removed() const { return file_.Unlinked(); }
 
 std::optional<std::string> BatchFileReader::Next() {
-  if (ended_) return std::nullopt;
-  platform::HostFile file = platform::HostFile::OpenForReading(hostPath_);
-  if (!file.IsRegularFile()) {
+  if (ended_ || offset_ >= bytes_.size()) {
     ended_ = true;
     return std::nullopt;
   }
-  std::string buffer;
-  // Bytes of an overlong line passed over between its first 127 and the last
-  // byte read, so a line of any length costs its length once.
-  std::uint64_t skipped = 0;
-  char chunk[512];
-  std::optional<std::string> line;
-  for (;;) {
-    const std::ptrdiff_t got = file.ReadAt(offset_ + skipped + buffer.size(), chunk, sizeof chunk);
-    const bool endOfData = got <= 0;
-    if (got > 0) buffer.append(chunk, static_cast<std::size_t>(got));
-    const BatchLineScan scan = ScanBatchLine(buffer, endOfData);
-    if (scan.status == BatchLineScan::Status::NeedMore) {
-      // No line end so far (the last byte may be a CR waiting for its LF): keep
-      // what the line keeps and that last byte.
-      if (buffer.size() > kBatchLineLimit + 1) {
-        const std::size_t drop = buffer.size() - kBatchLineLimit - 1;
-        buffer.erase(kBatchLineLimit, drop);
-        skipped += drop;
-      }
-      continue;
-    }
-    if (scan.last) ended_ = true;
-    if (scan.status == BatchLineScan::Status::Line) {
-      offset_ += skipped + scan.consumed;
-      line = scan.text;
-    }
-    break;
-  }
-  return line;
+  const std::string_view rest = std::string_view(bytes_).substr(static_cast<std::size_t>(offset_));
+  const BatchLineScan scan = ScanBatchLine(rest, true);
+  if (scan.last) ended_ = true;
+  if (scan.status != BatchLineScan::Status::Line) return std::nullopt;
+  offset_ += scan.consumed;
+  return scan.text;
+}
+
+std::vector<std::string> BatchFileReader::Rest() {
+  std::vector<std::string> lines;
+  while (auto line = Next()) lines.push_back(std::move(*line));
+  return lines;
 }
 
 }  // namespace prompt

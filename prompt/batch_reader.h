@@ -1,6 +1,8 @@
-// Reading a batch file the way the DOS prompt does: one line at a time, the file
-// opened afresh at the saved offset for every line, so a batch that is changed or
-// deletes itself while it runs behaves as it would under DOS.
+// Reading a batch file: its lines as the DOS prompt takes them, from the bytes
+// the file held when the batch started. The file is read whole once and never
+// opened again by name, so nothing written to that name later changes what
+// runs; the reader keeps the file open to tell whether the batch has deleted
+// it.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/host/host_file.h"
 
 namespace prompt {
 
@@ -37,18 +42,31 @@ bool SkippedBatchLine(std::string_view line);
 
 class BatchFileReader {
  public:
+  // Reads the file whole; one that is missing or no regular file has no lines.
   explicit BatchFileReader(std::string hostPath, std::uint64_t offset = 0);
 
   // The next line as read (not yet trimmed; skipped lines included), or nothing
-  // when the batch has ended: end of file, ^Z, or the file is no longer there.
+  // when the batch has ended: end of the bytes, or ^Z.
   std::optional<std::string> Next();
+  // Every line left, as Next() gives them.
+  std::vector<std::string> Rest();
 
   const std::string& HostPath() const { return hostPath_; }
+  // Where the next line starts in the file.
   std::uint64_t Offset() const { return offset_; }
+  // The file's bytes as they were read.
+  const std::string& Bytes() const { return bytes_; }
+  bool Found() const { return file_.IsOpen(); }
+  // True once the file that was read has been removed from its directory
+  // (by the batch's own DEL line, say); a file written in its place later is
+  // another file.
+  bool Removed() const;
 
  private:
   std::string hostPath_;
   std::uint64_t offset_;
+  platform::HostFile file_;
+  std::string bytes_;
   bool ended_ = false;
 };
 

@@ -3,29 +3,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
-#include "platform/host/cp437.h"
 #include "platform/drives/dos_names.h"
+#include "platform/drives/drive_map.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/host_file.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
-#include "prompt/batch_plan.h"
 #include "prompt/batch_reader.h"
 #include "prompt/dir_listing.h"
 #include "prompt/dos_view.h"
 #include "prompt/line_input.h"
 #include "prompt/run_report.h"
-#include "prompt/stopped_batch.h"
 
 namespace prompt {
 
 using platform::WriteAll;
 
 namespace {
-
-constexpr int kTabStop = 8;
 
 bool AllWildcards(std::string_view pattern) {
   // The 8 + 3 fields made of "?" alone: "*.*", "????????.???", "*.???".
@@ -42,27 +39,6 @@ bool AllWildcards(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::string ScreenText(std::string_view dosText) {
-  std::string text;
-  text.reserve(dosText.size());
-  int column = 0;
-  for (std::size_t i = 0; i < dosText.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(dosText[i]);
-    if (byte == '\r' && i + 1 < dosText.size() && dosText[i + 1] == '\n') continue;
-    if (byte == '\n') {
-      text += '\n';
-      column = 0;
-    } else if (byte == '\t') {
-      do text += ' ';
-      while (++column % kTabStop != 0);
-    } else {
-      text += platform::Cp437ToUtf8(byte);
-      ++column;
-    }
-  }
-  return text;
-}
 
 namespace {
 
@@ -101,6 +77,7 @@ void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd
 
 void CommandInterpreter::RunLine(std::string_view line) {
   stoppedBy_ = 0;
+  failed_ = false;
   std::string next;
   chainTo_ = &next;
   Execute(line);
@@ -110,121 +87,25 @@ void CommandInterpreter::RunLine(std::string_view line) {
 
 bool CommandInterpreter::RunBatchFile(std::string_view dosPath) {
   stoppedBy_ = 0;
+  failed_ = false;
   const DosView dos(drives_);
   const auto host = dos.ExistingFile(dosPath);
   if (!host) {
     // Which file was looked for, as DOS names it from the current directory.
     Say("Batch file missing: " + dos.FullPath(dosPath));
+    failed_ = true;
     return false;
   }
   RunBatchFromHost(*host);
   return true;
 }
 
-void CommandInterpreter::BeginBatch(const std::string& hostPath, const DrawingsRecord* drawings) {
-  if (!options_.reportDirectory.empty())
-    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock, drawings);
-  batchEnvironment_ = "TAMLIN_BATCH=" + hostPath;
-  lastLine_.clear();
-}
-
-void CommandInterpreter::EndBatch() {
-  batchEnvironment_.clear();
-  if (!report_) return;
-  const std::optional<std::string> stoppedAt = stoppedBy_ != 0 ? std::optional<std::string>(lastLine_) : std::nullopt;
-  WriteAll(options_.outputFd, report_->Finish(stoppedAt, options_.printerDestination, stoppedBy_));
-  report_.reset();
-}
-
-bool CommandInterpreter::RunBatchLine(std::string_view line, const BatchPlan* plan, std::size_t index) {
-  if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
-    stoppedBy_ = signal;
-    if (signal == SIGINT) Say("^C");
-    return false;
-  }
-  if (SkippedBatchLine(line)) return true;
-  std::string_view text = line;
-  const bool quiet = !text.empty() && text.front() == '@';
-  if (quiet) text.remove_prefix(1);
-  if (!quiet) Write(options_.outputFd, "\r\n" + Prompt() + std::string(text) + "\r\n");
-  lastLine_ = std::string(text);
-  lastStatus_.reset();
-  const std::optional<std::size_t> drawing = plan != nullptr ? plan->DrawingOfLine(index) : std::nullopt;
-  if (drawing && report_ && plan->drawings[*drawing].firstLine == index)
-    report_->DrawingStarted(*drawing, plan->drawings[*drawing].drawing);
-  Execute(text);
-  // A drawing is printed once its stamp is.
-  if (drawing && report_ && lastStatus_ == 0 && plan->IsStampLine(index))
-    report_->Printed(*drawing, plan->drawings[*drawing].drawing);
-  return stoppedBy_ == 0;
-}
-
-void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
-  // The batch's bytes once at its start: what the report records of its
-  // drawings, so that a stop can be finished later.
-  std::optional<BatchPlan> plan;
-  DrawingsRecord record;
-  if (platform::HostFile file = platform::HostFile::OpenForReading(hostPath); file.IsRegularFile()) {
-    if (const auto bytes = file.ReadAll()) {
-      plan = PlanBatch(BatchLines(*bytes));
-      if (plan) {
-        record.drawings = plan->drawings.size();
-        record.fileCheck = BatchFileCheck(*bytes);
-      }
-    }
-  }
-  BeginBatch(hostPath, plan ? &record : nullptr);
-  const BatchPlan* tracked = plan ? &*plan : nullptr;
-  std::string current = hostPath;
-  while (!current.empty() && stoppedBy_ == 0) {
-    BatchFileReader reader(current);
-    std::string next;
-    chainTo_ = &next;
-    for (std::size_t index = 0; auto line = reader.Next(); ++index) {
-      if (!RunBatchLine(*line, tracked, index) || !next.empty()) break;
-    }
-    chainTo_ = nullptr;
-    // The batch file it goes on with holds no drawings of this plan.
-    tracked = nullptr;
-    current = next;
-  }
-  EndBatch();
-}
-
-bool CommandInterpreter::FinishStoppedBatch(const StoppedBatch& stopped, bool abandon) {
-  stoppedBy_ = 0;
-  std::optional<std::string> bytes;
-  if (platform::HostFile file = platform::HostFile::OpenForReading(stopped.batchPath); file.IsRegularFile())
-    bytes = file.ReadAll();
-  std::optional<BatchPlan> plan;
-  if (bytes && BatchFileCheck(*bytes) == stopped.fileCheck) plan = PlanBatch(BatchLines(*bytes));
-  DrawingsRecord record;
-  record.drawings = plan ? plan->drawings.size() : stopped.printed.size();
-  record.fileCheck = stopped.fileCheck;
-  record.resumes = stopped.report;
-  record.batchOf = stopped.batchOf;
-  // Given up, its drawings count as done: a later stop leaves nothing of
-  // them to print.
-  record.printedBefore = abandon ? std::vector<bool>(record.drawings, true) : stopped.printed;
-  if (!plan) {
-    Say(platform::Cp437FromUtf8(stopped.batchPath) + " is no longer the batch file that stopped.");
-    if (!abandon) return false;
-    // Its closing lines are not known any more: it is only given up.
-    BeginBatch(stopped.batchPath, &record);
-    EndBatch();
-    return true;
-  }
-  BeginBatch(stopped.batchPath, &record);
-  const std::vector<std::size_t> lines = abandon ? plan->ClosingLines() : plan->LinesToFinish(stopped.printed, stopped.tailOf);
-  for (const std::size_t index : lines)
-    if (!RunBatchLine(plan->lines[index], &*plan, index)) break;
-  EndBatch();
-  return true;
-}
-
 void CommandInterpreter::NotRun(const Command& command, std::string_view line, const std::string& message) {
   Say(message);
-  if (report_ && command.kind == Command::Kind::Program) report_->NotRun(line, LineOutcome::NotRun(message));
+  if (command.kind == Command::Kind::Program) {
+    failed_ = true;
+    if (report_) report_->NotRun(line, LineOutcome::NotRun(message));
+  }
 }
 
 void CommandInterpreter::Execute(std::string_view line) {
@@ -426,6 +307,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   static constexpr const char* kNotFound = "Bad command or file name";
   const auto notFound = [&] {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->NotRun(line, LineOutcome::NotRun(kNotFound));
   };
   if (!platform::ValidProgramName(command.name)) {
@@ -448,9 +330,13 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   run.workingDirectory = dos.CurrentHostDirectory();
   std::vector<std::string> settings = dos.Environment();
   settings.insert(settings.end(), options_.environment.begin(), options_.environment.end());
-  if (!batchEnvironment_.empty()) settings.push_back(batchEnvironment_);
+  settings.insert(settings.end(), batchEnvironment_.begin(), batchEnvironment_.end());
   run.environment = platform::EnvironmentWith(settings);
   run.outputFd = out;
+  // What it says on its error output still shows; its last lines are the
+  // reason the report gives when it fails.
+  std::vector<std::string> errorLines;
+  run.errorTail = &errorLines;
   // What goes to the printer passes through us, so that a printer that takes
   // nothing times out and the program never waits on it.
   std::optional<platform::OutputRelay> relay;
@@ -465,11 +351,16 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   const auto status = platform::RunProgram(run, whyNot, &signal, relay ? &*relay : nullptr);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
+    failed_ = true;
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
   if (signal == 0) lastStatus_ = *status;
-  if (report_) report_->Ended(signal != 0 ? LineOutcome::Signalled(signal) : LineOutcome::Exited(*status));
+  if (signal != 0 || *status != 0) failed_ = true;
+  if (report_)
+    report_->Ended(signal != 0 ? LineOutcome::Signalled(signal, std::move(errorLines))
+                               : LineOutcome::Exited(*status, *status != 0 ? std::move(errorLines)
+                                                                          : std::vector<std::string>{}));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;
     Say("^C");
@@ -495,19 +386,22 @@ std::vector<std::string> TypedLines(std::string_view typeAhead) {
   return lines;
 }
 
-int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options) {
+CommandInterpreter::Outcome RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead,
+                                          CommandInterpreter::Options options) {
+  CommandInterpreter::Outcome outcome;
   const std::vector<std::string> lines = TypedLines(typeAhead);
-  if (lines.empty()) return 0;
+  if (lines.empty()) return outcome;
   CommandInterpreter prompt(drives, std::move(options));
-  int stoppedBy = 0;
   for (const std::string& line : lines) {
     prompt.Show("\r\n" + prompt.Prompt() + line + "\r\n");
     prompt.RunLine(line);
-    if (prompt.StoppedBy() != 0) stoppedBy = prompt.StoppedBy();
+    const CommandInterpreter::Outcome last = prompt.LastOutcome();
+    if (last.stoppedBy != 0) outcome.stoppedBy = last.stoppedBy;
+    if (last.failed) outcome.failed = true;
     // A hang-up or SIGTERM ends the typed lines too: the program is to end.
-    if (prompt.StoppedBy() == SIGHUP || prompt.StoppedBy() == SIGTERM) break;
+    if (last.stoppedBy == SIGHUP || last.stoppedBy == SIGTERM) break;
   }
-  return stoppedBy;
+  return outcome;
 }
 
 }  // namespace prompt

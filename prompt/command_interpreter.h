@@ -10,12 +10,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/clock.h"
+#include "platform/host/directory_lock.h"
+#include "platform/host/printer_lock.h"
 #include "platform/host/program_finder.h"
 #include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
+#include "prompt/screen_text.h"
 
 namespace platform {
 class DriveMap;
@@ -24,6 +28,7 @@ class PrinterPort;
 
 namespace prompt {
 
+class BatchFileReader;
 class RunReport;
 struct BatchPlan;
 struct DrawingsRecord;
@@ -55,8 +60,26 @@ class CommandInterpreter {
     // Where the printer's output goes (PrinterPort::Destination()), for the
     // summary.
     std::string printerDestination;
+    // The printer the batch's programs print on (TAMLIN_LPT1): a batch holds
+    // it while it runs (a second batch on it waits), and a page printer's
+    // page left unfinished is finished at the batch's end. None: neither.
+    platform::PrinterPort* printer = nullptr;
     // The clock of the reports; the host's when none is given.
     platform::Clock* clock = nullptr;
+    // A batch file in the program directory runs only while this program
+    // holds the directory's lock (directory_lock.h), taken under this name
+    // ("tamcmd"); when another holds it, the batch is refused with the
+    // holder's line. Empty: no lock is taken (the caller holds it, as Tamlin
+    // does through its hand-off).
+    std::string lockAs;
+  };
+
+  // How the last line or batch ended, as an exit status tells it.
+  struct Outcome {
+    int stoppedBy = 0;    // the signal that stopped it (SIGINT: Ctrl+C), or 0
+    bool failed = false;  // a program line failed or did not run, or a batch could not run
+    // 128 + the signal when stopped, else 1 when anything failed, else 0.
+    int ExitStatus() const { return stoppedBy != 0 ? 128 + stoppedBy : failed ? 1 : 0; }
   };
 
   CommandInterpreter(platform::DriveMap& drives, Options options);
@@ -84,16 +107,30 @@ class CommandInterpreter {
   bool FinishStoppedBatch(const StoppedBatch& stopped, bool abandon);
   // The signal that ended the last line or batch (SIGINT: Ctrl+C), or 0.
   int StoppedBy() const { return stoppedBy_; }
+  Outcome LastOutcome() const { return {stoppedBy_, failed_}; }
 
  private:
   void Execute(std::string_view line);
-  void RunBatchFromHost(const std::string& hostPath);
-  // A batch's report and its programs' TAMLIN_BATCH, from its start to its end.
-  void BeginBatch(const std::string& hostPath, const DrawingsRecord* drawings);
-  void EndBatch();
-  // One line of a batch, index its number in plan (when the batch is one of
-  // drawings); false when the batch is to stop there.
-  bool RunBatchLine(std::string_view line, const BatchPlan* plan, std::size_t index);
+  // Runs a batch file to its end, or, finishing a stopped one, the lines
+  // that finish it (drawings is the report's record of its drawings then).
+  void RunBatchFromHost(const std::string& hostPath, const std::vector<std::size_t>* only = nullptr,
+                        const DrawingsRecord* drawings = nullptr);
+  // Runs the lines of one batch file (only those, when given); the file it
+  // chains to, if any. tracked: its drawings are the report's.
+  std::string RunBatchLines(const BatchFileReader& reader, const std::vector<std::string>& lines,
+                            std::string& lastLine, bool tracked, const std::vector<std::size_t>* only);
+  // A drawing whose lines do not run: the reason on the screen and for each
+  // of its program lines in the report.
+  void PassOver(const std::vector<std::string>& lines, std::size_t first, std::size_t count, const std::string& why);
+  // Takes the program directory's lock for a batch file there (lockAs);
+  // false, with the holder's line said, when another program holds it.
+  bool LockFor(const std::string& batchHostPath);
+  // The printer taken for the batch (waiting while another batch holds it);
+  // false when a signal stopped the wait.
+  bool HoldPrinter(std::optional<platform::PrinterLock>& hold);
+  // The summary's words for where the printer's output went, and why its
+  // last page did not go out, if it did not.
+  std::pair<std::string, std::string> FinishPrinter();
   void Say(std::string_view dosText);
   void Write(int fd, std::string_view dosText);
   void ChangeDrive(const Command& command, int out);
@@ -122,24 +159,19 @@ class CommandInterpreter {
   // The signal that ended the line or the batch (SIGINT: Ctrl+C, also one
   // that ended a program), or 0.
   int stoppedBy_ = 0;
+  // Set when a program line failed or did not run since the last line typed.
+  bool failed_ = false;
+  // The program directory's lock while a batch there runs.
+  platform::DirectoryLock lock_;
+  // What the running batch hands its programs (its fixed aliases).
+  std::vector<std::string> batchEnvironment_;
   // While a command's output goes to LPT1 (> PRN): the printer.
   platform::PrinterPort* printer_ = nullptr;
   // The first failed write into the command's redirection (errno), or 0.
   int writeError_ = 0;
-  // While a batch runs: "TAMLIN_BATCH=" and its host path, for the programs
-  // it starts (nothing may wait for a key there), and the line that ran last.
-  std::string batchEnvironment_;
-  std::string lastLine_;
   // The exit status of the last program line that ran to its end.
   std::optional<int> lastStatus_;
 };
-
-// DOS text as the prompt's screen (a host terminal or a pipe) shows it: CR LF
-// becomes the host's line end, a tab moves to the next multiple of eight
-// columns, and every other byte is its code page 437 character in UTF-8, so
-// control codes a batch line holds show as DOS showed them (ESC as a left
-// arrow) and never reach the terminal as commands.
-std::string ScreenText(std::string_view dosText);
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character
 // are left out, a backspace takes back the character before it, and what
@@ -151,8 +183,10 @@ std::vector<std::string> TypedLines(std::string_view typeAhead);
 // prompt) on the program's own drive map, then return. Give the terminal back
 // first: the programs the batch starts (Tamsel) take it over themselves. The
 // printer's setting (PrinterPort::Environment()) belongs in options.environment.
-// The signal that stopped a line or a batch (SIGINT for Ctrl+C), or 0.
-int RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead, CommandInterpreter::Options options = {});
+// How the lines ended: stopped by a signal (SIGINT for Ctrl+C), or with a
+// program line of a batch that failed or did not run.
+CommandInterpreter::Outcome RunTypedLines(platform::DriveMap& drives, std::string_view typeAhead,
+                                          CommandInterpreter::Options options = {});
 
 // The exit status of a program whose batch a signal stopped, as a shell
 // reports a program that the signal ended: 130 for Ctrl+C.

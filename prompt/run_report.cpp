@@ -9,7 +9,7 @@
 #include <regex>
 #include <utility>
 
-#include "prompt/command_interpreter.h"
+#include "prompt/screen_text.h"
 #include "prompt/stopped_batch.h"
 
 namespace prompt {
@@ -32,6 +32,9 @@ std::string Padded(std::string text, std::size_t width, bool right) {
   if (text.size() < width) text.insert(right ? 0 : text.size(), width - text.size(), ' ');
   return text;
 }
+
+// A failed program's own words stand under its line, indented.
+constexpr std::size_t kReasonIndent = 6;
 
 std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -148,8 +151,10 @@ void RunReport::Started(std::string_view line) {
 }
 
 void RunReport::Ended(LineOutcome outcome) {
+  std::string reasons;
+  for (const std::string& line : outcome.errorLines) reasons += std::string(kReasonIndent, ' ') + line + "\n";
   Write(Stamp(runningSince_) + "  " + Padded(Seconds(clock_.MonotonicMs() - runningSinceMs_), 9, true) + "  " +
-        Padded(outcome.Text(true) + "  ", 26, false) + ScreenText(running_) + "\n");
+        Padded(outcome.Text(true) + "  ", 26, false) + ScreenText(running_) + "\n" + reasons);
   lines_.push_back(Line{std::move(running_), outcome});
   running_.clear();
 }
@@ -159,20 +164,27 @@ void RunReport::NotRun(std::string_view line, LineOutcome outcome) {
   Ended(outcome);
 }
 
-void RunReport::DrawingStarted(std::size_t drawing, std::string_view name) {
-  if (drawings_) Write(DrawingRow(drawing, drawings_->drawings, "started", ScreenText(name)));
+void RunReport::Drawing(std::size_t number, std::size_t count, std::string_view drawing, std::string_view passedOver) {
+  std::string text = "-- drawing " + std::to_string(number) + " of " + std::to_string(count) + ": " +
+                     ScreenText(drawing);
+  if (!passedOver.empty()) text += ": not run: " + std::string(passedOver);
+  Write(text + "\n");
 }
 
-void RunReport::Printed(std::size_t drawing, std::string_view name) {
-  if (!drawings_ || drawing >= printed_.size()) return;
-  printed_[drawing] = true;
-  Write(DrawingRow(drawing, drawings_->drawings, "printed", ScreenText(name)));
+void RunReport::Printed(std::size_t number, std::string_view drawing) {
+  if (!drawings_ || number == 0 || number > printed_.size()) return;
+  printed_[number - 1] = true;
+  Write(PrintedRow(number, drawings_->drawings, ScreenText(drawing)));
   // A power cut must not lose that the drawing is done.
   file_.Sync();
 }
 
+bool RunReport::AnyFailed() const {
+  return std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.outcome.Failed(); });
+}
+
 std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
-                              int stoppedBy) {
+                              int stoppedBy, std::string_view printerProblem) {
   std::size_t failed = 0;
   for (const Line& line : lines_) failed += line.outcome.Failed();
   const std::string counts = Count(lines_.size(), "program line", "program lines") + " ran, " +
@@ -185,9 +197,13 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
     summary = "The batch was stopped by " + StoppedBy(stoppedBy) +
               (stoppedAt->empty() ? " before its first line.\n" : " at: " + ScreenText(*stoppedAt) + "\n");
   summary += counts;
-  for (const Line& line : lines_)
-    if (line.outcome.Failed()) summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
+  for (const Line& line : lines_) {
+    if (!line.outcome.Failed()) continue;
+    summary += "  " + ScreenText(line.text) + "   (" + line.outcome.Text(false) + ")\n";
+    for (const std::string& reason : line.outcome.errorLines) summary += std::string(kReasonIndent, ' ') + reason + "\n";
+  }
   summary += printer;
+  if (!printerProblem.empty()) summary += std::string(printerProblem) + "\n";
   if (stoppedAt && drawings_) {
     const std::string started = drawings_->batchOf.empty() ? Stamp(started_) : drawings_->batchOf;
     summary += StoppedBatchNotice(started, Stamp(clock_.Now()), printed_) + ".\n";

@@ -34,11 +34,18 @@ struct LineOutcome {
   Kind kind = Kind::Exited;
   int status = 0;
   std::string message;
+  // The last lines the program wrote to its standard error (host text): the
+  // reason it gives when it fails.
+  std::vector<std::string> errorLines;
 
-  static LineOutcome Exited(int status) { return {Kind::Exited, status, {}}; }
-  static LineOutcome Signalled(int signal) { return {Kind::Signalled, signal, {}}; }
+  static LineOutcome Exited(int status, std::vector<std::string> errorLines = {}) {
+    return {Kind::Exited, status, {}, std::move(errorLines)};
+  }
+  static LineOutcome Signalled(int signal, std::vector<std::string> errorLines = {}) {
+    return {Kind::Signalled, signal, {}, std::move(errorLines)};
+  }
   // "Bad command or file name", "File creation error", ...
-  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message)}; }
+  static LineOutcome NotRun(std::string message) { return {Kind::NotRun, 0, std::move(message), {}}; }
 
   bool Failed() const { return kind != Kind::Exited || status != 0; }
   // "0" (brief) or "exit status 0", "ended by Ctrl+C", "ended by signal 15",
@@ -52,7 +59,7 @@ struct DrawingsRecord {
   std::string fileCheck;  // BatchFileCheck() of the batch file's bytes
   // A run that finishes a stopped batch: that batch's report, the time its
   // first run started ("2026-03-16 09:12:00") and the drawings printed
-  // before (by their number in the batch, from 0).
+  // before (by their number less one).
   std::string resumes;
   std::string batchOf;
   std::vector<bool> printedBefore;
@@ -74,20 +81,25 @@ class RunReport {
   // A program line that never started (its program was not found, its output
   // could not be made).
   void NotRun(std::string_view line, LineOutcome outcome);
-  // The lines of drawing number drawing (from 0) of a batch of drawings
-  // start; and it is printed: its Tamsel line ended with 0, written to the
-  // disk before this returns.
-  void DrawingStarted(std::size_t drawing, std::string_view name);
-  void Printed(std::size_t drawing, std::string_view name);
+  // The lines of the batch's drawing number (of count) start now, or were
+  // passed over for the reason given (host text), as the screen said; a
+  // drawing's own lines follow in the report.
+  void Drawing(std::size_t number, std::size_t count, std::string_view drawing, std::string_view passedOver = {});
+  // Drawing number (from 1) of a batch of drawings is printed: its Tamsel
+  // line ended with 0. Written to the disk before this returns.
+  void Printed(std::size_t number, std::string_view drawing);
+  // True when a program line failed or did not run.
+  bool AnyFailed() const;
 
   // Ends the report: its summary in the file, and the summary for the
   // screen as host text (UTF-8, host line ends). stoppedAt: the line the batch
   // was stopped at, if it was (empty: before its first line), by the signal
   // stoppedBy (SIGINT: Ctrl+C, SIGHUP, SIGTERM); printerDestination: where the
-  // printer's output went (host text), when that is known. A stopped batch of
+  // printer's output went (host text), when that is known.
+  // printerProblem, when there is one, is said after it. A stopped batch of
   // drawings says how far it came and how to finish it.
   std::string Finish(const std::optional<std::string>& stoppedAt, std::string_view printerDestination,
-                     int stoppedBy = SIGINT);
+                     int stoppedBy = SIGINT, std::string_view printerProblem = {});
 
   // The report file; empty when none could be made.
   const std::string& Path() const { return path_; }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/drives/picked_drawings.h"
 #include "platform/host/host_file.h"
 
 namespace prompt {
@@ -22,7 +23,7 @@ constexpr std::string_view kBatch = "Batch:   ";
 constexpr std::string_view kStarted = "Started: ";
 constexpr std::string_view kEnded = "Ended:   ";
 constexpr std::string_view kStoppedBy = "The batch was stopped by ";
-constexpr std::size_t kPrintedIndent = 21;
+constexpr std::string_view kDrawingRow = "-- drawing ";
 // A report's head; what is past it is read only for the report chosen.
 constexpr std::size_t kHeadBytes = 4096;
 
@@ -78,7 +79,7 @@ struct ReportFacts {
 };
 
 ReportFacts ReadFacts(std::string_view text) {
-  static const std::regex printedRow(R"(drawing (\d+) of \d+ printed: .*)");
+  static const std::regex printedRow(R"(-- drawing (\d+) of \d+ printed: .*)");
   ReportFacts facts;
   bool inTable = false;
   for (const std::string_view line : Lines(text)) {
@@ -99,18 +100,18 @@ ReportFacts ReadFacts(std::string_view text) {
       if (StartsWith(line, kBatchOf)) facts.batchOf = line.substr(kBatchOf.size());
       if (StartsWith(line, kPrintedBefore)) MarkRanges(line.substr(kPrintedBefore.size()), facts.printed);
       if (StartsWith(line, "Started  ")) inTable = true;  // the table's heading
-    } else if (line.size() > kPrintedIndent && line.find_first_not_of(' ') == kPrintedIndent) {
+    } else if (StartsWith(line, kDrawingRow)) {
       std::match_results<std::string_view::const_iterator> parts;
-      const std::string_view row = line.substr(kPrintedIndent);
-      const std::size_t n = std::regex_match(row.begin(), row.end(), parts, printedRow) ? std::stoul(parts[1].str()) : 0;
+      const std::size_t n =
+          std::regex_match(line.begin(), line.end(), parts, printedRow) ? std::stoul(parts[1].str()) : 0;
       if (n >= 1 && n <= facts.printed.size()) {
         facts.printed[n - 1] = true;
         facts.tailOf = n - 1;
       } else {
         facts.tailOf.reset();  // the next drawing started
       }
-    } else if (!line.empty()) {
-      facts.tailOf.reset();  // something ran after the last drawing printed
+    } else if (!line.empty() && line.front() >= '0' && line.front() <= '9') {
+      facts.tailOf.reset();  // a program line ran after the last drawing printed
     }
   }
   if (facts.batchOf.empty()) facts.batchOf = facts.started;
@@ -142,13 +143,8 @@ bool SameDirectory(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 std::string BatchFileCheck(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
   char text[64];
-  std::snprintf(text, sizeof text, "%zu bytes, checksum %016" PRIx64, bytes.size(), hash);
+  std::snprintf(text, sizeof text, "%zu bytes, checksum %016" PRIx64, bytes.size(), platform::BatchHash(bytes));
   return text;
 }
 
@@ -162,9 +158,9 @@ std::string DrawingsHead(const DrawingsRecord& record) {
   return head;
 }
 
-std::string DrawingRow(std::size_t drawing, std::size_t drawings, std::string_view what, std::string_view shownName) {
-  return std::string(kPrintedIndent, ' ') + "drawing " + std::to_string(drawing + 1) + " of " +
-         std::to_string(drawings) + " " + std::string(what) + ": " + std::string(shownName) + "\n";
+std::string PrintedRow(std::size_t number, std::size_t drawings, std::string_view shownName) {
+  return std::string(kDrawingRow) + std::to_string(number) + " of " + std::to_string(drawings) +
+         " printed: " + std::string(shownName) + "\n";
 }
 
 std::string StoppedBatchNotice(std::string_view started, std::string_view now, const std::vector<bool>& printed) {

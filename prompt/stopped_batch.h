@@ -19,10 +19,11 @@ namespace prompt {
 std::string BatchFileCheck(std::string_view bytes);
 
 // The head lines a report of a batch of drawings holds, and the line it
-// writes when a drawing's lines start and when it is printed (what is
-// "started" or "printed"; name as the screen shows it).
+// writes when drawing number (from 1) is printed (name as the screen shows
+// it), beside the line RunReport::Drawing() writes when a drawing's lines
+// start.
 std::string DrawingsHead(const DrawingsRecord& record);
-std::string DrawingRow(std::size_t drawing, std::size_t drawings, std::string_view what, std::string_view shownName);
+std::string PrintedRow(std::size_t number, std::size_t drawings, std::string_view shownName);
 
 // "The batch of 09:12 stopped after 57 of 200 drawings; `tamcmd --resume`
 // prints the other 143": started and now are report stamps

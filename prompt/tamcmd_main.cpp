@@ -12,13 +12,15 @@
 
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/clock.h"
 #include "platform/host/cp437.h"
 #include "platform/host/user_directories.h"
-#include "platform/host/clock.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/batch_reader.h"
@@ -30,45 +32,55 @@
 
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "tamcmd: the DOS command interpreter of Tamlin's batch files.\n"
+std::string Help() {
+  return "Usage: tamcmd [FILE.BAT]\n"
+         "       tamcmd --host-path DOSPATH\n"
+         "       tamcmd --resume | --abandon\n"
+         "       tamcmd --help | --version\n"
          "\n"
-         "  tamcmd FILE.BAT   run the batch file FILE.BAT (a DOS path; .BAT is added\n"
-         "                    when the name has no extension)\n"
-         "  tamcmd            read command lines from standard input; EXIT or the end\n"
-         "                    of the input ends\n"
-         "  tamcmd --host-path DOSPATH\n"
-         "                    print the host path DOSPATH names (an alias such as\n"
-         "                    C:\\PROJE~6H\\A-101~ZA.DWG included): an existing file or\n"
-         "                    directory, or where a new file goes; exit status 2 and a\n"
-         "                    message when it names nothing. For wrapper scripts\n"
-         "                    around real plotter programs.\n"
-         "  tamcmd --resume   finish the batch of drawings that stopped in the program\n"
-         "                    directory (Ctrl+C, a signal, kill -9, a crash): the\n"
-         "                    reconfiguration in force, the drawings not yet printed\n"
-         "                    (a drawing cut in its middle again whole), the closing\n"
-         "                    lines\n"
-         "  tamcmd --abandon  give that batch up: only its closing lines run\n"
+         "The DOS command interpreter of Tamlin's batch files.\n"
+         "\n" +
+         platform::HelpEntry("FILE.BAT", "run the batch file FILE.BAT (a DOS path; .BAT is added when the name "
+                                         "has no extension)") +
+         platform::HelpEntry("(none)", "read command lines from the terminal or standard input; EXIT or the end "
+                                       "of the input ends") +
+         platform::HelpEntry("--host-path DOSPATH",
+                             "print the host path DOSPATH names (an alias such as C:\\PROJE~6H\\A-101~ZA.DWG "
+                             "included): an existing file or directory, or where a new file goes; exit status "
+                             "2 and a message when it names nothing. For wrapper scripts around real plotter "
+                             "programs.") +
+         platform::HelpEntry("--resume", "finish the batch of drawings that stopped in the program directory "
+                                         "(Ctrl+C, a signal, kill -9, a crash): the reconfiguration in force, the "
+                                         "drawings not yet printed (one cut in its middle again whole), the "
+                                         "closing lines") +
+         platform::HelpEntry("--abandon", "give that batch up: only its closing lines run") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") +
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
-         "directly, never through a shell. A batch ended by Ctrl+C ends tamcmd with\n"
-         "status 130; a hang-up or SIGTERM stops the batch before its next line and\n"
-         "ends tamcmd with 129 or 143. Every batch run ends with a summary (the program lines that\n"
-         "failed, where the printer output went) and leaves a report of each program\n"
-         "line in $XDG_STATE_HOME/tamlin. A batch of drawings that stopped on the way\n"
-         "is named at each start of tamcmd and Tamlin in its program directory until\n"
-         "--resume or --abandon has run; Tamlin starts no new batch there before.\n"
-         "\n"
-      << platform::SettingsHelp();
+         "directly, never through a shell. tamcmd FILE.BAT ends with status 0 when\n"
+         "every program line of the batch ran and ended with 0, and with 1 when one\n"
+         "failed or did not run, or the batch file is missing. A batch ended by Ctrl+C\n"
+         "ends tamcmd with status 130; a hang-up or SIGTERM stops the batch before its\n"
+         "next line and ends tamcmd with 129 or 143. A batch file in the program\n"
+         "directory is refused, with status 1, while Tamlin or another batch works\n"
+         "there. Every batch run ends with a summary (the program lines that failed,\n"
+         "where the printer output went) and leaves a report of each program line in\n"
+         "$XDG_STATE_HOME/tamlin. A batch of drawings that stopped on the way is\n"
+         "named at each start of tamcmd and Tamlin in its program directory until\n"
+         "--resume or --abandon has run (each ends with 1 when none stopped there);\n"
+         "Tamlin starts no new batch there before.\n"
+         "\n" +
+         platform::SettingsHelp();
 }
 
 int RunBatch(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, std::string file) {
   prompt::CommandInterpreter interpreter(drives, options);
   const std::size_t name = file.find_last_of("\\:");
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
-  const bool found = interpreter.RunBatchFile(file);
-  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : found ? 0 : 1;
+  interpreter.RunBatchFile(file);
+  return interpreter.LastOutcome().ExitStatus();
 }
 
 // The batch of drawings that stopped in our program directory, if one did.
@@ -101,7 +113,8 @@ int FinishStopped(const prompt::CommandInterpreter::Options& options, platform::
   dos.ChangeDirectory(drives.ProgramDirectory());
   prompt::CommandInterpreter interpreter(drives, options);
   const bool finished = interpreter.FinishStoppedBatch(*stopped, abandon);
-  return interpreter.StoppedBy() != 0 ? prompt::ExitStatusOfStop(interpreter.StoppedBy()) : finished ? 0 : 1;
+  const int status = interpreter.LastOutcome().ExitStatus();
+  return status != 0 ? status : finished ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {
@@ -141,17 +154,15 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKe
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::CommonOptions common{
+      .program = "tamcmd", .help = Help, .own = {{"--host-path", true}, {"--resume"}, {"--abandon"}}};
+  if (const auto status = platform::TakeCommonOptions(argc, argv, common)) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
-  if (first == "--help" || first == "-h") {
-    Usage(std::cout);
-    return 0;
-  }
   if (platform::RefuseUnusableSetting()) return 2;
   if (first == "--host-path") {
     if (argc != 3) {
-      std::cerr << "tamcmd: --host-path takes one DOS path\n\n";
-      Usage(std::cerr);
+      std::cerr << "tamcmd: --host-path takes one DOS path (tamcmd --help says more)\n";
       return 2;
     }
     auto drives = platform::DriveMap::FromEnvironment();
@@ -167,26 +178,29 @@ int main(int argc, char** argv) {
   const bool resume = first == "--resume";
   const bool abandon = first == "--abandon";
   if ((resume || abandon) && argc != 2) {
-    std::cerr << "tamcmd: " << first << " takes nothing after it\n\n";
-    Usage(std::cerr);
+    std::cerr << "tamcmd: " << first << " takes nothing after it (tamcmd --help says more)\n";
     return 2;
   }
   if (argc > 2) {
     std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
     for (int i = 1; i < argc; ++i) std::cerr << ' ' << platform::ShownText(argv[i]);
-    std::cerr << "\n\n";
-    Usage(std::cerr);
+    std::cerr << " (tamcmd --help says more)\n";
     return 2;
   }
   auto drives = platform::DriveMap::FromEnvironment();
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
   options.reportDirectory = platform::StateDirectory();
+  // A batch of the program directory runs only while no Tamlin or other
+  // batch works there.
+  options.lockAs = "tamcmd";
   // The programs get the printer as it is named here: a relative file is the
   // same file for them wherever they work.
-  const platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
+  platform::PrinterPort printer = platform::PrinterPort::FromEnvironment();
   options.environment = printer.Environment();
   options.printerDestination = printer.Destination();
+  // A batch holds the printer while it runs.
+  options.printer = &printer;
   // A Ctrl+C while the batch's own commands run (not a program's), a hang-up
   // or SIGTERM ends the batch before its next line, with its report
   // finished; the last two end tamcmd then, as the signal would have.

@@ -3,6 +3,7 @@
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
 #include "platform/drives/drive_walker.h"
+#include "platform/host/cp437.h"
 #include "platform/host/printer_port.h"
 #include "services/machine_state.h"
 
@@ -170,11 +171,28 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record) {
 }
 
 std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
-                                                                 const std::function<void(long)>& progress) {
+                                                                 const std::function<void(long)>& progress,
+                                                                 PassedOverPaths* passedOver) {
   auto* drives = Drives();
   if (!drives || !platform::ValidPattern(pattern)) return std::nullopt;
-  return platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, platform::WalkThreads(),
-                                            progress);
+  platform::WalkOptions options;
+  options.threads = platform::WalkThreads();
+  options.progress = progress;
+  platform::PassedOver passed;
+  options.passedOver = &passed;
+  auto found = platform::FindDirectoriesWithFiles(*drives, drives->CurrentDrive(), pattern, options);
+  if (passedOver) {
+    const auto add = [](std::vector<std::string>& into, const std::vector<std::string>& from) {
+      into.insert(into.end(), from.begin(), from.end());
+    };
+    passedOver->unreadable += passed.unreadable;
+    passedOver->tooDeep += passed.tooDeep;
+    passedOver->unnamed += passed.unnamed;
+    add(passedOver->unreadablePaths, passed.unreadablePaths);
+    add(passedOver->tooDeepPaths, passed.tooDeepPaths);
+    add(passedOver->unnamedPaths, passed.unnamedPaths);
+  }
+  return found;
 }
 
 bool ValidFileName(std::string_view name) {
@@ -213,6 +231,11 @@ bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); 
 bool PrinterTimedOut() {
   const auto* port = Machine().host.printer;
   return port && port->TimedOut();
+}
+
+std::string PrinterProblem() {
+  auto* port = Machine().host.printer;
+  return port ? platform::Cp437FromUtf8(port->Problem()) : std::string();
 }
 
 bool PrinterReady(int printer) {

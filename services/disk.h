@@ -76,6 +76,21 @@ struct FileInfoRecord {
 // over-long spec changes nothing.
 void GetFileInfo(std::string_view spec, FileInfoRecord& record);
 
+// What a walk of the drives could not show: folders it may not search,
+// folders whose DOS path would pass 64 characters, and folders and matching
+// files whose names no DOS name can carry. All are counted; of each kind the
+// first 100 host paths (host text, not code page 437) are named.
+struct PassedOverPaths {
+  long unreadable = 0;
+  long tooDeep = 0;
+  long unnamed = 0;
+  std::vector<std::string> unreadablePaths;
+  std::vector<std::string> tooDeepPaths;
+  std::vector<std::string> unnamedPaths;
+
+  bool Empty() const { return unreadable == 0 && tooDeep == 0 && unnamed == 0; }
+};
+
 // The directories of the tree below the current directory of the current
 // drive that hold a file matching pattern, as directory texts ("\", "\DWG\OLD"),
 // each directory before what lies below it and subdirectories in search
@@ -83,9 +98,11 @@ void GetFileInfo(std::string_view spec, FileInfoRecord& record);
 // ChangeDirectory find one directory at a time, passing over what cannot be
 // entered, in one fast walk. Nothing when pattern is not a bare name pattern
 // ("*.dwg") or there is no drive. progress is called every now and then, and
-// at the end, with the number of directories searched so far.
+// at the end, with the number of directories searched so far. What the walk
+// passed over is added to passedOver when given.
 std::optional<std::vector<std::string>> FindDirectoriesWithFiles(std::string_view pattern,
-                                                                 const std::function<void(long)>& progress);
+                                                                 const std::function<void(long)>& progress,
+                                                                 PassedOverPaths* passedOver = nullptr);
 
 // Names.
 
@@ -109,3 +126,7 @@ bool PrinterReady(int printer);
 // True when the last output to the first printer gave up because the printer
 // took no byte for its time-out.
 bool PrinterTimedOut();
+// Why the printer did not take what was last sent to it, as the host tells
+// it (a print queue that is stopped, a folder that cannot be written), in
+// the code page; empty when there is no printer.
+std::string PrinterProblem();

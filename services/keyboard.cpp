@@ -136,5 +136,3 @@ int PeekByte(int segment, int offset) {
   if (offset == kVideoPortOffset) return DisplayType() == 6 ? kMonochromePort : 212;  // 3B4h or 3D4h
   return 0;
 }
-
-void Beep() { TheConsole().Beep(); }

@@ -98,6 +98,3 @@ std::string TypeAheadText();
 // The two bytes of PC memory the program reads: 0:1047, the keyboard flag byte,
 // and 0:1123, the video port's low byte (180 on a monochrome display).
 int PeekByte(int segment, int offset);
-
-// The short error tune of the input fields.
-void Beep();

@@ -25,7 +25,7 @@ platform::Clock& TheClock() {
 void AttachPlatform(const platform::Platform& host) {
   state = MachineState{};
   state.host = host;
-  for (auto& cell : state.page.cells) cell = 0x0720;
+  for (auto& cell : state.page.cells) cell = kBlankCell;
   ResetMouseDriver(state.mouse);
 }
 

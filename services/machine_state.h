@@ -10,6 +10,7 @@
 #include "platform/host/clock.h"
 #include "platform/terminal/console.h"
 #include "platform/platform.h"
+#include "services/text_page.h"
 
 struct MouseButtonCounter {
   int presses = 0;
@@ -36,7 +37,7 @@ struct MouseDriver {
 struct MachineState {
   platform::Platform host;
   platform::Page page;
-  int printAttribute = 7;
+  int printAttribute = kWhiteOnBlack;
   int displayType = 0;  // 0 until probed
   std::deque<platform::KeyEvent> typeAhead;
   bool mousePresent = false;

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "services/machine_state.h"
-#include "services/screen.h"
+#include "services/text_page.h"
 
 namespace {
 

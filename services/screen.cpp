@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "services/keyboard.h"
 #include "services/machine_state.h"
 #include "services/mouse.h"
+#include "services/speaker.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void PutCell(int index, std::uint8_t character, int attribute) {
   if (!OnScreen(index)) return;
   auto& cell = Cells()[index];
   const int attr = attribute & 0xFF;
-  if (attr == 0xFF) {
+  if (attr == kKeepAttribute) {
     cell = static_cast<ScreenCell>((cell & 0xFF00) | character);
   } else {
     cell = static_cast<ScreenCell>((attr << 8) | character);
@@ -183,7 +183,7 @@ void SaveScreenArea(int top, int left, int bottom, int right, std::span<ScreenCe
     for (int column = left; column <= right; ++column, ++k) {
       if (k >= buffer.size()) return;
       const int index = Index(row, column);
-      buffer[k] = OnScreen(index) ? cells[index] : 0x0720;
+      buffer[k] = OnScreen(index) ? cells[index] : kBlankCell;
     }
   }
 }

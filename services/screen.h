@@ -7,14 +7,7 @@
 #include <string>
 #include <string_view>
 
-// A screen position: the character code in the low byte, the attribute in the
-// high byte.
-using ScreenCell = std::uint16_t;
-// Foreground + 16 x background, + 128 for blinking.
-using ScreenAttribute = std::uint8_t;
-
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenColumns = 80;
+#include "services/text_page.h"
 
 // Display kind: 7 for a colour display, 6 for a monochrome one. Probed on the
 // first call and kept.

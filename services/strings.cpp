@@ -158,104 +158,142 @@ std::int32_t TextToLong(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string FormatNumber(std::string_view numberText, std::string_view picture) {
-  // The picture: its length, whether it has a point, and the decimals after it.
-  const std::size_t width = picture.size();
-  const std::size_t point = picture.find('.');
-  const bool hasPoint = point != std::string_view::npos;
-  std::size_t decimals = 0;
+namespace {
+
+// A number picture ("###.####"): its width, whether it has a point, and the
+// digit positions before and after the point.
+struct Picture {
+  std::size_t width = 0;
+  bool hasPoint = false;
   std::size_t integerPositions = 0;
-  for (std::size_t i = 0; i < width; ++i) {
+  std::size_t decimals = 0;
+};
+
+Picture ReadPicture(std::string_view picture) {
+  Picture p;
+  p.width = picture.size();
+  const std::size_t point = picture.find('.');
+  p.hasPoint = point != std::string_view::npos;
+  for (std::size_t i = 0; i < p.width; ++i) {
     if (picture[i] != '#') continue;
-    if (hasPoint && i > point) {
-      ++decimals;
+    if (p.hasPoint && i > point) {
+      ++p.decimals;
     } else {
-      ++integerPositions;
+      ++p.integerPositions;
     }
   }
+  return p;
+}
 
-  // The number text: sign position, integer digits, fraction digits, exponent.
-  const bool negative = !numberText.empty() && numberText[0] == '-';
-  std::string integerDigits;
-  std::string fractionDigits;
+// The digits of a number text as NumberText writes it: the sign position,
+// the integer and fraction digits, and the exponent after D or E.
+struct NumberDigits {
+  bool negative = false;
+  std::string integer;
+  std::string fraction;
   long exponent = 0;
+};
+
+long ReadExponent(std::string_view text) {
+  long exponent = 0;
+  bool negative = false;
+  std::size_t k = 0;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) {
+    negative = text[k] == '-';
+    ++k;
+  }
+  for (; k < text.size() && IsDigit(text[k]) && exponent < 10000; ++k) exponent = exponent * 10 + (text[k] - '0');
+  return negative ? -exponent : exponent;
+}
+
+NumberDigits ReadDigits(std::string_view numberText) {
+  NumberDigits n;
+  n.negative = !numberText.empty() && numberText[0] == '-';
   bool inFraction = false;
   for (std::size_t i = 1; i < numberText.size(); ++i) {
     const char c = numberText[i];
     if (c == 'D' || c == 'E' || c == 'd' || c == 'e') {
-      bool exponentNegative = false;
-      std::size_t k = i + 1;
-      if (k < numberText.size() && (numberText[k] == '-' || numberText[k] == '+')) {
-        exponentNegative = numberText[k] == '-';
-        ++k;
-      }
-      for (; k < numberText.size() && IsDigit(numberText[k]) && exponent < 10000; ++k)
-        exponent = exponent * 10 + (numberText[k] - '0');
-      if (exponentNegative) exponent = -exponent;
+      n.exponent = ReadExponent(numberText.substr(i + 1));
       break;
     }
     if (c == '.' && !inFraction) {
       inFraction = true;
     } else if (inFraction) {
-      fractionDigits += c;
+      n.fraction += c;
     } else {
-      integerDigits += c;
+      n.integer += c;
     }
   }
+  return n;
+}
 
-  // The exponent moves the point over the written digits.
-  if (exponent > 0) {
-    const auto moved = static_cast<std::size_t>(exponent);
-    if (moved >= fractionDigits.size()) {
-      integerDigits += fractionDigits;
-      integerDigits.append(moved - fractionDigits.size(), '0');
-      fractionDigits.clear();
+// The exponent moves the point over the written digits; leading zeros carry
+// nothing, so a value below 1 has an empty integer part.
+void ShiftPoint(NumberDigits& n) {
+  if (n.exponent > 0) {
+    const auto moved = static_cast<std::size_t>(n.exponent);
+    if (moved >= n.fraction.size()) {
+      n.integer += n.fraction;
+      n.integer.append(moved - n.fraction.size(), '0');
+      n.fraction.clear();
     } else {
-      integerDigits += fractionDigits.substr(0, moved);
-      fractionDigits.erase(0, moved);
+      n.integer += n.fraction.substr(0, moved);
+      n.fraction.erase(0, moved);
     }
-  } else if (exponent < 0) {
-    const auto moved = static_cast<std::size_t>(-exponent);
-    if (moved >= integerDigits.size()) {
-      fractionDigits = std::string(moved - integerDigits.size(), '0') + integerDigits + fractionDigits;
-      integerDigits.clear();
+  } else if (n.exponent < 0) {
+    const auto moved = static_cast<std::size_t>(-n.exponent);
+    if (moved >= n.integer.size()) {
+      n.fraction = std::string(moved - n.integer.size(), '0') + n.integer + n.fraction;
+      n.integer.clear();
     } else {
-      fractionDigits = integerDigits.substr(integerDigits.size() - moved) + fractionDigits;
-      integerDigits.erase(integerDigits.size() - moved);
+      n.fraction = n.integer.substr(n.integer.size() - moved) + n.fraction;
+      n.integer.erase(n.integer.size() - moved);
     }
   }
-  // Leading zeros carry nothing; a value below 1 has an empty integer part.
-  const std::size_t firstSignificant = integerDigits.find_first_not_of('0');
-  integerDigits.erase(0, firstSignificant == std::string::npos ? integerDigits.size() : firstSignificant);
+  n.exponent = 0;
+  const std::size_t firstSignificant = n.integer.find_first_not_of('0');
+  n.integer.erase(0, firstSignificant == std::string::npos ? n.integer.size() : firstSignificant);
+}
 
-  // Round on the first dropped digit, or append zeros.
-  std::string kept = integerDigits;
-  if (fractionDigits.size() > decimals) {
-    kept += fractionDigits.substr(0, decimals);
-    if (fractionDigits[decimals] >= '5' && fractionDigits[decimals] <= '9') {
+// The number as the picture shows it, before it is fitted to the width:
+// rounded on the first dropped digit, or with zeros appended.
+std::string RoundedBody(const NumberDigits& n, const Picture& p) {
+  std::string kept = n.integer;
+  if (n.fraction.size() > p.decimals) {
+    kept += n.fraction.substr(0, p.decimals);
+    if (n.fraction[p.decimals] >= '5' && n.fraction[p.decimals] <= '9') {
       if (IncrementDigits(kept)) kept.insert(kept.begin(), '1');
     }
   } else {
-    kept += fractionDigits;
-    kept.append(decimals - fractionDigits.size(), '0');
+    kept += n.fraction;
+    kept.append(p.decimals - n.fraction.size(), '0');
   }
-  std::string integerPart = kept.substr(0, kept.size() - decimals);
-  const std::string fractionPart = kept.substr(kept.size() - decimals);
-  if (integerPart.empty() && integerPositions > 0) integerPart.assign(1, '0');
+  std::string integerPart = kept.substr(0, kept.size() - p.decimals);
+  const std::string fractionPart = kept.substr(kept.size() - p.decimals);
+  if (integerPart.empty() && p.integerPositions > 0) integerPart.assign(1, '0');
 
   std::string body;
-  if (negative) body += '-';
+  if (n.negative) body += '-';
   body += integerPart;
-  if (hasPoint) body += '.';
+  if (p.hasPoint) body += '.';
   body += fractionPart;
+  return body;
+}
 
-  if (width == 0) return {};
-  if (body.size() > width) {
+}  // namespace
+
+std::string FormatNumber(std::string_view numberText, std::string_view picture) {
+  const Picture p = ReadPicture(picture);
+  NumberDigits digits = ReadDigits(numberText);
+  ShiftPoint(digits);
+  const std::string body = RoundedBody(digits, p);
+  if (p.width == 0) return {};
+  if (body.size() > p.width) {
     std::string shown(1, '%');
-    shown.append(body, body.size() - (width - 1));
+    shown.append(body, body.size() - (p.width - 1));
     return shown;
   }
-  return std::string(width - body.size(), ' ') + body;
+  return std::string(p.width - body.size(), ' ') + body;
 }
 
 int MinInt(int a, int b) { return a < b ? a : b; }

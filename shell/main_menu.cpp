@@ -23,7 +23,6 @@ constexpr int kDialogOffset = 26;
 
 constexpr int kHelpRow = 12;
 constexpr int kHelpWidth = 62;
-constexpr int kBlueOnBlue = 17;
 
 bool IsEscape(const std::string& key) { return key.size() == 1 && key[0] == static_cast<char>(kKeyEscape); }
 
@@ -52,7 +51,7 @@ struct MenuLoop {
 // and the open menu want them. The bar sleeps in its key read, so what the
 // user sees meanwhile must already fit them.
 void ShowSurroundings(const MenuLoop& loop) {
-  ShowKeyLine(loop.Help().empty() ? 1 : 2);
+  ShowKeyLine(loop.Help().empty() ? KeyLine::Blank : KeyLine::Help);
   if (loop.menu == kConfigurationMenu) {
     ShowStatusPanel();
   } else {
@@ -72,15 +71,15 @@ void ReopenBar(MenuLoop& loop) {
 
 // The help text of the highlighted item in a box at row 12 until any key.
 void ShowItemHelp(MenuLoop& loop, const ColourSet& colours) {
-  ShowHelpLine(6);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(kHelpRow, 1);
   const std::string& help = loop.Help();
   MsgBox(help, std::min(kHelpWidth, static_cast<int>(help.size())), colours);
   while (InKey().empty()) UpdateClock(loop.lastClock);
   MsgBox("", 1, colours);
-  ShowHelpLine(2);
-  ShowKeyLine(2);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
 }
 
 // Polls the bar until an item is chosen; Esc closes it and the same menu opens
@@ -93,7 +92,7 @@ void PollUntilChosen(MenuLoop& loop, const ColourSet& colours) {
     loop.Bar();
     loop.row = CursorRow();
     loop.column = CursorColumn();
-    ShowKeyLine(loop.Help().empty() ? 1 : 2);
+    ShowKeyLine(loop.Help().empty() ? KeyLine::Blank : KeyLine::Help);
     loop.lastKey = loop.key;
     // The action stays 4 after Esc, which the next call takes as an open.
     if (IsEscape(loop.key)) loop.CloseBar();
@@ -104,27 +103,13 @@ void PollUntilChosen(MenuLoop& loop, const ColourSet& colours) {
   }
 }
 
-BatchPrintState BatchStateOf(const ProgramState& program) {
-  BatchPrintState state;
-  state.batchFileName = program.batchFileName;
-  state.filePrefix = program.filePrefix;
-  state.startDrive = program.startDrive;
-  state.programDrive = program.programDrive;
-  state.programDirectory = program.programDirectory;
-  state.programDriveStartDirectory = program.programDriveStartDirectory;
-  state.startForeground = program.startForeground;
-  state.startBackground = program.startBackground;
-  state.stoppedBatch = program.stoppedBatch;
-  return state;
-}
-
 }  // namespace
 
 void MainMenuLoop(ColourSet& colours, ProgramState& program) {
   MenuLoop loop;
   FileInfoRecord listInfo;  // the list editor's, for the whole run
-  ShowHelpLine(2);
-  ShowKeyLine(2);
+  ShowHelpLine(HelpLine::Navigate);
+  ShowKeyLine(KeyLine::Help);
   UpdateClock(loop.lastClock);
 
   for (;;) {
@@ -153,7 +138,7 @@ void MainMenuLoop(ColourSet& colours, ProgramState& program) {
         break;
       case kPrintMenu:
         loop.CloseBar();
-        BatchPrint(colours, program.drawings, BatchStateOf(program));
+        BatchPrint(colours, program.drawings, program.start, program.stoppedBatch);
         ReopenBar(loop);
         break;
       case kQuitMenu:

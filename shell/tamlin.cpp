@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "batch/batch_names.h"
 #include "batch/scripts.h"
 #include "config/configuration.h"
 #include "drawings/drive_scan.h"
+#include "drawings/scan_report.h"
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/mouse.h"
@@ -14,6 +16,7 @@
 #include "ui/getcolor.h"
 #include "ui/helpline.h"
 #include "ui/msgbox.h"
+#include "tamlin_version.h"
 
 namespace {
 
@@ -22,17 +25,17 @@ constexpr int kNoteWidth = 50;
 
 // The way out after the main menu: back to the drive and, on the program's
 // drive, the directory the user had, in the colours found at start.
-void RestoreStartState(const ProgramState& program) {
-  ChangeDrive(program.startDrive);
-  ChangeDirectory(program.programDrive + ":" + program.programDriveStartDirectory);
-  SetColour(program.startForeground, program.startBackground);
+void RestoreStartState(const StartState& start) {
+  ChangeDrive(start.startDrive);
+  ChangeDirectory(start.programDrive + ":" + start.programDriveStartDirectory);
+  SetColour(start.startForeground, start.startBackground);
   ClearScreen();
   SetCursorVisible(true);
 }
 
 void ShowStartFailure(const std::string& text, const ColourSet& colours) {
-  ShowHelpLine(6);
-  ShowKeyLine(3);
+  ShowHelpLine(HelpLine::Continue);
+  ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(kMessageRow, 1);
   MsgBox(text, std::min(static_cast<int>(text.size()), kNoteWidth), colours);
   WaitKey();
@@ -55,19 +58,21 @@ ProgramLocation LocateProgram(std::string_view programPathName, std::string_view
 
 void RecordStartState(std::string_view commandLine, ProgramState& program) {
   program.drawings.entries.clear();
+  program.drawings.hostFiles.clear();
   int mousePresent = 0;
   InitMouse(mousePresent);
   const int displayType = DisplayType();
   program.colourDisplay = ColourDisplay(displayType, commandLine);
   program.colours = ColoursFor(displayType, program.colourDisplay);
-  program.versionDate = "12 April, 1991";
+  program.versionDate = kTamlinVersionDate;
   program.programName = "Tamlin";
-  GetColor(program.startForeground, program.startBackground);
-  program.startDrive = std::string(1, static_cast<char>(CurrentDrive()));
-  const ProgramLocation location = LocateProgram(ProgramPathName(), program.startDrive);
-  program.programDrive = location.drive;
-  program.programDirectory = location.directory;
-  program.programDriveStartDirectory = CurrentDirectory(program.programDrive);
+  StartState& start = program.start;
+  GetColor(start.startForeground, start.startBackground);
+  start.startDrive = std::string(1, static_cast<char>(CurrentDrive()));
+  const ProgramLocation location = LocateProgram(ProgramPathName(), start.startDrive);
+  start.programDrive = location.drive;
+  start.programDirectory = location.directory;
+  start.programDriveStartDirectory = CurrentDirectory(start.programDrive);
 }
 
 int Tamlin(std::string_view commandLine, ProgramState& program) {
@@ -78,21 +83,23 @@ int Tamlin(std::string_view commandLine, ProgramState& program) {
   program.drawingSpec = "*.dwg";
   program.driveList.clear();
   program.drawingDirectories.clear();
-  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours);
+  ScanReport scanned;
+  ScanDrawingDirectories(program.drawingSpec, program.driveList, program.drawingDirectories, program.colours,
+                         &scanned);
+  program.scanNote = WriteScanReport(scanned);
 
-  program.batchFileName = "TaBatch.bat";
-  program.filePrefix = "Ta";
-  ChangeDrive(program.programDrive);
-  ChangeDirectory(program.programDrive + ":" + program.programDirectory);
+  const StartState& start = program.start;
+  ChangeDrive(start.programDrive);
+  ChangeDirectory(start.programDrive + ":" + start.programDirectory);
   if (!EnsureUserScript()) {
-    ShowStartFailure("The user script TaUser.scr cannot be written in " + program.programDrive + ":" +
-                         (program.programDirectory.empty() ? "\\" : program.programDirectory),
+    ShowStartFailure("The user script " + std::string(kUserScriptName) + ".scr cannot be written in " +
+                         start.programDrive + ":" + (start.programDirectory.empty() ? "\\" : start.programDirectory),
                      program.colours);
-    RestoreStartState(program);
+    RestoreStartState(start);
     return 1;
   }
   SetDefaultConfiguration();
   MainMenuLoop(program.colours, program);
-  RestoreStartState(program);
+  RestoreStartState(start);
   return 0;
 }

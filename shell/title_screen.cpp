@@ -12,12 +12,8 @@
 namespace {
 
 constexpr char kPattern = '\xB0';
-constexpr int kPatternAttribute = 15;  // bright white on black
 constexpr int kBoxWidth = 45;
 constexpr int kBoxLines = 12;
-constexpr int kFillAttribute = 25;   // bright blue on blue
-constexpr int kFrameAttribute = 28;  // bright red on blue
-constexpr int kTextAttribute = 30;   // yellow on blue
 constexpr int kDoubleLine = 2;
 // The screen left for what follows: bright white on background 9, whose blue
 // is the low three bits.
@@ -30,7 +26,7 @@ void ShowTitleScreen(const ProgramState& program) {
   SetCursorVisible(false);
   SetCursorShape(13, 13);
   SetCursorPosition(1, 1);
-  PrintAtCursorMouseSafe(std::string(kScreenRows * kScreenColumns, kPattern), kPatternAttribute);
+  PrintAtCursorMouseSafe(std::string(kScreenRows * kScreenColumns, kPattern), kBrightWhiteOnBlack);
   std::vector<ScreenCell> pattern(kScreenRows * kScreenColumns);
   SaveScreenArea(1, 1, kScreenRows, kScreenColumns, pattern);
 
@@ -38,8 +34,8 @@ void ShowTitleScreen(const ProgramState& program) {
   const int bottom = top + kBoxLines;
   const int left = (kScreenColumns - kBoxWidth) / 2;
   const int right = left + kBoxWidth;
-  ClearScreenArea(top, left, bottom, right, kFillAttribute);
-  DrawBox(top, left, bottom, right, kDoubleLine, kFrameAttribute);
+  ClearScreenArea(top, left, bottom, right, kBrightBlueOnBlue);
+  DrawBox(top, left, bottom, right, kDoubleLine, kBrightRedOnBlue);
 
   std::array<std::string, kBoxLines + 1> lines;  // lines 1 to 12
   lines[1] = program.programName;
@@ -51,7 +47,7 @@ void ShowTitleScreen(const ProgramState& program) {
     // Centred, a half column going to the even neighbour.
     const double column = left + (kBoxWidth - static_cast<double>(lines[i].size())) / 2.0;
     SetCursorPosition(top + i, RoundHalfEven(column));
-    PrintAtCursor(lines[i], kTextAttribute);
+    PrintAtCursor(lines[i], kYellowOnBlue);
   }
 
   WaitKey();

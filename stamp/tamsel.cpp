@@ -178,7 +178,11 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
   DosFile printer = OpenFile("lpt1:", FileMode::Output);
   const bool written = printer.IsOpen() && printer.Write(bytes);
   if (!printer.Close() || !written) {
-    ShowMessage(StampFailureText(bytes, printer.Taken(), PrinterTimedOut()), kNoteWidth, colours, host,
+    // How much of the stamp went out, and what the printer said: a page
+    // printer's queue may be stopped.
+    const std::string reason = PrinterTimedOut() ? std::string() : PrinterProblem();
+    ShowMessage(StampFailureText(bytes, printer.Taken(), PrinterTimedOut()) + (reason.empty() ? "" : " (" + reason + ")"),
+                kNoteWidth, colours, host,
                 KeyAfterMessage::TakenOrTimedOut);
     return 1;
   }

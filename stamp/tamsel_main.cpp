@@ -14,6 +14,8 @@
 #include "platform/terminal/console.h"
 #include "platform/drives/drive_map.h"
 #include "platform/host/cp437.h"
+#include "platform/host/help_text.h"
+#include "platform/program_options.h"
 #include "platform/settings_help.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
@@ -40,23 +42,26 @@ class NoScreenConsole final : public platform::Console {
   bool MousePresent() override { return false; }
 };
 
-void PrintUsage() {
-  std::cout << "Usage: tamsel [/B]\n"
-               "Prints the stamp of the drawing listed in FILE.DAT (the current DOS directory)\n"
-               "on LPT1: the date and time of printing and the drawing's directory entry.\n"
-               "The batch file that Tamlin writes runs it after each plot. /B: monochrome colours.\n\n"
-            << platform::SettingsHelp();
+std::string Help() {
+  return "Usage: tamsel [/B]\n"
+         "       tamsel --help | --version\n"
+         "\n"
+         "Prints the stamp of the drawing listed in FILE.DAT (the current DOS directory)\n"
+         "on LPT1: the date and time of printing and the drawing's directory entry. The\n"
+         "batch file that Tamlin writes runs it after each plot; started without\n"
+         "FILE.DAT it says so in a box and waits for a key.\n"
+         "\n" +
+         platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
+         platform::HelpEntry("-h, --help", "this help") +
+         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::TakeCommonOptions(argc, argv, {.program = "tamsel", .help = Help})) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
-  const std::optional<std::string> commandLine = CommandLineOf(argc, argv);
-  if (!commandLine) {
-    PrintUsage();
-    return 0;
-  }
+  const std::string commandLine = CommandLineOf(argc, argv);
   if (platform::RefuseUnusableSetting()) return 2;
 
   platform::DriveMap drives = platform::DriveMap::FromEnvironment("TAMSEL.EXE");
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    status = Tamsel(*commandLine, host);
+    status = Tamsel(commandLine, host);
     PresentScreen();
   } catch (const ProgramExit& exit) {
     status = exit.status;

@@ -259,6 +259,33 @@ TEST_F(AddFilesTest, LongDirectoryItemsAreCutAndStillListTheirFiles) {
   EXPECT_EQ(CurrentDirectory("C"), "\\TAMLIN");
 }
 
+// Plain DOS names have no long names; but two directories that the pane's
+// cut to 30 characters shows alike are told apart on row 22, where the
+// highlighted one shows whole. Others leave the row as it was.
+TEST_F(AddFilesTest, RowTwentyTwoTellsApartDirectoriesTheCutShowsAlike) {
+  const std::string one = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEF1";  // 34 characters
+  const std::string two = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEF2";
+  for (const std::string& directory : {one, two}) {
+    std::string host = directory;
+    for (auto& c : host) c = c == '\\' ? '/' : c;
+    t.Write('C', host + "/A.DWG", "");
+  }
+  program.drawingDirectories = {"C:\\", "C:\\" + one, "C:\\" + two, "C:\\DWG", "C:\\DWG\\OLD"};
+  const auto row22 = [](const std::string& text) {
+    return [text] {
+      EXPECT_EQ(ScreenLine(22), std::string(23, ' ') + text + std::string(23, ' '));
+      EXPECT_EQ(AttributeAt(22, 24), 31);
+    };
+  };
+  Run(">@v@v@v@!", {[&] {
+                      EXPECT_EQ(ScreenLine(7, 16, 49), PaneRow("..", 30));
+                      EXPECT_EQ(ScreenLine(8, 16, 49), PaneRow(one, 30));
+                      EXPECT_EQ(ScreenLine(9, 16, 49), PaneRow(two, 30));
+                      EXPECT_EQ(ScreenLine(22), std::string(80, ' '));
+                    },
+                    row22(one), row22(two), [] { EXPECT_EQ(ScreenLine(22), std::string(80, ' ')); }});
+}
+
 TEST_F(AddFilesTest, ADirectoryWithoutDrawingsShowsOneEmptyRow) {
   program.drawingDirectories = {"C:\\DWG", "C:\\GONE"};
   Run(">v>@#<^>#!", {[] {

@@ -1,6 +1,7 @@
 // The whole road of a batch: the batch print writes the batch file and its
-// scripts and hands off; the command interpreter runs it with the stand-ins for
-// AutoCAD and EP and with Tamsel, all as real programs.
+// scripts and hands off; the command interpreter runs it with ACAD (which
+// plots each drawing into a PDF), EP (which prints it as the 24-pin printer
+// does) and Tamsel, all as real programs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,30 +19,26 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
+#include "tests/escp_decoder.h"
+#include "tests/dxf_samples.h"
 #include "ui/msgbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch, const char* densitySwitch) {
-  SetDefaultConfiguration();
-  PlotConfiguration& c = CurrentConfiguration();
-  c.plotWidth() = plotWidth;
-  c.widthSwitch() = widthSwitch;
-  c.densitySwitch() = densitySwitch;
-  ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
+// A drawing ACAD plots: the test drawing, a comment making each its own size.
+std::string DrawingText(std::size_t extra = 0) {
+  return "999\n" + std::string(extra, 'd') + "\n" + dxf_samples::TestDrawing(1);
 }
 
-std::string PlotRecord(const std::string& drawing, const std::string& width) {
-  return "AutoCAD stand-in plot record\r\n"
-         "drawing: " + drawing + ".dwg\r\n"
-         "area: window\r\n"
-         "window: 0.3750,0.0 to 21.6250," + width + "00\r\n"
-         "scale: 1=1\r\n"
-         "paper width: " + width + "\r\n"
-         "density: 90.00 x 180.00\r\n";
+// A drawing's line of a DIR listing: name, extension, size, date and time.
+std::string Entry(const std::string& name, std::size_t size, const std::string& stamp) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%-8s DWG%9zu  %s", name.c_str(), size, stamp.c_str());
+  return text;
 }
 
 // Every host path under root, relative, with "/" for directories.
@@ -57,11 +54,7 @@ std::set<std::string> Tree(const fs::path& root) {
 // named; what the prompt showed.
 std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::string& reports = "") {
   ColourSet colours = ColourColours(7);
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
+  const BatchPrintState state = ExampleState();
   bool ended = false;
   try {
     BatchPrint(colours, list, state);
@@ -96,12 +89,14 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   TestDrives t;
   t.MakeFolder('D', "PLOT");
   t.MakeFolder('D', "WORK");
-  t.Write('C', "$(TOUCH)/$HOME.DWG", "a");
-  t.Write('C', "`ID`/A'B.DWG", "bb");
-  t.Write('C', "A&B/%PATH%.DWG", "ccc");
-  for (const char* hostile : {"A&B/x;touch PWNED.dwg", "A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg",
-                              "A&B/semi;colon/Z.DWG", "A&B/ok.dwg.sh"})
+  t.Write('C', "$(TOUCH)/$HOME.DWG", DrawingText(1));
+  t.Write('C', "`ID`/A'B.DWG", DrawingText(2));
+  t.Write('C', "A&B/%PATH%.DWG", DrawingText(3));
+  for (const char* hostile : {"A&B/a b.dwg", "A&B/a|b.dwg", "A&B/$(touch${IFS}x).dwg", "A&B/semi;colon/Z.DWG",
+                              "A&B/ok.dwg.sh"})
     t.Write('C', hostile, "h");
+  t.Write('C', "A&B/x;touch PWNED.dwg", DrawingText(4));
+  const std::size_t size = DrawingText(0).size();
   for (const char* name : {"$(TOUCH)/$HOME.DWG", "`ID`/A'B.DWG", "A&B/%PATH%.DWG", "A&B/x;touch PWNED.dwg"})
     t.SetTime('C', name, 2001, 2, 3, 4, 5);
   ChangeDrive("D");
@@ -120,8 +115,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
   listingFile.Close();
   const std::string listing = TestDrives::ReadHost(listingPath);
   EXPECT_NE(listing.find("%PATH%   DWG"), std::string::npos) << listing;
-  for (const char* aliased : {"X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg", " a b.dwg", " a|b.dwg",
-                              " $(touch${IFS}x).dwg", "SEMI_~BH     <DIR>", " semi;colon", "OKDWG~YB SH ", " ok.dwg.sh"})
+  for (const std::string& aliased : {Entry("X_TOU~BT", size + 4, " 2-03-01   4:05a x;touch PWNED.dwg"),
+                                     std::string(" a b.dwg"), std::string(" a|b.dwg"),
+                                     std::string(" $(touch${IFS}x).dwg"), std::string("SEMI_~BH     <DIR>"),
+                                     std::string(" semi;colon"), std::string("OKDWG~YB SH "), std::string(" ok.dwg.sh")})
     EXPECT_NE(listing.find(aliased), std::string::npos) << aliased << " not in\n" << listing;
   EXPECT_NE(listing.find("        9 File(s)"), std::string::npos) << listing;  // with . and ..
 
@@ -135,15 +132,15 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
 
   std::string expected;
   for (const auto& [drawing, entry] : std::vector<std::pair<std::string, std::string>>{
-           {"C:\\$(TOUCH)\\$HOME", "$HOME    DWG        1   2-03-01   4:05a"},
-           {"C:\\`ID`\\A'B", "A'B      DWG        2   2-03-01   4:05a"},
-           {"C:\\A&B\\%PATH%", "%PATH%   DWG        3   2-03-01   4:05a"},
-           {"C:\\A&B\\X_TOU~BT", "X_TOU~BT DWG        1   2-03-01   4:05a x;touch PWNED.dwg"}}) {
+           {"C:\\$(TOUCH)\\$HOME", Entry("$HOME", size + 1, " 2-03-01   4:05a")},
+           {"C:\\`ID`\\A'B", Entry("A'B", size + 2, " 2-03-01   4:05a")},
+           {"C:\\A&B\\%PATH%", Entry("%PATH%", size + 3, " 2-03-01   4:05a")},
+           {"C:\\A&B\\X_TOU~BT", Entry("X_TOU~BT", size + 4, " 2-03-01   4:05a x;touch PWNED.dwg")}}) {
     const std::size_t cut = drawing.rfind('\\');
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 1\r\n" + PlotRecord(drawing, "13.59") +
+    expected += "<PLOT Q140 *32>" +
                 Stamp(drawing.substr(0, cut + 1) + entry);
   }
-  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // Not a file more or less than before, but the printer's output.
   std::set<std::string> after = Tree(t.Root());
   after.erase("screen.txt");
@@ -158,9 +155,10 @@ TEST(BatchEndToEnd, NamesReachTheProgramsAsWrittenAndNothingElseRuns) {
 
 TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   TestDrives t;
-  t.Write('C', "DWG/PART1.DWG", std::string(12345, 'p'));
-  t.Write('C', "DWG/part2.dwg", std::string(678, 'q'));
-  t.Write('D', "X/Plan.dwg", std::string(90, 'r'));
+  t.Write('C', "DWG/PART1.DWG", DrawingText(12345));
+  t.Write('C', "DWG/part2.dwg", DrawingText(678));
+  t.Write('D', "X/Plan.dwg", DrawingText(90));
+  const std::size_t size = DrawingText(0).size();
   t.SetTime('C', "DWG/PART1.DWG", 1991, 1, 15, 10, 30);
   t.SetTime('C', "DWG/part2.dwg", 2026, 12, 20, 0, 5);
   t.SetTime('D', "X/Plan.dwg", 1999, 12, 31, 23, 59);
@@ -185,16 +183,16 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   EXPECT_EQ(shown.substr(0, 18), "\nD:\\PLOT>TaBatch\n\n") << shown;
 
   // Per drawing: EP's header and copy of the plot, then the stamp.
-  EXPECT_EQ(WithoutStampTimes(t.Printed()),
-            "EP plot file C:\\DWG\\PART1.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART1", "13.59") + Stamp("C:\\DWG\\PART1    DWG    12345   1-15-91  10:30a") +
-                "EP plot file C:\\DWG\\PART2.prp, 14-inch paper, density 2\r\n" +
-                PlotRecord("C:\\DWG\\PART2", "13.59") + Stamp("C:\\DWG\\PART2    DWG      678  12-20-26  12:05a") +
-                "EP plot file D:\\X\\PLAN.prp, 8.5-inch paper, density 5\r\n" +
-                PlotRecord("D:\\X\\PLAN", "7.99") + Stamp("D:\\X\\PLAN     DWG       90  12-31-99  11:59p"));
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())),
+            "<PLOT Q140 *38>" +
+                Stamp("C:\\DWG\\" + Entry("PART1", size + 12345, " 1-15-91  10:30a")) +
+                "<PLOT Q140 *38>" +
+                Stamp("C:\\DWG\\" + Entry("PART2", size + 678, "12-20-26  12:05a")) +
+                "<PLOT Q85 *40>" +
+                Stamp("D:\\X\\" + Entry("PLAN", size + 90, "12-31-99  11:59p")));
 
   // Nothing of the batch is left (File.dat, the plot files, the scripts, the
-  // batch file, the stand-in's plotter settings); the drawings and the
+  // batch file, ACAD's plotter settings); the drawings and the
   // configurations are.
   EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"DWG/", "DWG/PART1.DWG", "DWG/part2.dwg", "TAMLIN/"}));
   EXPECT_EQ(Tree(t.Host('D')), (std::set<std::string>{"PLOT/", "PLOT/NARROW.cfg", "PLOT/WIDE.cfg", "WORK/", "X/",
@@ -222,7 +220,7 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
   };
   for (const auto& d : drawings) {
     const std::string path = std::string(d.folder) + "/" + d.name;
-    t.Write(d.drive, path, std::string(static_cast<std::size_t>(d.size), 'd'));
+    t.Write(d.drive, path, DrawingText(static_cast<std::size_t>(d.size)));
     t.SetTime(d.drive, path, 2001, 2, 3, 4, 5);
   }
   t.MakeFolder('D', "PLOT");
@@ -247,15 +245,13 @@ TEST(BatchEndToEnd, LongNamedDrawingsInLongNamedFolders) {
     ASSERT_EQ(alias.size(), 12u) << d.name;
     AppendDrawing(list, *folder + "\\", alias, "WIDE.CFG");
     const std::string drawing = *folder + "\\" + alias.substr(0, 8);
-    char size[16];
-    std::snprintf(size, sizeof size, "%9d", d.size);
-    expected += "EP plot file " + drawing + ".prp, 14-inch paper, density 2\r\n" + PlotRecord(drawing, "13.59") +
-                Stamp(drawing + " DWG" + size + "   2-03-01   4:05a " + d.name);
+    expected += "<PLOT Q140 *38>" +
+                Stamp(*folder + "\\" + Entry(alias.substr(0, 8), DrawingText(d.size).size(), std::string(" 2-03-01   4:05a ") + d.name));
   }
   const std::string shown = PrintAndHandOff(t, list, (t.Root() / "state").string());
   EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\n11 program lines ran, none failed.\n"), std::string::npos) << shown;
-  EXPECT_EQ(WithoutStampTimes(t.Printed()), expected);
+  EXPECT_EQ(EpPlotsShown(WithoutStampTimes(t.Printed())), expected);
   // The drawings are as they were, and nothing of the batch is left beside them.
   EXPECT_EQ(Tree(t.Host('C')), (std::set<std::string>{"Projects 2026/", "Projects 2026/Ground floor/",
                                                       "Projects 2026/Ground floor/A-101 Floor Plan.dwg",

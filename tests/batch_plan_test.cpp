@@ -2,39 +2,110 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "batch/batch_print.h"
-#include "drawings/drawing_list.h"
-#include "prompt/batch_reader.h"
-#include "tests/scratch_folder.h"
+#include "platform/drives/picked_drawings.h"
 
 namespace {
 
-using prompt::BatchLines;
 using prompt::BatchPlan;
-using prompt::PlanBatch;
+using Role = BatchPlan::Role;
 
-// The batch Tamlin writes for drawings A and B under WIDE and C under NARROW:
-// 0 reconfiguration, 1-6 A, 7-12 B, 13 reconfiguration, 14-19 C, 20-24 the
-// closing lines.
+std::vector<std::string> DrawingLines(const std::string& drawing, const std::string& plot) {
+  return {"ACAD " + drawing + " " + plot, "EP -f" + drawing + ".prp -p -w  -d2 ", "DEL " + drawing + ".prp",
+          "DIR " + drawing + ".dwg  > File.dat", "Tamsel", "DEL File.dat"};
+}
+
+std::vector<std::string> WithoutLast(std::vector<std::string> lines) {
+  lines.pop_back();
+  return lines;
+}
+
+// The batch print's example: two drawings of one configuration, one of another.
 std::vector<std::string> ExampleBatch() {
-  DrawingList list;
-  AppendDrawing(list, "C:\\DWG\\", "A.DWG", "WIDE.CFG");
-  AppendDrawing(list, "C:\\DWG\\", "B.DWG", "WIDE.CFG");
-  AppendDrawing(list, "D:\\X\\", "C.DWG", "NARROW.CFG");
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\";
-  return BatchLines(BatchFileText(list, state, [](int counter, const std::string&) {
-    const std::string n = "00" + std::to_string(counter);
-    return ConfigurationScripts{"TaB" + n, "TaP" + n, "-w ", "-d2 "};
-  }));
+  std::vector<std::string> lines = {"ACAD Reconfig TaB001"};
+  for (const auto& part : {DrawingLines("C:\\DWG\\PART1", "TaP001"), DrawingLines("C:\\DWG\\PART2", "TaP001")})
+    lines.insert(lines.end(), part.begin(), part.end());
+  lines.push_back("ACAD Reconfig TaB002");
+  const auto plan = DrawingLines("D:\\X\\PLAN", "TaP002");
+  lines.insert(lines.end(), plan.begin(), plan.end());
+  for (const char* closing : {"ACAD Reconfig TaUser", "DEL Ta*.scr", "C:", "CD D:\\WORK", "DEL D:\\PLOT\\TaBatch.bat"})
+    lines.push_back(closing);
+  return lines;
+}
+
+TEST(BatchPlan, TheBatchPrintsLayoutInItsParts) {
+  const auto lines = ExampleBatch();
+  const BatchPlan plan = prompt::PlanBatch(lines);
+  ASSERT_EQ(plan.drawings.size(), 3u);
+  const struct {
+    const char* drawing;
+    const char* script;
+    std::size_t first;
+  } expected[] = {{"C:\\DWG\\PART1", "TaP001", 1}, {"C:\\DWG\\PART2", "TaP001", 7}, {"D:\\X\\PLAN", "TaP002", 14}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(plan.drawings[i].drawing, expected[i].drawing);
+    EXPECT_EQ(plan.drawings[i].plotScript, expected[i].script);
+    EXPECT_EQ(plan.drawings[i].firstLine, expected[i].first);
+    EXPECT_EQ(plan.drawings[i].number, i + 1);
+    EXPECT_EQ(plan.StartingAt(expected[i].first), &plan.drawings[i]);
+    EXPECT_EQ(plan.Of(expected[i].first + 5), &plan.drawings[i]);
+  }
+  EXPECT_EQ(plan.StartingAt(2), nullptr);
+  EXPECT_EQ(plan.Of(13), nullptr);
+  EXPECT_EQ(plan.Of(20), nullptr);
+  std::vector<Role> roles(lines.size(), Role::Drawing);
+  roles[0] = roles[13] = Role::Reconfiguration;
+  for (std::size_t i = 20; i < 25; ++i) roles[i] = Role::Closing;
+  EXPECT_EQ(plan.roles, roles);
+  EXPECT_EQ(plan.scripts, (std::vector<std::string>{"TaB001", "TaP001", "TaB002", "TaP002", "TaUser"}));
+}
+
+// Lines of another shape run as they stand: a drawing is only what has all
+// six of its lines, for the one path; case does not count, as on DOS.
+TEST(BatchPlan, OnlyWholeDrawingsAreDrawings) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t drawings;
+  } cases[] = {
+      {"whole", DrawingLines("C:\\A", "TaP001"), 1},
+      {"in other case", {"acad c:\\a TaP001", "ep -fC:\\A.PRP -p -d2 ", "del c:\\a.prp", "dir C:\\A.DWG > file.dat",
+                         "TAMSEL", "del FILE.DAT"}, 1},
+      {"one line short", WithoutLast(DrawingLines("C:\\A", "TaP001")), 0},
+      {"another drawing printed",
+       {"ACAD C:\\A TaP001", "EP -fC:\\B.prp -p -d2 ", "DEL C:\\A.prp", "DIR C:\\A.dwg  > File.dat", "Tamsel",
+        "DEL File.dat"}, 0},
+      {"a reconfiguration is no drawing", {"ACAD Reconfig TaB001", "EP -fReconfig.prp -p -d2 ", "DEL Reconfig.prp",
+                                            "DIR Reconfig.dwg  > File.dat", "Tamsel", "DEL File.dat"}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(prompt::PlanBatch(c.lines).drawings.size(), c.drawings) << c.what;
+  EXPECT_EQ(prompt::ScriptOfLine("ACAD C:\\A TaP001"), "TaP001");
+  EXPECT_EQ(prompt::ScriptOfLine("EP -fx"), std::nullopt);
+}
+
+TEST(PickedDrawings, TheRecordReadsBackAndKnowsItsBatch) {
+  platform::PickedDrawings picked;
+  picked.batchHash = platform::BatchHash("ACAD Reconfig TaB001\r\n");
+  picked.drawings = {{"D:\\PLANS\\SHEET~AU", "/home/ann/Plans/Sheet 056.dwg"}, {"C:\\DWG\\PART1", "/c/DWG/PART1.DWG"}};
+  picked.pins = "pin /home/ann/Plans SHEET~AU.DWG Sheet%20056.dwg\n";
+  const std::string text = platform::PickedDrawingsText(picked);
+  const auto back = platform::ParsePickedDrawings(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->batchHash, picked.batchHash);
+  ASSERT_EQ(back->drawings.size(), 2u);
+  EXPECT_EQ(back->drawings[0].hostPath, "/home/ann/Plans/Sheet 056.dwg");
+  EXPECT_EQ(back->drawings[1].drawing, "C:\\DWG\\PART1");
+  EXPECT_EQ(back->pins, picked.pins);
+  EXPECT_NE(platform::BatchHash("ACAD Reconfig TaB001\r\n"), platform::BatchHash("ACAD Reconfig TaB002\r\n"));
+  for (const std::string& damaged : {std::string(), text.substr(0, text.size() - 1), std::string("tamlin-picked 2\nbatch 0\n"),
+                                     std::string("tamlin-picked 1\ndrawing a b\n"),
+                                     std::string("tamlin-picked 1\nbatch 0000000000000000\ndrawing a relative\n")})
+    EXPECT_FALSE(platform::ParsePickedDrawings(damaged)) << damaged;
+  EXPECT_EQ(platform::PickedDrawingsPath("/x/TAMLIN/TaBatch.bat"), "/x/TAMLIN/.TaBatch.bat.picked");
 }
 
 std::vector<std::size_t> Range(std::size_t from, std::size_t to) {
@@ -49,35 +120,23 @@ std::vector<std::size_t> Join(std::initializer_list<std::vector<std::size_t>> pa
   return all;
 }
 
-TEST(BatchPlan, TheBatchTamlinWritesIsTakenApart) {
-  const auto lines = ExampleBatch();
-  ASSERT_EQ(lines.size(), 25u);
-  const auto plan = PlanBatch(lines);
-  ASSERT_TRUE(plan);
-  ASSERT_EQ(plan->drawings.size(), 3u);
-  EXPECT_EQ(plan->drawings[0].drawing, "C:\\DWG\\A");
-  EXPECT_EQ(plan->drawings[2].drawing, "D:\\X\\C");
-  EXPECT_EQ(plan->drawings[0].firstLine, 1u);
-  EXPECT_EQ(plan->drawings[1].firstLine, 7u);
-  EXPECT_EQ(plan->drawings[2].firstLine, 14u);
-  EXPECT_EQ(plan->drawings[1].reconfiguration, 0u);
-  EXPECT_EQ(plan->drawings[2].reconfiguration, 13u);
-  EXPECT_EQ(plan->closingLine, 20u);
-  EXPECT_EQ(plan->lines, lines);
-  for (const std::size_t line : {0u, 13u, 20u, 24u}) EXPECT_EQ(plan->DrawingOfLine(line), std::nullopt) << line;
-  EXPECT_EQ(plan->DrawingOfLine(1), 0u);
-  EXPECT_EQ(plan->DrawingOfLine(12), 1u);
-  EXPECT_EQ(plan->DrawingOfLine(19), 2u);
-  for (std::size_t line = 0; line < lines.size(); ++line)
-    EXPECT_EQ(plan->IsStampLine(line), line == 5 || line == 11 || line == 18) << line;
+// Each drawing knows the reconfiguration in force for it: the last one
+// before it.
+TEST(BatchPlan, EachDrawingKnowsTheReconfigurationInForce) {
+  const BatchPlan plan = prompt::PlanBatch(ExampleBatch());
+  ASSERT_EQ(plan.drawings.size(), 3u);
+  EXPECT_EQ(plan.drawings[0].reconfiguration, 0u);
+  EXPECT_EQ(plan.drawings[1].reconfiguration, 0u);
+  EXPECT_EQ(plan.drawings[2].reconfiguration, 13u);
+  EXPECT_EQ(prompt::PlanBatch(DrawingLines("C:\\DWG\\A", "TaP001")).drawings.at(0).reconfiguration, std::nullopt);
 }
 
-// What finishes a stopped batch: each drawing not printed whole, after the
-// reconfiguration in force; the tail of a drawing printed just before the
-// stop; the closing lines always.
+// What finishes a stopped batch (lines 0 reconfiguration, 1-6 PART1, 7-12
+// PART2, 13 reconfiguration, 14-19 PLAN, 20-24 closing): each drawing not
+// printed whole, after the reconfiguration in force; the tail of a drawing
+// printed just before the stop; the closing lines always.
 TEST(BatchPlan, TheLinesThatFinishABatch) {
-  const auto plan = PlanBatch(ExampleBatch());
-  ASSERT_TRUE(plan);
+  const BatchPlan plan = prompt::PlanBatch(ExampleBatch());
   struct Case {
     std::vector<bool> printed;
     std::optional<std::size_t> tailOf;
@@ -95,59 +154,12 @@ TEST(BatchPlan, TheLinesThatFinishABatch) {
       {{true, true, true}, std::nullopt, Range(20, 24)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(plan->LinesToFinish(c.printed, c.tailOf), c.lines) << ::testing::PrintToString(c.printed);
-  EXPECT_EQ(plan->ClosingLines(), Range(20, 24));
-}
-
-TEST(BatchPlan, OnlyABatchOfDrawingsHasAPlan) {
-  const auto example = ExampleBatch();
-  const auto without = [&](std::size_t line) {
-    auto lines = example;
-    lines.erase(lines.begin() + static_cast<long>(line));
-    return lines;
-  };
-  auto otherDrawing = example;
-  otherDrawing[3] = "DEL C:\\DWG\\Z.prp";
-  auto between = example;
-  between.insert(between.begin() + 7, "DIR");
-  auto spaced = example;
-  spaced.insert(spaced.begin() + 7, "");
-  spaced.insert(spaced.begin() + 1, ":start");
-  auto lowerCase = example;
-  for (auto& line : lowerCase)
-    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_FALSE(PlanBatch({}));
-  EXPECT_FALSE(PlanBatch({"probe one", "waits", "probe never"}));
-  EXPECT_FALSE(PlanBatch(without(0))) << "no reconfiguration before the first drawing";
-  EXPECT_FALSE(PlanBatch(otherDrawing)) << "a drawing's lines naming another";
-  EXPECT_FALSE(PlanBatch(without(5))) << "a drawing without its Tamsel line";
-  EXPECT_FALSE(PlanBatch(between)) << "another line between drawings";
-  EXPECT_FALSE(PlanBatch(std::vector<std::string>(example.begin(), example.begin() + 20))) << "no closing lines";
-  EXPECT_TRUE(PlanBatch(spaced)) << "blank lines and labels between";
-  ASSERT_TRUE(PlanBatch(lowerCase)) << "DOS names are case-blind";
-  EXPECT_EQ(PlanBatch(lowerCase)->drawings[0].drawing, "c:\\dwg\\a");
-}
-
-// The plan's lines are the lines the prompt reads, one for one.
-class BatchLinesTest : public ScratchFolderTest {};
-
-TEST_F(BatchLinesTest, AreTheLinesThePromptReads) {
-  const std::string cases[] = {
-      "ACAD Reconfig TaB001\r\nTamsel\r\n",
-      "one\ntwo\r\n\r\nthree",
-      "one\r\n" + std::string(300, 'x') + "\r\nafter\r\n",
-      "one\r\n\x1Aignored\r\n",
-      "",
-      "\r\n\r\n",
-  };
-  for (const std::string& bytes : cases) {
-    const auto path = dir / "X.BAT";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    prompt::BatchFileReader reader(path.string());
-    std::vector<std::string> read;
-    while (auto line = reader.Next()) read.push_back(*line);
-    EXPECT_EQ(BatchLines(bytes), read) << ::testing::PrintToString(bytes);
-  }
+    EXPECT_EQ(plan.LinesToFinish(c.printed, c.tailOf), c.lines) << ::testing::PrintToString(c.printed);
+  EXPECT_EQ(plan.ClosingLines(), Range(20, 24));
+  // A line of no known shape between drawings is left out of a finish.
+  auto lines = ExampleBatch();
+  lines.insert(lines.begin() + 13, "probe between");
+  EXPECT_EQ(prompt::PlanBatch(lines).LinesToFinish({true, true, false}), Range(14, 25));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,7 +15,12 @@
 #include "services/files.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "platform/drives/alias_pins.h"
+#include "platform/drives/picked_drawings.h"
+#include "services/picked.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -23,15 +29,6 @@ std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
-}
-
-BatchPrintState ExampleState() {
-  BatchPrintState state;
-  state.startDrive = "C";
-  state.programDrive = "D";
-  state.programDirectory = "\\PLOT";
-  state.programDriveStartDirectory = "\\WORK";
-  return state;
 }
 
 // Stands in for the script files: records each call and hands back the names
@@ -108,7 +105,7 @@ TEST(BatchFileTextTest, AConfigurationThatComesBackGetsANewPair) {
 
 TEST(BatchFileTextTest, OneConfigurationOneReconfigurationAndTrimmedParts) {
   // Entries as the list keeps them, with extra blanks around the separator.
-  DrawingList list{{"C:\\DWG\\PART1    \xB3 WIDE", "C:\\PART2   \xB3   WIDE  ", "C:\\DWG\\PART3    \xB3 WIDE"}};
+  DrawingList list{{"C:\\DWG\\PART1    \xB3 WIDE", "C:\\PART2   \xB3   WIDE  ", "C:\\DWG\\PART3    \xB3 WIDE"}, {}};
   RecordingWriter writer;
   const std::string text = BatchFileText(list, ExampleState(), writer.Writer());
   EXPECT_EQ(writer.calls.size(), 1u);
@@ -143,31 +140,21 @@ class BatchPrintTest : public ::testing::Test {
   BatchPrintTest() {
     t.MakeFolder('D', "PLOT");
     t.MakeFolder('D', "WORK");
+    // The drawings of ExampleList(): a picked drawing must be there.
     t.Write('C', "DWG/PART1.DWG", "drawing");
+    t.Write('C', "DWG/PART2.DWG", "drawing");
+    t.Write('D', "X/PLAN.DWG", "drawing");
     ChangeDrive("D");
     ChangeDirectory("D:\\PLOT");
     SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");
     SaveConfiguration("NARROW", "7.99", " ", "-d2 ");
     SetDefaultConfiguration();
     CurrentConfiguration().name() = "";
-    state.startDrive = "C";
-    state.programDrive = "D";
-    state.programDirectory = "\\PLOT";
-    state.programDriveStartDirectory = "\\WORK";
+    state = ExampleState();
     state.startForeground = 7;
     state.startBackground = 0;
   }
   ~BatchPrintTest() override { MsgBox("", 0, colours); }
-
-  static void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch,
-                                const char* densitySwitch) {
-    SetDefaultConfiguration();
-    PlotConfiguration& c = CurrentConfiguration();
-    c.plotWidth() = plotWidth;
-    c.widthSwitch() = widthSwitch;
-    c.densitySwitch() = densitySwitch;
-    ASSERT_EQ(WriteConfigurationFile(name), ConfigurationFileResult::Done);
-  }
 
   void ExampleList() {
     AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");
@@ -332,6 +319,99 @@ TEST_F(BatchPrintTest, AScriptThatCannotBeWrittenTakesThePartialFilesAway) {
   // Only the file that was there before, and is not ours to delete, is left.
   EXPECT_EQ(ScriptFiles(), std::vector<std::string>{"TaP002.scr"});
   EXPECT_EQ(t.Read('D', "PLOT/TaP002.scr"), "kept");
+}
+
+// Before anything is written, the batch's programs must be found where the
+// batch will look for them: else the box says which, and nothing is written.
+TEST_F(BatchPrintTest, AProgramOfTheBatchThatCannotBeFoundStopsItBeforeAnythingIsWritten) {
+  t.Write('D', "PLOT/TaBatch.bat", "old batch");
+  ExampleList();
+  const std::filesystem::path bin = t.Root() / "bin";
+  struct Case {
+    std::vector<const char*> there;
+    const char* message;
+  } cases[] = {
+      {{"ep", "tamsel"}, "ACAD cannot be found on the program search path"},
+      {{"acad", "tamsel"}, "EP cannot be found on the program search path"},
+      {{"ACAD", "Ep"}, "TAMSEL cannot be found on the program search path"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    for (const char* name : c.there) {
+      std::filesystem::copy_file("/bin/true", bin / name);
+      std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    }
+    Environment environment;
+    environment.Set("TAMLIN_PATH", bin.string());
+    AnswerMessageWith('\r');
+    ASSERT_FALSE(RunEndsProgram()) << c.message;
+    EXPECT_NE(messageRow.find(std::string("\xBA ") + c.message + " \xBA"), std::string::npos) << messageRow;
+    ExpectBackAtTheMenu();
+    EXPECT_EQ(t.Read('D', "PLOT/TaBatch.bat"), "old batch");
+    EXPECT_TRUE(ScriptFiles().empty());
+    EXPECT_FALSE(t.Exists('D', "PLOT/.TaBatch.bat.picked"));
+    EXPECT_EQ(TypeAheadText(), "\r") << "the key that closed the box stays for the menu";
+    (void)InKeyNoWait();
+  }
+}
+
+// A picked drawing that is gone is named, and nothing is written: the list
+// stays for the user to edit.
+TEST_F(BatchPrintTest, APickedDrawingThatIsGoneIsNamedBeforeAnythingIsWritten) {
+  t.drives.FixAliases();
+  t.Write('C', "P/A-101 Floor Plan.dwg", "picked");
+  AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG", HostFileOf("C:\\DWG\\PART1.DWG"));
+  AppendDrawing(list, "C:\\P\\", "A-101~ZA.DWG", "WIDE.CFG", HostFileOf("C:\\P\\A-101~ZA.DWG"));
+  AppendDrawing(list, "C:\\DWG\\", "PART2.DWG", "WIDE.CFG", HostFileOf("C:\\DWG\\PART2.DWG"));
+  ASSERT_FALSE(list.HostFile(2).empty());
+  const DrawingList before = list;
+  struct Case {
+    std::function<void()> change;
+    std::string shown;
+  } cases[] = {
+      {[&] { std::filesystem::remove(t.Host('C', "DWG/PART2.DWG")); }, "C:\\DWG\\PART2.dwg no longer exists"},
+      // Renamed on the host: its alias stays with it, so it names nothing now.
+      {[&] { std::filesystem::rename(t.Host('C', "P/A-101 Floor Plan.dwg"), t.Host('C', "P/A-101 Floor Plan (copy 223).dwg")); },
+       "C:\\P\\A-101~ZA.dwg no longer exists (it was A-101 Floor Plan.dwg)"},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    std::string box;
+    t.machine.console.Then([&] { box = ScreenLine(11) + ScreenLine(12) + ScreenLine(13); }).After(100).Key('\r');
+    ASSERT_FALSE(RunEndsProgram()) << c.shown;
+    std::string text;
+    for (const char ch : box)
+      if (ch != '\xBA') text += ch;
+    std::string words;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] != ' ' || (!words.empty() && words.back() != ' ')) words += text[i];
+    EXPECT_NE(words.find(c.shown), std::string::npos) << box;
+    ExpectBackAtTheMenu();
+    EXPECT_FALSE(t.Exists('D', "PLOT/TaBatch.bat"));
+    EXPECT_TRUE(ScriptFiles().empty());
+    EXPECT_EQ(list.entries, before.entries);
+    EXPECT_EQ(TypeAheadText(), "\r") << "the key that closed the box stays for the menu";
+    (void)InKeyNoWait();
+  }
+}
+
+// Beside the batch, the record of which host file each drawing is, which
+// belongs to the batch's bytes; the aliases fixed so far go with it.
+TEST_F(BatchPrintTest, TheRecordOfThePickedFilesLiesBesideTheBatch) {
+  t.drives.FixAliases();
+  t.Write('C', "P/A-101 Floor Plan.dwg", "picked");
+  AppendDrawing(list, "C:\\P\\", "A-101~ZA.DWG", "WIDE.CFG", HostFileOf("C:\\P\\A-101~ZA.DWG"));
+  AppendDrawing(list, "C:\\DWG\\", "PART1.DWG", "WIDE.CFG");  // not known: the file it names now
+  ASSERT_TRUE(RunEndsProgram());
+  const auto record = platform::ParsePickedDrawings(t.Read('D', "PLOT/.TaBatch.bat.picked"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->batchHash, platform::BatchHash(t.Read('D', "PLOT/TaBatch.bat")));
+  ASSERT_EQ(record->drawings.size(), 2u);
+  EXPECT_EQ(record->drawings[0].drawing, "C:\\P\\A-101~ZA");
+  EXPECT_EQ(record->drawings[0].hostPath, platform::PinKey(t.Host('C', "P/A-101 Floor Plan.dwg").string()));
+  EXPECT_EQ(record->drawings[1].hostPath, platform::PinKey(t.Host('C', "DWG/PART1.DWG").string()));
+  EXPECT_NE(record->pins.find(" A-101~ZA.DWG A-101%20Floor%20Plan.dwg\n"), std::string::npos) << record->pins;
 }
 
 }  // namespace

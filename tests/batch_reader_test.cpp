@@ -112,24 +112,38 @@ TEST_F(BatchFileReaderTest, AHugeLineIsCutAndPassedOver) {
   EXPECT_FALSE(reader.Next());
 }
 
-TEST_F(BatchFileReaderTest, ReopensAtTheSavedOffsetEachLine) {
+// What runs is the batch as it was when it started: the file is never read
+// again, however it is written over (in place, or by a file renamed over it).
+TEST_F(BatchFileReaderTest, ReadsTheFileAsItWasWhenTheBatchStarted) {
   Write("ONE\r\nTWO\r\nTHREE\r\n");
   BatchFileReader reader(file.string());
   EXPECT_EQ(reader.Next(), "ONE");
-  // The file changes under the reader: the next line is read from the new bytes.
   Write("ONE\r\nDEUX\r\nTROIS\r\n");
-  EXPECT_EQ(reader.Next(), "DEUX");
-  EXPECT_EQ(reader.Offset(), 11u);
+  EXPECT_EQ(reader.Next(), "TWO");
+  EXPECT_EQ(reader.Offset(), 10u);
+  EXPECT_FALSE(reader.Removed()) << "written in place, the file is still the one read";
+  const auto other = dir / "OTHER.BAT";
+  std::ofstream(other, std::ios::binary) << "QUATRE\r\n";
+  std::filesystem::rename(other, file);
+  EXPECT_EQ(reader.Rest(), std::vector<std::string>{"THREE"});
+  EXPECT_TRUE(reader.Removed()) << "the file read has no name any more";
+  EXPECT_EQ(reader.Bytes(), "ONE\r\nTWO\r\nTHREE\r\n");
 }
 
-TEST_F(BatchFileReaderTest, ABatchThatDeletesItselfEndsCleanly) {
+// The reader tells when the batch's own file has been deleted, as the batch's
+// last line does, so that the prompt ends the batch there as DOS did.
+TEST_F(BatchFileReaderTest, ABatchThatDeletesItselfIsToldSo) {
   Write("DEL TABATCH.BAT\r\nNEVER\r\n");
   BatchFileReader reader(file.string());
+  EXPECT_TRUE(reader.Found());
   EXPECT_EQ(reader.Next(), "DEL TABATCH.BAT");
+  EXPECT_FALSE(reader.Removed());
   std::filesystem::remove(file);
-  EXPECT_FALSE(reader.Next());
-  Write("DEL TABATCH.BAT\r\nNEVER\r\n");
-  EXPECT_FALSE(reader.Next()) << "once ended, a batch stays ended";
+  EXPECT_TRUE(reader.Removed());
+  BatchFileReader missing(file.string());
+  EXPECT_FALSE(missing.Found());
+  EXPECT_FALSE(missing.Next());
+  EXPECT_FALSE(missing.Removed());
 }
 
 TEST_F(BatchFileReaderTest, ADirectoryIsNoBatch) {

@@ -2,7 +2,7 @@
 // order, for the rule that the oldest of the long names wanting one alias
 // keeps it.
 //
-//   const bool births = WriteInBirthOrder({dir / "A-101 Floor Plan.dwg", dir / "A-101 Floor Plan 1354.dwg"});
+//   const bool births = WriteInBirthOrder({dir / "A-101 Floor Plan.dwg", dir / "A-101 Floor Plan (copy 223).dwg"});
 //
 // A file born in the same tick of the host's clock as the one before is made
 // again a moment later. False when the file system keeps no birth times: the

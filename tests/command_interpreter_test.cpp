@@ -249,24 +249,24 @@ TEST_F(Interpreter, DirectoryListings) {
       {"DIR C:\\DWG",
        {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p",
         "A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
-        "LONGN~KP DWG        1  12-20-26   1:05p long name.dwg", "README              1  12-20-26   1:05p",
+        "LONGNAME DWG        1  12-20-26   1:05p long name.dwg", "README              1  12-20-26   1:05p",
         "SUB          <DIR>     12-20-26   1:05p"},
        "C:\\DWG"},
       {"DIR C:\\DWG\\*.DWG",
        {"A        DWG        1  12-20-26   1:05p", "B        DWG        2  12-20-26   1:05p",
-        "LONGN~KP DWG        1  12-20-26   1:05p long name.dwg"},
+        "LONGNAME DWG        1  12-20-26   1:05p long name.dwg"},
        "C:\\DWG"},
-      {"DIR C:\\DWG\\longn~kp.dwg", {"LONGN~KP DWG        1  12-20-26   1:05p long name.dwg"}, "C:\\DWG"},
+      {"DIR C:\\DWG\\longname.dwg", {"LONGNAME DWG        1  12-20-26   1:05p long name.dwg"}, "C:\\DWG"},
       {"DIR C:\\DWG\\README", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR c:\\dwg\\b", {"B        DWG        2  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\DWG\\SUB", {".            <DIR>     12-20-26   1:05p", "..           <DIR>     12-20-26   1:05p"},
        "C:\\DWG\\SUB"},
       {"DIR C:\\DWG\\*.X", {}, "C:\\DWG"},
       {"DIR/W C:\\DWG",
-       {".               ..              A        DWG    B        DWG    LONGN~KP DWG", "README          SUB         "},
+       {".               ..              A        DWG    B        DWG    LONGNAME DWG", "README          SUB         "},
        "C:\\DWG",
        7},
-      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG    LONGN~KP DWG"}, "C:\\DWG", 3},
+      {"DIR C:\\DWG\\*.DWG /w", {"A        DWG    B        DWG    LONGNAME DWG"}, "C:\\DWG", 3},
       {"dir C:\\DWG\\README/P", {"README              1  12-20-26   1:05p"}, "C:\\DWG"},
       {"DIR C:\\", {"DWG          <DIR>     12-20-26   1:05p", "TAMLIN       <DIR>     12-20-26   1:05p"}, "C:\\"},
   };
@@ -601,7 +601,7 @@ TEST_F(Interpreter, TheHandOffTellsThatCtrlCStoppedTheBatch) {
   Install("selfint", "/bin/sh");
   t.Write('C', "TAMLIN/TABATCH.BAT", "selfint -c kill${IFS}-INT${IFS}$$\r\nprobe never\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), SIGINT);
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()).stoppedBy, SIGINT);
   EXPECT_EQ(Screen().find("never"), std::string::npos);
 }
 
@@ -615,7 +615,7 @@ TEST_F(Interpreter, AHangUpOrTerminationStopsTheBatchBeforeItsNextLine) {
     options.reportDirectory = (t.Root() / ("state" + std::to_string(signal))).string();
     int asked = 0;
     options.stopSignal = [&] { return ++asked > 1 ? signal : 0; };
-    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options), signal);
+    EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\rprobe typed\r", options).stoppedBy, signal);
     const std::string shown = Screen();
     EXPECT_NE(shown.find("\nfirst\n\nThe batch was stopped by " +
                          std::string(signal == SIGHUP ? "a hang-up (SIGHUP)" : "a termination signal (SIGTERM)") +
@@ -673,7 +673,7 @@ TEST_F(Interpreter, TheHandOffRunsTheTypedBatchFromTheCurrentDirectory) {
   t.MakeFolder('D', "WORK");
   t.Write('C', "TAMLIN/TABATCH.BAT", "probe plotting\r\nD:\r\nCD D:\\WORK\r\nDEL C:\\TAMLIN\\TaBatch.bat\r\n");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\TAMLIN"));
-  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()), 0);
+  EXPECT_EQ(prompt::RunTypedLines(t.drives, "TaBatch\r", Options()).ExitStatus(), 0);
   EXPECT_EQ(Screen(),
             "\nC:\\TAMLIN>TaBatch\n"
             "\nC:\\TAMLIN>probe plotting\nplotting\n"

@@ -34,7 +34,8 @@ class DemoLayout : public ::testing::Test {
   }
   void Layout() {
     const std::string command =
-        "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " + ShellQuote(root.string());
+        "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " + ShellQuote(root.string()) + " " +
+        ShellQuote(TAMLIN_BIN_DIR);
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 

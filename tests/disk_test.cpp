@@ -113,12 +113,12 @@ TEST(DiskSearches, FilesAreCountedAndNamedInSearchOrder) {
   EXPECT_TRUE(FileExists("*.dwg"));
   EXPECT_EQ(CountFiles("*.*"), 4);
   EXPECT_EQ(CountFiles("C:\\DWG\\PLAN.DWG"), 1);
-  EXPECT_EQ(CountFiles("C:\\DWG\\LONGN~XB.DWG"), 1);
+  EXPECT_EQ(CountFiles("C:\\DWG\\LONGNAME.DWG"), 1);
   EXPECT_EQ(CountFiles("D:*.DWG"), 0);
   auto names = Blanks("*.dwg", 3);
   ReadFileNames(names);
   EXPECT_EQ(names[1], "AB.DWG      ");
-  EXPECT_EQ(names[2], "LONGN~XB.DWG");
+  EXPECT_EQ(names[2], "LONGNAME.DWG");
   EXPECT_EQ(names[3], "PLAN.DWG    ");
   // From another drive, by a full path.
   ChangeDrive("D");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
+
+#include "tests/environment.h"
 
 namespace {
 
@@ -14,22 +16,16 @@ using platform::FatStamp;
 class InZone {
  public:
   explicit InZone(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
+    environment_->Set("TZ", zone);
     tzset();
   }
   ~InZone() {
-    if (hadOld_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    environment_.reset();
     tzset();
   }
 
  private:
-  std::string old_;
-  bool hadOld_ = false;
+  std::optional<Environment> environment_{std::in_place};
 };
 
 TEST(FatStamps, PackLocalTimeClampedToTheFatRange) {

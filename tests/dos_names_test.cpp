@@ -58,6 +58,8 @@ TEST(DosNames, WildcardsMatchThePaddedFields) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
 }
 
+// The twin that keeps the DOS name does not depend on the order the host
+// lists them in, and the others are reached under aliases of their own.
 TEST(DosNames, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
   std::vector<std::string> hostNames{"plan.dwg", "Plan.dwg", "pLAN.dwg", "README", "a.b", "A.B", "Z.DWG", "z.dwg"};
   std::mt19937 shuffler(1991);  // a fixed seed: the same orders every run
@@ -68,7 +70,9 @@ TEST(DosNames, TheTwinChosenDoesNotDependOnTheOrderTheHostListsThem) {
     platform::SortListing(entries);
     std::vector<std::string> chosen;
     for (const auto& entry : entries) chosen.push_back(entry.name + "=" + entry.hostName);
-    ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "PLAN.DWG=Plan.dwg", "README=README", "Z.DWG=Z.DWG"}));
+    ASSERT_EQ(chosen, (std::vector<std::string>{"A.B=A.B", "A~A2.B=a.b", "PLAN.DWG=Plan.dwg", "PLAN~4Y.DWG=plan.dwg",
+                                                "PLAN~P6.DWG=pLAN.dwg", "README=README", "Z.DWG=Z.DWG",
+                                                "Z~E7.DWG=z.dwg"}));
   }
 }
 
@@ -86,8 +90,7 @@ TEST(DosAliases, AreMadeFromTheBaseTheHashAndTheExtension) {
       {"A-101 Floor Plan.dwg", "A-101", ".DWG"},     // blanks dropped, base cut to 5
       {"Project2041_GA.dwg", "PROJE", ".DWG"},
       {"Documents", "DOCUM", ""},                     // no extension
-      {"Projects 2026", "PROJE", ""},
-      {"a b.txt", "AB", ".TXT"},                      // short base, blank dropped
+      {"a b.c d.txt", "ABCD", ".TXT"},                // short base, blanks and dots dropped
       {"a.b.c", "AB", ".C"},                          // several dots: the last one starts the extension
       {"v1.2.final.dwg", "V12FI", ".DWG"},
       {"file.", "FILE", ""},                          // a trailing dot: no extension
@@ -100,7 +103,7 @@ TEST(DosAliases, AreMadeFromTheBaseTheHashAndTheExtension) {
       {"q?.t*t", "Q_", ".T_T"},
       {"a\x01z.dwg", "A_Z", ".DWG"},                  // a control byte
       {"\xC3\x9C" "bersicht.dwg", "_BERS", ".DWG"},  // one "_" for a two-byte character
-      {"\xE2\x82\xAC" "100.dwg", "_100", ".DWG"},    // and for a three-byte one
+      {"\xE2\x82\xAC" "100 euro.dwg", "_100E", ".DWG"},  // and for a three-byte one
       {"\xF0\x9F\x93\x90.dwg", "_", ".DWG"},          // and a four-byte one
       {"a\xFF\xFE" "b.dwg", "A__B", ".DWG"},          // stray bytes one by one
       {"plan.\xC3\xA9t\xC3\xA9", "PLAN", "._T_"},
@@ -156,6 +159,48 @@ TEST(DosAliases, TheHashIsFixedAndLaterFormsGrowIt) {
   }
 }
 
+// Names as an office names its drawings and folders: where the name without
+// its blanks is a DOS name, that is the alias; where it ends in a number, the
+// number stays whole and the start is cut; otherwise the hashed forms. Each
+// row gives the first three forms.
+TEST(DosAliases, ReadableFormsComeBeforeTheHashedOnes) {
+  struct Case {
+    const char* host;
+    const char* forms[3];
+  };
+  const Case cases[] = {
+      {"Sheet 001.dwg", {"SHEET001.DWG", "SHEET~JO.DWG", "SHEE~O1D.DWG"}},
+      {"Sheet 120.dwg", {"SHEET120.DWG", "SHEET~D0.DWG", "SHEE~IID.DWG"}},
+      {"Level 01", {"LEVEL01", "LEVEL~C8", "LEVE~L53"}},
+      {"Plan 1.dwg", {"PLAN1.DWG", "PLAN1~XC.DWG", "PLAN~0X5.DWG"}},
+      {"Site A", {"SITEA", "SITEA~A1", "SITE~82G"}},
+      {"Rev 1.2", {"REV1.2", "REV1~JQ.2", "REV1~QX5.2"}},     // the dot kept where a DOS name has it
+      {"Long Name", {"LONGNAME", "LONGN~EZ", "LONG~WDM"}},
+      // A number: kept whole, the start cut to make room.
+      {"Projects 2026", {"PROJ2026", "PROJE~6H", "PROJ~PB1"}},
+      {"Sheet 1001.dwg", {"SHEE1001.DWG", "SHEET~IL.DWG", "SHEE~QNI.DWG"}},
+      {"Projects 2026.old", {"PROJ2026.OLD", "PROJE~4R.OLD", "PROJ~V1F.OLD"}},
+      {"Drawing 20261101.dwg", {"20261101.DWG", "DRAWI~OA.DWG", "DRAW~PRP.DWG"}},  // eight digits leave no start
+      {"\xE2\x82\xAC" "100.dwg", {"_100.DWG", "_100~GI.DWG", "_100~F3D.DWG"}},   // the start as the hash takes it
+      {"CON 1.txt", {"CON1.TXT", "CON1~QS.TXT", "CON1~7KS.TXT"}},
+      // Neither: the hashed forms at once.
+      {"A-101 Floor Plan.dwg", {"A-101~ZA.DWG", "A-10~0Q4.DWG", "A-1~0U5V.DWG"}},
+      {"A-101 Floor Plan (rev 2).dwg", {"A-101~03.DWG", "A-10~2JI.DWG", "A-1~3ZGK.DWG"}},
+      {"Office Tower", {"OFFIC~11", "OFFI~74C", "OFF~ARI4"}},
+      {"Drawing 123456789.dwg", {"DRAWI~01.DWG", "DRAW~JNK.DWG", "DRA~B9MM.DWG"}},  // nine digits are too many
+      {"lpt1.txt", {"LPT1~U4.TXT", "LPT1~C10.TXT", "LPT~KWEN.TXT"}},               // a device never
+  };
+  for (const auto& c : cases) {
+    for (unsigned form = 0; form < 3; ++form)
+      EXPECT_EQ(platform::AliasOf(c.host, form), c.forms[form]) << c.host << ", form " << form;
+    std::string name;
+    bool aliased = false;
+    EXPECT_TRUE(platform::ListedNameOf(c.host, name, aliased)) << c.host;
+    EXPECT_TRUE(aliased) << c.host;
+    EXPECT_EQ(name, c.forms[0]) << c.host;
+  }
+}
+
 std::vector<std::string> Settled(std::vector<std::string> hostNames, const platform::BirthTimeOf& birthOf = {}) {
   std::vector<platform::DirEntry> entries;
   for (const auto& host : hostNames) {
@@ -169,8 +214,9 @@ std::vector<std::string> Settled(std::vector<std::string> hostNames, const platf
   return shown;
 }
 
-// "Floor Plan 2.dwg" and "Floor Plan 37.dwg" share the first form FLOOR~JE.DWG;
-// their second forms are FLOO~0LU.DWG and FLOO~NA2.DWG.
+// "Floor Plan (copy 1068).dwg" and "Floor Plan (copy 1247).dwg" share the
+// first form FLOOR~01.DWG; their second forms are FLOO~4IT.DWG and
+// FLOO~SMX.DWG. "Proj 2026" and "Projects 2026" both read PROJ2026 first.
 TEST(DosAliases, CollisionsAreSettledByAFixedRuleWhateverTheOrder) {
   struct Case {
     std::vector<std::string> hostNames;
@@ -178,16 +224,22 @@ TEST(DosAliases, CollisionsAreSettledByAFixedRuleWhateverTheOrder) {
   };
   const Case cases[] = {
       // The host name first by bytes keeps the alias; the other takes its next form.
-      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg"},
-       {"FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
-      // A real DOS name keeps its name against an alias.
+      {{"Floor Plan (copy 1247).dwg", "Floor Plan (copy 1068).dwg"},
+       {"FLOO~SMX.DWG=Floor Plan (copy 1247).dwg", "FLOOR~01.DWG=Floor Plan (copy 1068).dwg"}},
+      {{"Projects 2026", "Proj 2026"}, {"PROJ2026=Proj 2026", "PROJE~6H=Projects 2026"}},
+      // A real DOS name keeps its name against an alias, readable or hashed.
       {{"A-101 Floor Plan.dwg", "a-101~za.dwg"}, {"A-101~ZA.DWG=a-101~za.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+      {{"Sheet 001.dwg", "sheet001.dwg"}, {"SHEET001.DWG=sheet001.dwg", "SHEET~JO.DWG=Sheet 001.dwg"}},
+      {{"Plan 1.dwg", "PLAN1.DWG"}, {"PLAN1.DWG=PLAN1.DWG", "PLAN1~XC.DWG=Plan 1.dwg"}},
       // A next form that is held already is passed over too.
-      {{"Floor Plan 37.dwg", "Floor Plan 2.dwg", "floo~na2.dwg"},
-       {"FLO~FSOZ.DWG=Floor Plan 37.dwg", "FLOO~NA2.DWG=floo~na2.dwg", "FLOOR~JE.DWG=Floor Plan 2.dwg"}},
-      // Case twins of a real name: one keeps the name, both aliases move on.
-      {{"floor~je.dwg", "FLOOR~JE.DWG", "Floor Plan 37.dwg", "Floor Plan 2.dwg"},
-       {"FLOO~0LU.DWG=Floor Plan 2.dwg", "FLOO~NA2.DWG=Floor Plan 37.dwg", "FLOOR~JE.DWG=FLOOR~JE.DWG"}},
+      {{"Floor Plan (copy 1247).dwg", "Floor Plan (copy 1068).dwg", "floo~smx.dwg"},
+       {"FLO~KD8P.DWG=Floor Plan (copy 1247).dwg", "FLOO~SMX.DWG=floo~smx.dwg",
+        "FLOOR~01.DWG=Floor Plan (copy 1068).dwg"}},
+      // Case twins of a real name: one keeps the name, the other and both
+      // long names take the forms after it.
+      {{"floor~01.dwg", "FLOOR~01.DWG", "Floor Plan (copy 1247).dwg", "Floor Plan (copy 1068).dwg"},
+       {"FLOO~4IT.DWG=Floor Plan (copy 1068).dwg", "FLOO~SMX.DWG=Floor Plan (copy 1247).dwg",
+        "FLOOR~01.DWG=FLOOR~01.DWG", "FLOOR~76.DWG=floor~01.dwg"}},
       // Long names that differ in case only are both visible.
       {{"Floor Plan.dwg", "floor plan.dwg", "FLOOR.DWG"},
        {"FLOOR.DWG=FLOOR.DWG", platform::AliasOf("Floor Plan.dwg") + "=Floor Plan.dwg",
@@ -230,10 +282,12 @@ struct Births {
   }
 };
 
-// "A-101 Floor Plan.dwg" and "A-101 Floor Plan 1354.dwg", "... 1515.dwg" and
-// "... 5606.dwg" all have the first form A-101~ZA.DWG, and every one of the
-// numbered names sorts before the plain one by bytes. Their second forms are
-// A-10~0Q4, A-10~KWJ, A-10~5RJ and A-10~E0K.
+// "A-101 Floor Plan.dwg" and "A-101 Floor Plan (copy 223).dwg", "... (copy
+// 2705).dwg" and "... (copy 2998).dwg" all have the first form A-101~ZA.DWG,
+// and every one of the copies sorts before the plain one by bytes. Their
+// second forms are A-10~0Q4, A-10~JHR, A-10~JIC and A-10~4UC. "Proj 2026" and
+// "Projects 2026" both read PROJ2026, "Sheet 1001.dwg" and "Sheets 1001.dwg"
+// SHEE1001.DWG.
 TEST(DosAliases, OfLongNamesWantingOneAliasTheOldestFileKeepsIt) {
   constexpr std::int64_t kUnknown = -1;  // in the table: no birth time
   struct Case {
@@ -243,35 +297,55 @@ TEST(DosAliases, OfLongNamesWantingOneAliasTheOldestFileKeepsIt) {
   };
   const Case cases[] = {
       {"the older keeps it, though the newer sorts first",
-       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 1354.dwg", 200}},
-       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan (copy 223).dwg", 200}},
+       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~JHR.DWG=A-101 Floor Plan (copy 223).dwg"}},
       {"of four, the oldest; the others take their next forms",
-       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 5606.dwg", 200}, {"A-101 Floor Plan 1354.dwg", 300},
-        {"A-101 Floor Plan 1515.dwg", 400}},
-       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg",
-        "A-10~5RJ.DWG=A-101 Floor Plan 1515.dwg", "A-10~E0K.DWG=A-101 Floor Plan 5606.dwg"}},
+       {{"A-101 Floor Plan.dwg", 100},
+        {"A-101 Floor Plan (copy 2998).dwg", 200},
+        {"A-101 Floor Plan (copy 223).dwg", 300},
+        {"A-101 Floor Plan (copy 2705).dwg", 400}},
+       {"A-101~ZA.DWG=A-101 Floor Plan.dwg", "A-10~JHR.DWG=A-101 Floor Plan (copy 223).dwg",
+        "A-10~JIC.DWG=A-101 Floor Plan (copy 2705).dwg", "A-10~4UC.DWG=A-101 Floor Plan (copy 2998).dwg"}},
       {"the oldest wherever it sorts",
-       {{"A-101 Floor Plan 1515.dwg", 100}, {"A-101 Floor Plan.dwg", 200}, {"A-101 Floor Plan 1354.dwg", 300}},
-       {"A-101~ZA.DWG=A-101 Floor Plan 1515.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
-        "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+       {{"A-101 Floor Plan (copy 2705).dwg", 100},
+        {"A-101 Floor Plan.dwg", 200},
+        {"A-101 Floor Plan (copy 223).dwg", 300}},
+       {"A-101~ZA.DWG=A-101 Floor Plan (copy 2705).dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
+        "A-10~JHR.DWG=A-101 Floor Plan (copy 223).dwg"}},
       {"equal birth times: the first by bytes",
-       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan 1354.dwg", 100}},
-       {"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+       {{"A-101 Floor Plan.dwg", 100}, {"A-101 Floor Plan (copy 223).dwg", 100}},
+       {"A-101~ZA.DWG=A-101 Floor Plan (copy 223).dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
       {"no birth times: the first by bytes",
-       {{"A-101 Floor Plan.dwg", kUnknown}, {"A-101 Floor Plan 1354.dwg", kUnknown}},
-       {"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
+       {{"A-101 Floor Plan.dwg", kUnknown}, {"A-101 Floor Plan (copy 223).dwg", kUnknown}},
+       {"A-101~ZA.DWG=A-101 Floor Plan (copy 223).dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
       {"an unknown birth time comes after the known ones, equal ones by bytes",
-       {{"A-101 Floor Plan 1354.dwg", kUnknown}, {"A-101 Floor Plan.dwg", 500}, {"A-101 Floor Plan 1515.dwg", 500}},
-       {"A-101~ZA.DWG=A-101 Floor Plan 1515.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
-        "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}},
+       {{"A-101 Floor Plan (copy 223).dwg", kUnknown},
+        {"A-101 Floor Plan.dwg", 500},
+        {"A-101 Floor Plan (copy 2705).dwg", 500}},
+       {"A-101~ZA.DWG=A-101 Floor Plan (copy 2705).dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg",
+        "A-10~JHR.DWG=A-101 Floor Plan (copy 223).dwg"}},
       {"a real DOS name keeps its name against an older long name",
        {{"A-101 Floor Plan.dwg", 100}, {"a-101~za.dwg", 900}},
        {"A-101~ZA.DWG=a-101~za.dwg", "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}},
-      // "Floor Plan 2.dwg" and "Floor Plan 37.dwg" share FLOOR~JE.DWG; the
-      // newer one's next form FLOO~0LU.DWG is held by a real name.
+      // "Floor Plan (copy 1068).dwg" and "Floor Plan (copy 1247).dwg" share
+      // FLOOR~01.DWG; the newer one's next form FLOO~4IT.DWG is held by a
+      // real name.
       {"a held next form refuses the newer one",
-       {{"Floor Plan 37.dwg", 100}, {"Floor Plan 2.dwg", 200}, {"floo~0lu.dwg", 300}},
-       {"FLOO~0LU.DWG=floo~0lu.dwg", "FLO~19QK.DWG=Floor Plan 2.dwg", "FLOOR~JE.DWG=Floor Plan 37.dwg"}},
+       {{"Floor Plan (copy 1247).dwg", 100}, {"Floor Plan (copy 1068).dwg", 200}, {"floo~4it.dwg", 300}},
+       {"FLOO~4IT.DWG=floo~4it.dwg", "FLO~0RGQ.DWG=Floor Plan (copy 1068).dwg",
+        "FLOOR~01.DWG=Floor Plan (copy 1247).dwg"}},
+      {"the older keeps a readable alias too, wherever it sorts",
+       {{"Proj 2026", 200}, {"Projects 2026", 100}},
+       {"PROJ2026=Projects 2026", "PROJ2~QR=Proj 2026"}},
+      {"and when it is younger, the older one keeps it",
+       {{"Proj 2026", 100}, {"Projects 2026", 200}},
+       {"PROJ2026=Proj 2026", "PROJE~6H=Projects 2026"}},
+      {"a number kept by two names",
+       {{"Sheets 1001.dwg", 100}, {"Sheet 1001.dwg", 200}},
+       {"SHEE1001.DWG=Sheets 1001.dwg", "SHEET~IL.DWG=Sheet 1001.dwg"}},
+      {"a real DOS name keeps its name against an older readable alias",
+       {{"Sheet 001.dwg", 100}, {"sheet001.dwg", 900}},
+       {"SHEET001.DWG=sheet001.dwg", "SHEET~JO.DWG=Sheet 001.dwg"}},
   };
   std::mt19937 shuffler(1354);
   for (const auto& c : cases) {
@@ -300,14 +374,14 @@ TEST(DosAliases, BirthTimesAreAskedForOnlyWhereLongNamesCollide) {
   for (int i = 0; i < 40; ++i) names.push_back("P" + std::to_string(i) + " long title.dwg");
   Births births;
   const auto shown = Settled(names, births.Of());
-  EXPECT_EQ(shown.size(), names.size() - 2);  // the case twins of PART1.DWG left out
+  EXPECT_EQ(shown.size(), names.size());  // the case twins of PART1.DWG under aliases of their own
   EXPECT_NE(std::find(shown.begin(), shown.end(), "DOCUM~E4=docum~e4"), shown.end());
   EXPECT_TRUE(births.asked.empty()) << ::testing::PrintToString(births.asked);
 
   names.push_back("A-101 Floor Plan.dwg");
-  names.push_back("A-101 Floor Plan 1354.dwg");
+  names.push_back("A-101 Floor Plan (copy 223).dwg");
   Settled(names, births.Of());
-  EXPECT_EQ(births.asked, (std::set<std::string>{"A-101 Floor Plan.dwg", "A-101 Floor Plan 1354.dwg"}));
+  EXPECT_EQ(births.asked, (std::set<std::string>{"A-101 Floor Plan.dwg", "A-101 Floor Plan (copy 223).dwg"}));
 }
 
 // Files are added one by one, each made after the last, in an order of their
@@ -315,7 +389,7 @@ TEST(DosAliases, BirthTimesAreAskedForOnlyWhereLongNamesCollide) {
 // want the same alias (the names share a base, so most of them do).
 TEST(DosAliases, AFileAddedLaterNeverMovesTheAliasOfOneThatWasThere) {
   std::vector<std::string> pending;
-  for (int i = 0; i < 400; ++i) pending.push_back("A-101 Floor Plan " + std::to_string(i) + ".dwg");
+  for (int i = 0; i < 400; ++i) pending.push_back("A-101 Floor Plan (copy " + std::to_string(i) + ").dwg");
   pending.push_back("A-101 Floor Plan.dwg");
   std::mt19937 shuffler(101);
   std::shuffle(pending.begin(), pending.end(), shuffler);
@@ -339,7 +413,7 @@ TEST(DosAliases, AFileAddedLaterNeverMovesTheAliasOfOneThatWasThere) {
 // However many long names share a base, no two entries show the same name.
 TEST(DosAliases, AFolderOfNamesWithOneBaseGetsANameForEach) {
   std::vector<std::string> names;
-  for (int i = 0; i < 5000; ++i) names.push_back("Project2041_GA_" + std::to_string(i) + ".dwg");
+  for (int i = 0; i < 5000; ++i) names.push_back("Project2041_GA_" + std::to_string(i) + "_plan.dwg");
   // Real names equal to the first forms of the first long names.
   std::set<std::string> real;
   for (std::size_t i = 0; i < 50; ++i) real.insert(platform::AliasOf(names[i]));

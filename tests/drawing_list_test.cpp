@@ -41,7 +41,7 @@ TEST(DrawingListTest, AppendKeepsOrderAndDuplicates) {
 }
 
 TEST(DrawingListTest, DeleteClosesTheGap) {
-  DrawingList list{{"one", "two", "three"}};
+  DrawingList list{{"one", "two", "three"}, {}};
   DeleteDrawing(list, 2);
   EXPECT_EQ(list.entries, (std::vector<std::string>{"one", "three"}));
   DeleteDrawing(list, 0);

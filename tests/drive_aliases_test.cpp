@@ -31,21 +31,21 @@ std::vector<std::string> Names(const platform::Search& search) {
   return names;
 }
 
-// "Projects 2026" is PROJE~6H, "A-101 Floor Plan.dwg" A-101~ZA.DWG.
+// "Projects 2026" is PROJ2026, "A-101 Floor Plan.dwg" A-101~ZA.DWG.
 TEST(DriveAliases, WorkWhereverADosNameDoes) {
   TestDrives t;
   t.Write('C', "Projects 2026/A-101 Floor Plan.dwg", "drawing");
   t.Write('C', "Projects 2026/PART1.DWG", "plain");
   using Mode = DriveMap::OpenMode;
 
-  auto resolved = t.drives.Resolve("c:\\proje~6h\\a-101~za.dwg");
+  auto resolved = t.drives.Resolve("c:\\proj2026\\a-101~za.dwg");
   ASSERT_TRUE(resolved);
   EXPECT_TRUE(resolved->exists);
-  EXPECT_EQ(resolved->DosPath(), "C:\\PROJE~6H\\A-101~ZA.DWG");
+  EXPECT_EQ(resolved->DosPath(), "C:\\PROJ2026\\A-101~ZA.DWG");
   EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
 
-  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\PROJE~6H"));
-  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\PROJE~6H");
+  ASSERT_TRUE(t.drives.ChangeDirectory("C:\\PROJ2026"));
+  EXPECT_EQ(t.drives.CurrentDirectory('C'), "\\PROJ2026");
   EXPECT_EQ(t.drives.CurrentHostDirectory('C'), t.Host('C', "Projects 2026").string());
   auto search = t.drives.Find("*.DWG", 0);
   ASSERT_TRUE(search);
@@ -55,7 +55,7 @@ TEST(DriveAliases, WorkWhereverADosNameDoes) {
   EXPECT_EQ(search->HostPath(0), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
   EXPECT_EQ(Names(*t.drives.Find("A-101*.*", 0)), (std::vector<std::string>{"A-101~ZA.DWG"}));
   EXPECT_EQ(Names(*t.drives.Find("C:\\*.*", platform::kAttributeDirectory)),
-            (std::vector<std::string>{"PROJE~6H", "TAMLIN"}));
+            (std::vector<std::string>{"PROJ2026", "TAMLIN"}));
 
   EXPECT_EQ(t.drives.Open("A-101~ZA.DWG", Mode::Read).ReadAll(), "drawing");
   // Writing by the alias writes the long-named file; nothing new is made.
@@ -64,7 +64,7 @@ TEST(DriveAliases, WorkWhereverADosNameDoes) {
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(t.Read('C', "Projects 2026/A-101 Floor Plan.dwg"), "plotted");
   EXPECT_FALSE(t.drives.Open("A-101~ZA.DWG", Mode::CreateNew).IsOpen());
-  EXPECT_FALSE(t.drives.MakeDirectory("C:\\PROJE~6H\\A-101~ZA.DWG"));
+  EXPECT_FALSE(t.drives.MakeDirectory("C:\\PROJ2026\\A-101~ZA.DWG"));
   EXPECT_EQ(std::distance(fs::directory_iterator(t.Host('C', "Projects 2026")), fs::directory_iterator()), 2);
 
   // A file made beside it under a name of its own keeps that name.
@@ -73,9 +73,9 @@ TEST(DriveAliases, WorkWhereverADosNameDoes) {
   EXPECT_TRUE(t.drives.Rename("A-101~ZA.prp", "PLOT.PRP"));
   EXPECT_TRUE(t.Exists('C', "Projects 2026/PLOT.PRP"));
 
-  EXPECT_TRUE(t.drives.Delete("C:\\PROJE~6H\\A-101~ZA.DWG"));
+  EXPECT_TRUE(t.drives.Delete("C:\\PROJ2026\\A-101~ZA.DWG"));
   EXPECT_FALSE(t.Exists('C', "Projects 2026/A-101 Floor Plan.dwg"));
-  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Projects 2026").string()), "C:\\PROJE~6H");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Projects 2026").string()), "C:\\PROJ2026");
 }
 
 // Seven levels of eight-character aliases make a 63-character directory; an
@@ -192,19 +192,19 @@ TEST(DriveAliases, EveryAliasOfAGeneratedTreeLeadsBackToItsHostEntry) {
   EXPECT_GT(settled, 0) << "the tree holds no collision to settle";
 }
 
-// "Floor Plan 2.dwg" keeps FLOOR~JE.DWG against "Floor Plan 37.dwg", which
-// shows as FLOO~NA2.DWG while the other is there.
+// "Floor Plan (copy 1068).dwg" keeps FLOOR~01.DWG against "Floor Plan (copy
+// 1247).dwg", which shows as FLOO~SMX.DWG while the other is there.
 TEST(DriveAliases, DeletingTheHolderOfAnAliasGivesItToTheOther) {
   TestDrives t;
   t.drives.SetSettledAge(-60'000);  // the listing is kept: our own change must mend it
-  t.Write('C', "DWG/Floor Plan 2.dwg", "2");
-  t.Write('C', "DWG/Floor Plan 37.dwg", "37");
+  t.Write('C', "DWG/Floor Plan (copy 1068).dwg", "2");
+  t.Write('C', "DWG/Floor Plan (copy 1247).dwg", "37");
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
-  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~JE.DWG", "FLOO~NA2.DWG"}));
-  EXPECT_EQ(t.drives.Open("FLOOR~JE.DWG", DriveMap::OpenMode::Read).ReadAll(), "2");
-  EXPECT_TRUE(t.drives.Delete("FLOOR~JE.DWG"));
-  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~JE.DWG"}));
-  EXPECT_EQ(t.drives.Open("FLOOR~JE.DWG", DriveMap::OpenMode::Read).ReadAll(), "37");
+  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~01.DWG", "FLOO~SMX.DWG"}));
+  EXPECT_EQ(t.drives.Open("FLOOR~01.DWG", DriveMap::OpenMode::Read).ReadAll(), "2");
+  EXPECT_TRUE(t.drives.Delete("FLOOR~01.DWG"));
+  EXPECT_EQ(Names(*t.drives.Find("*.*", 0)), (std::vector<std::string>{"FLOOR~01.DWG"}));
+  EXPECT_EQ(t.drives.Open("FLOOR~01.DWG", DriveMap::OpenMode::Read).ReadAll(), "37");
 }
 
 TEST(DriveAliases, ARealNameThatAppearsTakesItsNameFromAnAlias) {
@@ -218,18 +218,18 @@ TEST(DriveAliases, ARealNameThatAppearsTakesItsNameFromAnAlias) {
 }
 
 // A drawing is picked by its alias, then a colleague saves a file that sorts
-// first by bytes and wants the same alias: "A-101 Floor Plan 1354.dwg" has the
-// first form A-101~ZA.DWG too, and its second is A-10~KWJ.DWG.
+// first by bytes and wants the same alias: "A-101 Floor Plan (copy 223).dwg" has the
+// first form A-101~ZA.DWG too, and its second is A-10~JHR.DWG.
 TEST(DriveAliases, AFileAddedLaterDoesNotTakeTheAliasOfOneThatWasThere) {
   TestDrives t;
-  const std::string picked = "C:\\PROJE~6H\\A-101~ZA.DWG";
+  const std::string picked = "C:\\PROJ2026\\A-101~ZA.DWG";
   const fs::path folder = t.Host('C', "Projects 2026");
   const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg"});
   ASSERT_TRUE(t.drives.Resolve(picked));
   EXPECT_EQ(t.drives.Resolve(picked)->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
 
-  ASSERT_EQ(births, WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"}));
-  const auto listed = t.drives.Find("C:\\PROJE~6H\\*.*", 0);
+  ASSERT_EQ(births, WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan (copy 223).dwg"}));
+  const auto listed = t.drives.Find("C:\\PROJ2026\\*.*", 0);
   ASSERT_TRUE(listed);
   std::vector<std::string> shown;
   for (std::size_t i = 0; i < listed->Count(); ++i)
@@ -238,14 +238,14 @@ TEST(DriveAliases, AFileAddedLaterDoesNotTakeTheAliasOfOneThatWasThere) {
   ASSERT_TRUE(resolved);
   if (births) {
     EXPECT_EQ(shown, (std::vector<std::string>{"A-101~ZA.DWG=A-101 Floor Plan.dwg",
-                                               "A-10~KWJ.DWG=A-101 Floor Plan 1354.dwg"}));
+                                               "A-10~JHR.DWG=A-101 Floor Plan (copy 223).dwg"}));
     EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan.dwg").string());
   } else {
     std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: the host names' byte order "
                  "alone settles the collision, and that is what is checked\n";
-    EXPECT_EQ(shown, (std::vector<std::string>{"A-101~ZA.DWG=A-101 Floor Plan 1354.dwg",
+    EXPECT_EQ(shown, (std::vector<std::string>{"A-101~ZA.DWG=A-101 Floor Plan (copy 223).dwg",
                                                "A-10~0Q4.DWG=A-101 Floor Plan.dwg"}));
-    EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan 1354.dwg").string());
+    EXPECT_EQ(resolved->HostPath(), t.Host('C', "Projects 2026/A-101 Floor Plan (copy 223).dwg").string());
   }
 }
 

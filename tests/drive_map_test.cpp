@@ -183,7 +183,9 @@ TEST(DosListings, SymlinksAreFollowedOnlyInsideTheDrive) {
   }
 }
 
-TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
+// One twin keeps the DOS name whatever the order; the others are reached
+// under aliases of their own.
+TEST(DosListings, OfCaseTwinsOneKeepsTheNameWhateverTheOrder) {
   struct Case {
     std::vector<const char*> hostNames;
     const char* visible;
@@ -200,10 +202,16 @@ TEST(DosListings, OfCaseTwinsExactlyOneIsVisibleWhateverTheOrder) {
     for (const char* name : c.hostNames) t.Write('C', name, name);
     auto search = t.drives.Find("C:\\*.*", 0);
     ASSERT_TRUE(search);
-    ASSERT_EQ(search->Count(), 1u) << c.visible;
-    EXPECT_EQ((*search)[0].hostName, c.visible);
-    // Writing the DOS name writes the visible twin; the others stay.
-    platform::HostFile file = t.drives.Open("C:\\" + (*search)[0].name, DriveMap::OpenMode::Replace);
+    ASSERT_EQ(search->Count(), c.hostNames.size()) << c.visible;
+    const std::string name = platform::DosNameOf(c.visible);
+    for (std::size_t i = 0; i < search->Count(); ++i) {
+      const platform::DirEntry& entry = (*search)[i];
+      EXPECT_EQ(entry.name == name, entry.hostName == c.visible) << entry.name << "=" << entry.hostName;
+      EXPECT_EQ(entry.aliased, entry.hostName != c.visible) << entry.hostName;
+      EXPECT_EQ(t.drives.Open("C:\\" + entry.name, DriveMap::OpenMode::Read).ReadAll(), entry.hostName);
+    }
+    // Writing the DOS name writes the twin that holds it; the others stay.
+    platform::HostFile file = t.drives.Open("C:\\" + name, DriveMap::OpenMode::Replace);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("new"));
     ASSERT_TRUE(file.Close());
@@ -336,6 +344,8 @@ TEST(DosListings, OwnChangesKeepTheListingWithoutReadingAgain) {
   EXPECT_EQ(t.drives.DirectoryReads(), before + 1);
 }
 
+// The other twin shows under an alias while PART1.DWG holds the name, and
+// takes the name once PART1.DWG is gone.
 TEST(DosListings, DeletingTheVisibleTwinShowsTheOther) {
   TestDrives t;
   t.drives.SetSettledAge(-60'000);
@@ -344,8 +354,11 @@ TEST(DosListings, DeletingTheVisibleTwinShowsTheOther) {
   ASSERT_TRUE(t.drives.ChangeDirectory("C:\\DWG"));
   auto before = t.drives.Find("*.*", 0);
   ASSERT_TRUE(before);
-  ASSERT_EQ(before->Count(), 1u);
+  ASSERT_EQ(before->Count(), 2u);
+  EXPECT_EQ((*before)[0].name, "PART1.DWG");
   EXPECT_EQ((*before)[0].hostName, "PART1.DWG");
+  EXPECT_EQ((*before)[1].name, platform::AliasOf("part1.dwg", 1));
+  EXPECT_EQ((*before)[1].hostName, "part1.dwg");
   EXPECT_TRUE(t.drives.Delete("PART1.DWG"));
   auto after = t.drives.Find("*.*", 0);
   ASSERT_TRUE(after);
@@ -568,7 +581,7 @@ TEST(DriveSettings, HostPathsMapBackToDosPathsWhenDosCanSeeThem) {
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "DWG/Old").string()), "C:\\DWG\\OLD");
   EXPECT_EQ(t.drives.DosPathOfHost(t.Host('D').string()), "D:\\");
   t.MakeFolder('C', "Long Name/.hidden");
-  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGN~EZ");
+  EXPECT_EQ(t.drives.DosPathOfHost(t.Host('C', "Long Name").string()), "C:\\LONGNAME");
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Host('C', "Long Name/.hidden").string()));
   EXPECT_FALSE(t.drives.DosPathOfHost(t.Root().string()));
 }

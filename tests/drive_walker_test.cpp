@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <set>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -207,17 +211,17 @@ TEST(DriveWalker, StartsAtTheCurrentDirectoryAndTakesOnlyNamePatterns) {
 
 // Long names as every search sees them: aliases settled against real names and
 // against each other, and the 64 characters counted on the aliased path. In
-// Sheets, "Floor Plan 2.dwg" keeps FLOOR~JE.DWG and "Floor Plan 37.dwg" shows
-// as FLOO~NA2.DWG; a real folder proje~6h takes the first alias of
-// "Projects 2026", which shows as its second.
+// Sheets, "Floor Plan (copy 1068).dwg" keeps FLOOR~01.DWG and "Floor Plan
+// (copy 1247).dwg" shows as FLOO~SMX.DWG; a real folder proj2026 takes the
+// first alias of "Projects 2026", which shows as its second.
 TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
   TestDrives t;
   t.Write('D', "Projects 2026/Ground floor/A-101 Floor Plan.dwg", "");
   t.Write('D', "Projects 2026/Ground floor/notes on the plan.txt", "");
-  t.Write('D', "proje~6h/readme.txt", "");
-  t.Write('D', "Sheets/Floor Plan 2.dwg", "");
-  t.Write('D', "Sheets/Floor Plan 37.dwg", "");
-  t.Write('D', "Sheets/Sub folder/Floor Plan 37.dwg", "");
+  t.Write('D', "proj2026/readme.txt", "");
+  t.Write('D', "Sheets/Floor Plan (copy 1068).dwg", "");
+  t.Write('D', "Sheets/Floor Plan (copy 1247).dwg", "");
+  t.Write('D', "Sheets/Sub folder/Floor Plan (copy 1247).dwg", "");
   std::string deep;
   for (int level = 0; level < 8; ++level) {
     deep += (deep.empty() ? "" : "/") + std::string("Level ") + std::to_string(level) + " of the project folders";
@@ -233,7 +237,7 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
   }
   // What the walk must have seen for that to hold.
   ChangeDirectory("D:\\");
-  // Alone in its folder, "Floor Plan 37.dwg" has its first alias.
+  // Alone in its folder, "Floor Plan (copy 1247).dwg" has its first alias.
   EXPECT_EQ(ServicesWalk(t, "FLOO~*.DWG"), (Texts{"\\SHEETS"}));
   EXPECT_EQ(ServicesWalk(t, "FLOOR~*.DWG"), (Texts{"\\SHEETS", "\\SHEETS\\" + platform::AliasOf("Sub folder")}));
   const Texts drawings = ServicesWalk(t, "*.dwg");
@@ -244,15 +248,17 @@ TEST(DriveWalker, SeesLongNamesAsEverySearchDoes) {
       << ::testing::PrintToString(drawings);
 }
 
-// Of "Floor Plan 2.dwg" and "Floor Plan 37.dwg", which share FLOOR~JE.DWG,
-// the older keeps it: in OLD37 the file made first is "Floor Plan 37.dwg", so
-// "Floor Plan 2.dwg" shows as its second form FLOO~0LU.DWG there; in OLD2 it
-// is the other way round and "Floor Plan 37.dwg" shows as FLOO~NA2.DWG.
+// Of "Floor Plan (copy 1068).dwg" and "Floor Plan (copy 1247).dwg", which
+// share FLOOR~01.DWG, the older keeps it: in OLD37 the file made first is
+// copy 1247, so copy 1068 shows as its second form FLOO~4IT.DWG there; in OLD2
+// it is the other way round and copy 1247 shows as FLOO~SMX.DWG.
 TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
   TestDrives t;
-  const bool births = WriteInBirthOrder({t.Host('D', "OLD37/Floor Plan 37.dwg"), t.Host('D', "OLD37/Floor Plan 2.dwg")});
-  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan 2.dwg"), t.Host('D', "OLD2/Floor Plan 37.dwg")}));
-  for (const char* pattern : {"FLOO~0LU.DWG", "FLOO~NA2.DWG", "FLOOR~JE.DWG"}) {
+  const bool births = WriteInBirthOrder(
+      {t.Host('D', "OLD37/Floor Plan (copy 1247).dwg"), t.Host('D', "OLD37/Floor Plan (copy 1068).dwg")});
+  ASSERT_EQ(births, WriteInBirthOrder({t.Host('D', "OLD2/Floor Plan (copy 1068).dwg"),
+                                       t.Host('D', "OLD2/Floor Plan (copy 1247).dwg")}));
+  for (const char* pattern : {"FLOO~4IT.DWG", "FLOO~SMX.DWG", "FLOOR~01.DWG"}) {
     const Texts expected = ServicesWalk(t, pattern);
     for (int threads : {1, 4}) {
       t.drives.ChangeDirectory("D:\\");
@@ -261,15 +267,117 @@ TEST(DriveWalker, SettlesCollisionsByTheFilesAgeAsEverySearchDoes) {
     }
   }
   if (births) {
-    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{"\\OLD37"});
-    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), Texts{"\\OLD2"});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~4IT.DWG"), Texts{"\\OLD37"});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~SMX.DWG"), Texts{"\\OLD2"});
   } else {
     std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
                  "the collisions, and that is what is checked\n";
-    EXPECT_EQ(ServicesWalk(t, "FLOO~0LU.DWG"), Texts{});
-    EXPECT_EQ(ServicesWalk(t, "FLOO~NA2.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+    EXPECT_EQ(ServicesWalk(t, "FLOO~4IT.DWG"), Texts{});
+    EXPECT_EQ(ServicesWalk(t, "FLOO~SMX.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
   }
-  EXPECT_EQ(ServicesWalk(t, "FLOOR~JE.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+  EXPECT_EQ(ServicesWalk(t, "FLOOR~01.DWG"), (Texts{"\\OLD2", "\\OLD37"}));
+}
+
+// A tree wide enough for the helpers to start and keep walking a while:
+// D:\W0 ... W59, each with 40 folders, a drawing in every seventh.
+void WideTree(TestDrives& t) {
+  for (int i = 0; i < 60; ++i) {
+    for (int j = 0; j < 40; ++j) {
+      const std::string path = "W" + std::to_string(i) + "/V" + std::to_string(j);
+      t.MakeFolder('D', path);
+      if ((i * 41 + j) % 7 == 0) t.Write('D', path + "/P.DWG", "");
+    }
+  }
+}
+
+// A helper that throws stops the walk: the exception comes out on the calling
+// thread instead of ending the program, and so does one of the caller's own
+// once the helpers run; the next walk goes as ever.
+TEST(DriveWalker, AnExceptionOnAnyOfItsThreadsStopsTheWalkAndReachesTheCaller) {
+  TestDrives t;
+  WideTree(t);
+  const Texts expected = ServicesWalk(t);
+  for (const bool onHelper : {true, false}) {
+    SCOPED_TRACE(onHelper ? "on a helper" : "on the calling thread");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> helperReads{0};
+    std::atomic<long> callerReads{0};
+    platform::WalkOptions options;
+    options.threads = 4;
+    options.beforeReading = [&](const std::string& directory) {
+      if (std::this_thread::get_id() != caller) {
+        if (onHelper) throw std::runtime_error("helper failed in " + directory);
+        ++helperReads;
+      } else if (!onHelper && helperReads > 0 && ++callerReads == 200) {
+        throw std::runtime_error("caller failed in " + directory);
+      }
+    };
+    t.drives.ChangeDirectory("D:\\");
+    try {
+      platform::FindDirectoriesWithFiles(t.drives, 'D', "*.dwg", options);
+      ADD_FAILURE() << "the walk ended without the exception";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_EQ(std::string(failure.what()).rfind(onHelper ? "helper failed in " : "caller failed in ", 0), 0u)
+          << failure.what();
+    }
+  }
+  t.drives.ChangeDirectory("D:\\");
+  EXPECT_EQ(platform::FindDirectoriesWithFiles(t.drives, 'D', "*.dwg", 4, [](long) {}), expected);
+}
+
+// What DOS cannot reach is counted and named by its host path: a folder that
+// may not be read, the first folder whose DOS path would pass 64 characters,
+// a folder and a drawing whose names leave nothing for an alias. Dot-files are
+// hidden by design and not counted; nothing is found in or below what was
+// passed over.
+TEST(DriveWalker, CountsAndNamesWhatItPassesOver) {
+  TestDrives t;
+  t.Write('D', "PLANS/A.DWG", "");
+  t.Write('D', "PLANS/LOCKED/B.DWG", "");
+  t.Write('D', "PLANS/ .dwg", "");
+  t.Write('D', "PLANS/   /C.DWG", "");
+  t.Write('D', "PLANS/.hidden.dwg", "");
+  std::string deep = "DEEP";
+  while (deep.size() < 60) deep += "/ABCDEFG";
+  t.Write('D', deep + "/IN.DWG", "");
+  t.Write('D', deep + "/PAST64/OUT.DWG", "");
+  ASSERT_EQ(chmod(t.Host('D', "PLANS/LOCKED").c_str(), 0), 0);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    t.drives.ChangeDirectory("D:\\");
+    platform::PassedOver passed;
+    platform::WalkOptions options;
+    options.threads = threads;
+    options.passedOver = &passed;
+    const Texts found = platform::FindDirectoriesWithFiles(t.drives, 'D', "*.dwg", options);
+    std::string deepDos = "\\" + deep;
+    std::replace(deepDos.begin(), deepDos.end(), '/', '\\');
+    EXPECT_EQ(found, (Texts{deepDos, "\\PLANS"}));
+    EXPECT_EQ(passed.unreadable, 1);
+    EXPECT_EQ(passed.unreadablePaths, Texts{t.Host('D', "PLANS/LOCKED").string()});
+    EXPECT_EQ(passed.tooDeep, 1);
+    EXPECT_EQ(passed.tooDeepPaths, Texts{t.Host('D', deep + "/PAST64").string()});
+    EXPECT_EQ(passed.unnamed, 2);
+    EXPECT_EQ(passed.unnamedPaths, (Texts{t.Host('D', "PLANS/   ").string(), t.Host('D', "PLANS/ .dwg").string()}));
+  }
+}
+
+// Of case twins one holds the DOS name and the others show under aliases:
+// the walk enters every one of the folders, as a search does.
+TEST(DriveWalker, EntersEveryCaseTwinOfAFolder) {
+  TestDrives t;
+  t.Write('D', "plans/A.DWG", "");
+  t.Write('D', "PLANS/B.DWG", "");
+  t.Write('D', "Plans/notes.txt", "");
+  t.Write('D', "Plans/OLD/C.DWG", "");
+  const Texts expected = ServicesWalk(t);
+  EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()),
+            (std::set<std::string>{"\\PLANS", "\\" + platform::AliasOf("Plans", 1) + "\\OLD",
+                                   "\\" + platform::AliasOf("plans", 1)}));
+  for (int threads : {1, 4}) {
+    t.drives.ChangeDirectory("D:\\");
+    EXPECT_EQ(platform::FindDirectoriesWithFiles(t.drives, 'D', "*.dwg", threads, [](long) {}), expected);
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class Environment {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
     for (char letter = 'A'; letter <= 'Z'; ++letter) Unset(std::string("TAMLIN_DRIVE_") + letter);
-    for (const char* name : {"TAMLIN_PROGRAM_DIR", "TAMLIN_CURRENT_DIRS", "TAMLIN_CURRENT_DRIVE", "TAMLIN_LPT1"})
+    for (const char* name : {"TAMLIN_PROGRAM_DIR", "TAMLIN_CURRENT_DIRS", "TAMLIN_CURRENT_DRIVE", "TAMLIN_LPT1", "TAMLIN_ALIASES"})
       Unset(name);
   }
   ~Environment() {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,38 @@ struct NonBlockingPipe {
     fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) & ~O_NONBLOCK);
   }
 };
+
+// Descriptors given to a batch stay open until it holds its count, then go
+// together; the rest go with the batch, so none is lost on any way out.
+TEST(DescriptorBatch, ClosesWhatItHoldsInRunsAndTheRestWhenItGoes) {
+  std::vector<int> first;
+  std::vector<int> rest;
+  {
+    platform::DescriptorBatch batch(4);
+    for (int i = 0; i < 3; ++i) {
+      FileDescriptor fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+      ASSERT_TRUE(fd.IsOpen());
+      first.push_back(fd.Get());
+      batch.Add(std::move(fd));
+      EXPECT_FALSE(fd.IsOpen());
+    }
+    batch.Add(FileDescriptor());  // nothing to hold
+    EXPECT_EQ(batch.Held(), 3u);
+    for (int fd : first) EXPECT_TRUE(StillOpen(fd)) << fd;
+    FileDescriptor fourth(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    first.push_back(fourth.Get());
+    batch.Add(std::move(fourth));
+    EXPECT_EQ(batch.Held(), 0u);
+    for (int fd : first) EXPECT_FALSE(StillOpen(fd)) << fd;
+    for (int i = 0; i < 2; ++i) {
+      FileDescriptor fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+      rest.push_back(fd.Get());
+      batch.Add(std::move(fd));
+    }
+    for (int fd : rest) EXPECT_TRUE(StillOpen(fd)) << fd;
+  }
+  for (int fd : rest) EXPECT_FALSE(StillOpen(fd)) << fd;
+}
 
 TEST(WriteAll, WaitsForAFullPipeAndWritesEverything) {
   NonBlockingPipe pipe;

@@ -21,26 +21,26 @@ class HelpLineTest : public ::testing::Test {
 };
 
 TEST_F(HelpLineTest, HelpTextsFillRow24InBlackOnWhite) {
-  ShowHelpLine(2);
+  ShowHelpLine(HelpLine::Navigate);
   EXPECT_EQ(ScreenLine(24), "  Use [Arrow] keys to navigate  -  [Enter] to select" + std::string(28, ' '));
   for (int column : {1, 40, 80}) EXPECT_EQ(AttributeAt(24, column), 112);
-  ShowHelpLine(6);
+  ShowHelpLine(HelpLine::Continue);
   EXPECT_EQ(ScreenLine(24, 1, 24), " Press [Esc] to continue");
-  ShowHelpLine(5);
+  ShowHelpLine(HelpLine::Blank);
   EXPECT_EQ(ScreenLine(24), std::string(80, ' '));
   ExpectCursorUnmoved();
 }
 
 TEST_F(HelpLineTest, KeyLineAndClock) {
   float last = 0;
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25), " [F1] = Help/Info." + std::string(51, ' ') + "13:45:30   ");
   EXPECT_EQ(AttributeAt(25, 1), 116);
   EXPECT_EQ(AttributeAt(25, 75), 116);
-  ShowKeyLine(1);
+  ShowKeyLine(KeyLine::Blank);
   EXPECT_EQ(ScreenLine(25, 70, 77), "13:45:30");
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
   EXPECT_EQ(ScreenLine(25), std::string(80, ' '));
   ExpectCursorUnmoved();
 }
@@ -48,14 +48,14 @@ TEST_F(HelpLineTest, KeyLineAndClock) {
 TEST_F(HelpLineTest, ClockWritesAtMostOncePerSecond) {
   float last = 0;
   UpdateClock(last);
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
   machine.clock.Advance(500);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25, 70, 77), "        ");
   machine.clock.Advance(600);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25, 70, 77), "13:45:31");
-  ShowKeyLine(3);
+  ShowKeyLine(KeyLine::Empty);
   machine.clock.Advance(500);
   UpdateClock(last);
   EXPECT_EQ(ScreenLine(25, 70, 77), "        ");

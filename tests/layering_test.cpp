@@ -5,7 +5,8 @@
 // services, and the outside programs in outside/ on the two of them; platform/
 // includes nothing above it. Inside the platform the host is at the bottom,
 // the drives and the terminal stand on it side by side, and only the
-// platform's own top (its settings) sees all three. Only the programs' main()
+// platform's own top (its settings) sees all three, and the terminal
+// session's insides stay in the terminal's room. Only the programs' main()
 // files choose a platform, so the rules for the layers above the services do
 // not hold for them.
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ struct Rule {
 const std::string kAbove = "services/|prompt/|outside/|" + kLogic;
 const std::string kPlatformTop = R"(platform/[a-z_]+\.h)";
 
+// The terminal session's insides (the terminal it holds, its signal handlers,
+// the held standard error) are for the terminal room alone.
+const std::string kTerminalInsides = R"(platform/terminal/(terminal_hold|terminal_signals|held_stderr)\.h)";
+
 const Rule kRules[] = {
     {{"platform"}, kAbove, false},
     {{"platform/host"}, "platform/drives/|platform/terminal/|" + kPlatformTop + "|" + kAbove, false},
@@ -44,6 +49,10 @@ const Rule kRules[] = {
     {{"outside"}, "services/|" + kLogic, false},
     {{"ui", "config", "drawings", "batch", "shell", "stamp"},
      "platform/|prompt/|services/machine_state\\.h|outside/|" + kHostHeaders, true},
+    {{"platform", "platform/host", "platform/drives", "services", "prompt", "outside", "ui", "config", "drawings",
+      "batch", "shell", "stamp", "tests", "bench", "fuzz"},
+     kTerminalInsides,
+     false},
 };
 
 // The lines of the folder's files that break the rule: "folder/file:line".

@@ -8,30 +8,19 @@
 
 #include "platform/terminal/console.h"
 #include "services/keyboard.h"
+#include "tests/field_test.h"
 #include "tests/headless.h"
 #include "ui/capnum.h"
 
 namespace {
 
-constexpr int kAltC = -46;
-constexpr int kF1 = -59;
 constexpr int kRow = 8;
 constexpr int kColumn = 20;
 constexpr int kAttribute = 23;
 
-class NumInTest : public ::testing::Test {
+class NumInTest : public FieldTest {
  protected:
-  NumInTest() { Fresh(); }
-
-  void Fresh() {
-    machine_.emplace();
-    machine_->console.SetIdleLimit(5000);
-  }
-  platform::HeadlessConsole& Console() { return machine_->console; }
-
-  void Keys(const std::vector<int>& codes) {
-    for (int code : codes) Console().After(10).KeyCode(code);
-  }
+  NumInTest() : FieldTest(kRow, kColumn) {}
 
   int Edit(double& value, int integerDigits, int decimals) {
     SetCursorPosition(kRow, kColumn);
@@ -39,10 +28,6 @@ class NumInTest : public ::testing::Test {
     NumIn(value, integerDigits, decimals, exitCode, kAttribute);
     return exitCode;
   }
-
-  std::string Field(int width) { return ScreenLine(kRow, kColumn, kColumn + width - 1); }
-
-  std::optional<HeadlessMachine> machine_;
 };
 
 TEST_F(NumInTest, EditsGiveTheValueReadFromTheField) {

@@ -200,7 +200,7 @@ TEST_F(PickListTest, DoubleClickTogglesTheItemUnderTheMouse) {
 }
 
 TEST_F(PickListTest, EnterBlanksTheKeyLineAndTheClockRuns) {
-  ShowKeyLine(2);
+  ShowKeyLine(KeyLine::Help);
   items = {"", "ONE", "TWO"};
   picked = std::vector<int>(3, 0);
   bool checked = false;

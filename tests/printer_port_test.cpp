@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/cups_queue.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/program_runner.h"
 #include "services/disk.h"
 #include "tests/drives.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -126,23 +128,14 @@ TEST(PrinterPort, AFifoWithoutAReaderIsNotReadyAndNeverWaits) {
 // only while C: is the default; the printer makes it itself when missing.
 TEST(PrinterPort, TheDefaultFileMakesItsDirectory) {
   TestDrives t;
-  const char* old = getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  const char* oldPrinter = getenv("TAMLIN_LPT1");
-  const std::string savedPrinter = oldPrinter ? oldPrinter : "";
-  setenv("XDG_DATA_HOME", (t.Root() / "data").c_str(), 1);
-  unsetenv("TAMLIN_LPT1");
+  Environment environment;
+  environment.Set("XDG_DATA_HOME", (t.Root() / "data").string());
+  environment.Unset("TAMLIN_LPT1");
   PrinterPort port = PrinterPort::FromEnvironment();
   EXPECT_TRUE(PrinterStatusReady(port.Status()));
   EXPECT_TRUE(port.Write("stamp"));
   EXPECT_TRUE(port.Close());
   EXPECT_EQ(TestDrives::ReadHost(t.Root() / "data/tamlin/LPT1.PRN"), "stamp");
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
-  if (oldPrinter) setenv("TAMLIN_LPT1", savedPrinter.c_str(), 1);
 }
 
 // It is started as every host program is: with the usual signal handling,
@@ -222,15 +215,13 @@ TEST(PrinterPort, PrinterReadyOverEachKindOfPort) {
 }
 
 TEST(PrinterPort, SettingsComeFromTheEnvironment) {
-  const char* old = getenv("TAMLIN_LPT1");
-  const std::string saved = old ? old : "";
-  setenv("TAMLIN_LPT1", "|lp -d office -o raw", 1);
+  Environment environment;
+  environment.Set("TAMLIN_LPT1", "|lp -d office -o raw");
   auto port = PrinterPort::FromEnvironment();
   EXPECT_EQ(port.kind(), PrinterPort::Kind::Command);
   EXPECT_EQ(port.Environment(), std::vector<std::string>{"TAMLIN_LPT1=|lp -d office -o raw"});
-  unsetenv("TAMLIN_LPT1");
+  environment.Unset("TAMLIN_LPT1");
   EXPECT_EQ(PrinterPort::FromEnvironment().Setting(), platform::DataDirectory() + "/LPT1.PRN");
-  if (old) setenv("TAMLIN_LPT1", saved.c_str(), 1);
 }
 
 TEST(PrinterPort, ARelativeFileReachesTheProgramsOfABatchAsTheSameFile) {
@@ -299,7 +290,8 @@ TEST(PrinterPort, APrinterThatTakesNothingTimesOut) {
     EXPECT_GT(port.Taken(), 0u) << setting;
     EXPECT_LT(port.Taken(), page.size()) << setting;
     EXPECT_FALSE(port.Close()) << setting;
-    EXPECT_NE(port.TimeOutText().find("printer time-out: "), std::string::npos);
+    EXPECT_EQ(port.Problem().rfind("printer time-out: ", 0), 0u) << port.Problem();
+    EXPECT_NE(port.Problem().find(" took no byte for 300 ms"), std::string::npos) << port.Problem();
   }
 }
 
@@ -359,14 +351,13 @@ TEST(PrinterPort, AStopEndsAWaitingWrite) {
   stopper->Wait(whyNot);
 }
 
+// One setting for the printer's patience, the port's writes and a page
+// printer's server alike: 1 to 86400 seconds.
 TEST(PrinterPort, TheTimeOutSetting) {
-  struct Case {
-    const char* value;
-    std::optional<int> seconds;
-  };
-  const Case cases[] = {{"1", 1}, {"60", 60}, {"86400", 86400}, {"0", std::nullopt}, {"86401", std::nullopt},
-                        {"", std::nullopt}, {"5s", std::nullopt}, {" 5", std::nullopt}, {"-1", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(PrinterPort::TimeoutSeconds(c.value), c.seconds) << c.value;
+  for (const char* good : {"1", "60", "3601", "86400"})
+    EXPECT_EQ(platform::PrinterTimeLimitProblem(good), "") << good;
+  for (const char* bad : {"0", "86401", "", "5s", " 5", "-1"})
+    EXPECT_EQ(platform::PrinterTimeLimitProblem(bad), "not a whole number of seconds from 1 to 86400") << bad;
   const char* old = getenv("TAMLIN_PRINTER_TIMEOUT");
   const std::string saved = old ? old : "";
   setenv("TAMLIN_PRINTER_TIMEOUT", "2", 1);

@@ -21,6 +21,7 @@
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/program_finder.h"
+#include "tests/environment.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_folder.h"
 
@@ -135,14 +136,15 @@ TEST_F(ProgramRunnerTest, ArgumentsGoUnchangedWithoutAShell) {
 TEST_F(ProgramRunnerTest, WorkingDirectoryEnvironmentAndStatus) {
   const platform::FileDescriptor out(::open((dir / "env.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   ASSERT_TRUE(out.IsOpen());
-  ::setenv("TAMLIN_CURRENT_DRIVE", "Q", 1);
+  Environment environment;
+  environment.Set("TAMLIN_CURRENT_DRIVE", "Q");
   std::string whyNot;
   platform::ProgramRun run;
   run.program = "/usr/bin/env";
   run.environment = platform::EnvironmentWith({"TAMLIN_CURRENT_DRIVE=D"});
   run.outputFd = out.Get();
   auto status = RunProgram(run, whyNot);
-  ::unsetenv("TAMLIN_CURRENT_DRIVE");
+  environment.Unset("TAMLIN_CURRENT_DRIVE");
   ASSERT_EQ(status, 0) << whyNot;
   const std::string env = Read(dir / "env.txt");
   EXPECT_NE(env.find("TAMLIN_CURRENT_DRIVE=D\n"), std::string::npos);
@@ -213,12 +215,34 @@ TEST_F(ProgramRunnerTest, AStartedProgramRunsWhileWeFeedItAndIsWaitedForByItsOwn
   EXPECT_FALSE(whyNot.empty());
 }
 
+
+// A wait with a limit: a program that ends in time gives its status; one that
+// would run on is killed at the limit and waited for, so none is left.
+TEST_F(ProgramRunnerTest, AWaitWithALimitKillsWhatRunsPastIt) {
+  std::string whyNot;
+  bool timedOut = true;
+  auto quick = platform::StartProgram(Bare("/bin/sh", {"-c", "exit 3"}), whyNot);
+  ASSERT_TRUE(quick) << whyNot;
+  EXPECT_EQ(quick->WaitAtMost(std::chrono::seconds(20), timedOut, whyNot), 3) << whyNot;
+  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(quick->Running());
+
+  auto slow = platform::StartProgram(Bare("/bin/sleep", {"30"}), whyNot);
+  ASSERT_TRUE(slow) << whyNot;
+  const auto start = std::chrono::steady_clock::now();
+  int signal = 0;
+  EXPECT_EQ(slow->WaitAtMost(std::chrono::milliseconds(200), timedOut, whyNot, &signal), 128 + SIGKILL) << whyNot;
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(signal, SIGKILL);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child left unwaited";
+}
 TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
   Install(dir / "bin", "lp");
   Install(dir / "bin", "notexec", "/bin/true", false);
-  const char* path = std::getenv("PATH");
-  const std::string saved = path ? path : "";
-  ::setenv("PATH", ("/nowhere:" + (dir / "bin").string()).c_str(), 1);
+  Environment environment;
+  environment.Set("PATH", "/nowhere:" + (dir / "bin").string());
   EXPECT_EQ(platform::FindHostProgram("lp"), (dir / "bin" / "lp").string());
   EXPECT_EQ(platform::FindHostProgram("LP"), std::nullopt) << "host names keep their case";
   EXPECT_EQ(platform::FindHostProgram("notexec"), std::nullopt);
@@ -226,7 +250,6 @@ TEST_F(ProgramRunnerTest, HostCommandsAreFoundAsAShellFindsThem) {
   EXPECT_EQ(platform::FindHostProgram("/bin/sh"), "/bin/sh");
   EXPECT_EQ(platform::FindHostProgram((dir / "bin" / "notexec").string()), std::nullopt);
   EXPECT_EQ(platform::FindHostProgram(""), std::nullopt);
-  ::setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
@@ -431,6 +454,56 @@ TEST_F(ProgramRunnerTest, AFinderReadsAFolderOnlyWhenItChanged) {
   fresh.Find("ACAD");
   fresh.Find("ACAD");
   EXPECT_EQ(fresh.Reads(), 2u);
+}
+
+// The programs' data lies in share/tamlin beside their bin directory, in the
+// build tree as where they are installed.
+TEST(InstalledData, IsFoundFromTheProgramsDirectory) {
+  EXPECT_EQ(platform::InstalledDataDirectory(), std::string(TAMLIN_BUILD_DIR) + "/share/tamlin");
+  EXPECT_EQ(platform::ExecutableDirectory(), TAMLIN_BIN_DIR);
+  EXPECT_TRUE(fs::is_directory(platform::InstalledDataDirectory()));
+}
+
+}  // namespace
+
+namespace {
+
+// What a program writes to its standard error still reaches it, and its last
+// lines are kept: the reason a failed line gives in the report.
+TEST_F(ProgramRunnerTest, TheLastLinesOfTheErrorOutputAreKept) {
+  const fs::path shown = dir / "errors.txt";
+  const platform::FileDescriptor errors(::open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  std::vector<std::string> tail;
+  platform::ProgramRun run = Bare("/bin/sh", {"-c", "echo one >&2; echo two >&2; printf '\\n\\033[2Jthree\\r\\nfour' >&2; exit 3"});
+  run.errorFd = errors.Get();
+  run.errorTail = &tail;
+  std::string whyNot;
+  EXPECT_EQ(RunProgram(run, whyNot), 3);
+  EXPECT_EQ(Read(shown), "one\ntwo\n\n\033[2Jthree\r\nfour");
+  EXPECT_EQ(tail, (std::vector<std::string>{"two", "?[2Jthree", "four"}));
+
+  platform::ErrorTail long_;
+  long_.Feed(std::string(10'000, 'x') + "\nend");
+  const auto lines = long_.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(platform::ErrorTail::kWidth, 'x'));
+}
+
+// A program that leaves one of its own behind holding the error output open
+// is waited for, not the one it left.
+TEST_F(ProgramRunnerTest, AProgramLeftBehindDoesNotHoldTheRunUp) {
+  const fs::path pidFile = dir / "left.pid";
+  std::vector<std::string> tail;
+  platform::ProgramRun run =
+      Bare("/bin/sh", {"-c", "sleep 60 & echo $! > " + pidFile.string() + "; echo started >&2; exit 1"});
+  run.errorTail = &tail;
+  std::string whyNot;
+  EXPECT_EQ(RunProgram(run, whyNot), 1);
+  EXPECT_EQ(tail, std::vector<std::string>{"started"});
+  const pid_t left = static_cast<pid_t>(std::atol(Read(pidFile).c_str()));
+  ASSERT_GT(left, 0);
+  EXPECT_EQ(::kill(left, 0), 0) << "the one left behind still runs: the run did not wait for it";
+  ::kill(left, SIGKILL);
 }
 
 }  // namespace

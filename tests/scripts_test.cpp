@@ -108,8 +108,8 @@ TEST(ScriptFilesTest, APairLoadsTheNamedConfigurationAndCarriesOneNumber) {
   c.unitsText() = "shown before";
   c.name() = "NARROW";
 
-  EXPECT_EQ(WriteReconfigurationScript(1000), "TaB1000");
-  EXPECT_EQ(WritePlotScript(1000), "TaP1000");
+  EXPECT_EQ(WriteReconfigurationScript(1000, "NARROW", c), "TaB1000");
+  EXPECT_EQ(WritePlotScript(1000, c), "TaP1000");
   EXPECT_EQ(c.plotWidth(), "7.99");
   EXPECT_EQ(c.unitsText(), "shown before");  // the file's texts are not read
   ScriptValues narrow = Defaults();
@@ -121,7 +121,7 @@ TEST(ScriptFilesTest, APairLoadsTheNamedConfigurationAndCarriesOneNumber) {
 
   // An existing script of the same name is replaced.
   t.Write('C', "TAMLIN/TaP001.scr", "old");
-  EXPECT_EQ(WritePlotScript(1), "TaP001");
+  EXPECT_EQ(WritePlotScript(1, c), "TaP001");
   EXPECT_EQ(t.Read('C', "TAMLIN/TaP001.scr"), PlotScriptText(narrow));
 }
 
@@ -129,12 +129,10 @@ TEST(ScriptFilesTest, AConfigurationThatCannotBeReadWritesNoScript) {
   TestDrives t;
   ChangeDirectory("C:\\TAMLIN");
   SetDefaultConfiguration();
-  CurrentConfiguration().name() = "GONE";
-  EXPECT_THROW(WriteReconfigurationScript(1), ScriptFileError);
+  EXPECT_THROW(WriteReconfigurationScript(1, "GONE", CurrentConfiguration()), ScriptFileError);
   t.Write('C', "TAMLIN/SHORT.cfg", "\"13.59\"\r\n\"-w \"\r\n");
-  CurrentConfiguration().name() = "SHORT";
   try {
-    WriteReconfigurationScript(2);
+    WriteReconfigurationScript(2, "SHORT", CurrentConfiguration());
     ADD_FAILURE() << "a configuration of two lines was taken";
   } catch (const ScriptFileError& e) {
     EXPECT_EQ(std::string(e.what()), "CONFIGURATION file SHORT.cfg cannot be read");

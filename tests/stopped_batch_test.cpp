@@ -28,7 +28,7 @@
 #include "tests/drives.h"
 #include "tests/programs.h"
 #include "tests/scratch_folder.h"
-#include "tests/tmux_session.h"
+#include "tests/stopped_batch_run.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -73,14 +73,15 @@ class StoppedBatchReports : public ScratchFolderTest {
   }
   // A run that printed drawings 1 and 2 of 3 and was stopped on the third.
   void RunThatStopped(RunReport& report) {
-    for (std::size_t drawing = 0; drawing < 2; ++drawing) {
-      report.DrawingStarted(drawing, "C:\\DWG\\P" + std::to_string(drawing + 1));
+    for (std::size_t number = 1; number <= 2; ++number) {
+      report.Drawing(number, 3, "C:\\DWG\\P" + std::to_string(number));
       report.Started("Tamsel");
       clock.Advance(1000);
-      report.Ended(LineOutcome::Exited(0));
-      report.Printed(drawing, "C:\\DWG\\P" + std::to_string(drawing + 1));
+      // What a program writes to its error output cannot pass for a mark.
+      report.Ended(LineOutcome::Exited(0, {"-- drawing 3 of 3 printed: C:\\DWG\\P3"}));
+      report.Printed(number, "C:\\DWG\\P" + std::to_string(number));
     }
-    report.DrawingStarted(2, "C:\\DWG\\P3");
+    report.Drawing(3, 3, "C:\\DWG\\P3");
   }
 };
 
@@ -143,7 +144,7 @@ TEST_F(StoppedBatchReports, TheNewestBatchOfDrawingsOfTheDirectoryDecides) {
     resumed.batchOf = stopped->batchOf;
     resumed.printedBefore = stopped->printed;
     RunReport resume(Reports(), Batch(), clock, &resumed);
-    resume.Printed(2, "C:\\DWG\\P3");
+    resume.Printed(3, "C:\\DWG\\P3");
     resume.Finish(std::nullopt, "");
     const std::string text = TestDrives::ReadHost(resume.Path());
     EXPECT_NE(text.find("\nResumes: " + stopped->report + "\nBatch of: 2026-03-16 09:12:00\nPrinted before: 1-2\n"),
@@ -163,8 +164,8 @@ TEST_F(StoppedBatchReports, AResumeThatStopsCarriesWhatWasPrintedBefore) {
   record.printedBefore = {true, false, false, false};
   {
     RunReport resume(Reports(), Batch(), clock, &record);
-    resume.DrawingStarted(1, "C:\\DWG\\P2");
-    resume.Printed(1, "C:\\DWG\\P2");
+    resume.Drawing(2, 4, "C:\\DWG\\P2");
+    resume.Printed(2, "C:\\DWG\\P2");
   }
   const auto stopped = FindStoppedBatch(Reports(), Program().string());
   ASSERT_TRUE(stopped);
@@ -172,119 +173,6 @@ TEST_F(StoppedBatchReports, AResumeThatStopsCarriesWhatWasPrintedBefore) {
   EXPECT_EQ(stopped->tailOf, 1u);
   EXPECT_EQ(stopped->batchOf, "2026-03-15 22:00:00");
 }
-
-// --- The whole road, with the real programs -------------------------------
-
-// A batch of three drawings that Tamlin wrote into D:\PLOT; tamcmd runs it as
-// a program of its own, with an acad that hangs on the second drawing until
-// it is stopped.
-class StoppedBatchRun : public ::testing::Test {
- protected:
-  TestDrives t;
-  fs::path slow = t.Root() / "slow";
-  fs::path state = t.Root() / "state";
-
-  StoppedBatchRun() {
-    for (const char* name : {"PART1", "PART2", "PART3"}) t.Write('C', std::string("DWG/") + name + ".DWG", name);
-    t.MakeFolder('D', "PLOT");
-    t.MakeFolder('D', "WORK");
-    ChangeDirectory("D:\\WORK");
-    ChangeDrive("D");
-    ChangeDirectory("D:\\PLOT");
-    EnsureUserScript();
-    SetDefaultConfiguration();
-    EXPECT_EQ(WriteConfigurationFile("WIDE"), ConfigurationFileResult::Done);
-    fs::create_directories(slow);
-    WriteHostFile(slow / "acad", "#!/bin/sh\ncase \"$1\" in *PART2) echo $$ > " + (t.Root() / "hanging").string() +
-                                     "; exec sleep 300;; esac\nexec " + BuiltProgram("acad") + " \"$@\"\n");
-    fs::permissions(slow / "acad", fs::perms::owner_all);
-  }
-  ~StoppedBatchRun() override { MsgBox("", 0, ColourColours(7)); }
-
-  static std::string BuiltProgram(const std::string& name) { return std::string(TAMLIN_BIN_DIR) + "/" + name; }
-
-  // The batch print, as Tamlin makes it; false when it wrote nothing.
-  bool BatchPrinted(const std::function<std::string()>& stopped = {}) {
-    DrawingList list;
-    for (const char* name : {"PART1.DWG", "PART2.DWG", "PART3.DWG"}) AppendDrawing(list, "C:\\DWG\\", name, "WIDE.CFG");
-    ColourSet colours = ColourColours(7);
-    BatchPrintState batch;
-    batch.startDrive = "C";
-    batch.programDrive = "D";
-    batch.programDirectory = "\\PLOT";
-    batch.programDriveStartDirectory = "\\WORK";
-    batch.stoppedBatch = stopped;
-    t.machine.console.Key(' ');
-    try {
-      BatchPrint(colours, list, batch);
-    } catch (const ProgramExit&) {
-      InKey();
-      return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> Environment(bool slowAcad) const {
-    return {"TAMLIN_DRIVE_C=" + t.Host('C').string(), "TAMLIN_DRIVE_D=" + t.Host('D').string(),
-            "TAMLIN_PROGRAM_DIR=D:\\PLOT", "TAMLIN_LPT1=" + (t.Root() / "LPT1.PRN").string(),
-            "XDG_STATE_HOME=" + state.string(),
-            "TAMLIN_PATH=" + (slowAcad ? slow.string() + ":" : std::string()) + TAMLIN_BIN_DIR};
-  }
-  ProgramResult Tamcmd(const std::vector<std::string>& arguments, const std::string& input = "") {
-    return RunBinary("tamcmd", arguments, t.Host('D') / "PLOT", Environment(false), t.Root() / "scratch", input);
-  }
-
-  // Runs the batch with tamcmd and stops it with the signal while acad hangs
-  // on the second drawing; tamcmd's exit status.
-  int RunAndStop(int signal) {
-    platform::ProgramRun run;
-    run.program = BuiltProgram("tamcmd");
-    run.arguments = {"TaBatch"};
-    run.workingDirectory = (t.Host('D') / "PLOT").string();
-    run.environment = platform::EnvironmentWith(Environment(true));
-    const platform::HostFile quiet = platform::HostFile::Discard();
-    run.outputFd = quiet.Descriptor();
-    std::string whyNot;
-    auto tamcmd = platform::StartProgram(run, whyNot);
-    EXPECT_TRUE(tamcmd) << whyNot;
-    if (!tamcmd) return -1;
-    const auto hanging = t.Root() / "hanging";
-    for (int i = 0; i < 1000 && !fs::exists(hanging); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const pid_t acad = static_cast<pid_t>(std::stol("0" + TestDrives::ReadHost(hanging)));
-    EXPECT_GT(acad, 0);
-    EXPECT_EQ(::kill(tamcmdPid(*tamcmd), signal), 0);
-    const auto stopped = std::chrono::steady_clock::now();
-    const auto status = tamcmd->Wait(whyNot);
-    if (signal != SIGKILL)
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count(), 1.0);
-    // The hanging program ends with tamcmd, however tamcmd ended.
-    for (int i = 0; i < 200 && ::kill(acad, 0) == 0 && !Zombie(acad); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(::kill(acad, 0) != 0 || Zombie(acad)) << "acad " << acad << " still runs";
-    return status.value_or(-1);
-  }
-  static pid_t tamcmdPid(const platform::ChildProcess& child) { return child.Pid(); }
-  static bool Zombie(pid_t pid) {
-    const std::string stat = TestDrives::ReadHost("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-  }
-
-  std::set<std::string> ProgramDirectory() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(t.Host('D') / "PLOT")) names.insert(entry.path().filename());
-    return names;
-  }
-  std::string Printed() const {
-    static const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
-    return std::regex_replace(t.Printed(), stampTime, "printed DATE at TIME\r\n");
-  }
-  static std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-  }
-};
 
 TEST_F(StoppedBatchRun, AfterKillNineTheNextStartNamesItAndResumePrintsTheRest) {
   ASSERT_TRUE(BatchPrinted());
@@ -316,6 +204,7 @@ TEST_F(StoppedBatchRun, AfterKillNineTheNextStartNamesItAndResumePrintsTheRest) 
   EXPECT_LT(Printed().find("PART2.prp"), Printed().find("PART3.prp"));
   EXPECT_EQ(Count(Printed(), "file data : C:\\DWG\\PART"), 3u);
   EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
+  EXPECT_FALSE(PickedRecordKept());
   EXPECT_FALSE(fs::exists(t.Host('C') / "DWG" / "PART2.prp"));
   // And it is not named again.
   EXPECT_EQ(Tamcmd({}, "EXIT\n").out.find("stopped after"), std::string::npos);
@@ -338,6 +227,7 @@ TEST_F(StoppedBatchRun, AfterSigtermTheSummarySaysHowToFinishIt) {
   for (const char* drawing : {"PART1", "PART2", "PART3"})
     EXPECT_EQ(Count(Printed(), std::string("EP plot file C:\\DWG\\") + drawing + ".prp"), 1u) << drawing;
   EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
+  EXPECT_FALSE(PickedRecordKept());
 }
 
 TEST_F(StoppedBatchRun, AbandonRunsOnlyTheClosingLines) {
@@ -349,37 +239,13 @@ TEST_F(StoppedBatchRun, AbandonRunsOnlyTheClosingLines) {
   EXPECT_EQ(abandoned.out.find("PART2"), std::string::npos) << abandoned.out;
   EXPECT_EQ(Count(t.Printed(), "EP plot file"), 1u);
   EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
+  EXPECT_FALSE(PickedRecordKept());
   EXPECT_EQ(Tamcmd({}, "EXIT\n").out.find("stopped after"), std::string::npos);
   // Tamlin may write a new batch again.
   EXPECT_TRUE(BatchPrinted([&] {
     const auto stopped = FindStoppedBatch(state.string() + "/tamlin", (t.Host('D') / "PLOT").string());
     return stopped ? stopped->Notice("0000-00-00 00:00:00") : std::string();
   }));
-}
-
-// Ctrl+C at the terminal while a program of the batch runs: the program gets
-// it, the batch stops there, and --resume prints the rest.
-TEST_F(StoppedBatchRun, AfterCtrlCAtTheTerminalResumePrintsTheRest) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  ASSERT_TRUE(BatchPrinted());
-  std::string command = "cd " + ShellQuote((t.Host('D') / "PLOT").string()) + " && env TERM=tmux-256color";
-  for (const std::string& setting : Environment(true)) command += " " + ShellQuote(setting);
-  TmuxSession tmux(command + " " + ShellQuote(BuiltProgram("tamcmd")) + " TaBatch; echo TAMCMD-BACK $?; exec sleep 120",
-                   "resume");
-  const auto hanging = t.Root() / "hanging";
-  for (int i = 0; i < 1500 && !fs::exists(hanging); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(hanging)) << tmux.Screen();
-  tmux.Keys("C-c");
-  ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 130")) << tmux.Screen();
-  const std::string screen = tmux.History();
-  EXPECT_TRUE(Has(screen, "The batch was stopped by Ctrl+C at: ACAD C:\\DWG\\PART2 TaP001")) << screen;
-  EXPECT_TRUE(Has(screen, "stopped after 1 of 3 drawings; `tamcmd --resume` prints the o")) << screen;
-
-  const auto resumed = Tamcmd({"--resume"});
-  EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
-  for (const char* drawing : {"PART1", "PART2", "PART3"})
-    EXPECT_EQ(Count(Printed(), std::string("EP plot file C:\\DWG\\") + drawing + ".prp"), 1u) << drawing;
-  EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
 }
 
 }  // namespace

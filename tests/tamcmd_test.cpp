@@ -15,9 +15,13 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/drives/alias_pins.h"
+#include "platform/drives/picked_drawings.h"
 #include "prompt/run_report.h"
 #include "tests/birth_order.h"
 #include "tests/file_size_limit.h"
+#include "tests/pdf_tools.h"
+#include "tests/pdf_tools.h"
 #include "tests/programs.h"
 
 namespace {
@@ -75,7 +79,7 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
   fs::permissions(programs / "fails", fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT", "probe one\r\nfails -x\r\nNOPLOT C:\\DWG\\PART1\r\nprobe two\r\n");
   const auto result = Run({"JOB.BAT"});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "a line failed: " << result.err;
   const auto reports = prompt::ReportsIn(drives.reports.string());
   ASSERT_EQ(reports.size(), 1u);
   const std::string summary =
@@ -113,13 +117,11 @@ TEST_F(Tamcmd, EachBatchRunIsReported) {
 TEST_F(Tamcmd, Help) {
   const auto help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("tamcmd FILE.BAT"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tamcmd [FILE.BAT]"), std::string::npos);
   EXPECT_NE(help.out.find("TAMLIN_PATH"), std::string::npos);
   const auto wrong = Run({"a", "b", "c"});
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.err.rfind("tamcmd: one batch file at most, and 3 arguments were given: a b c\n\ntamcmd: the DOS", 0),
-            0u)
-      << wrong.err;
+  EXPECT_EQ(wrong.err, "tamcmd: one batch file at most, and 3 arguments were given: a b c (tamcmd --help says more)\n");
 }
 
 // The answer to DEL's question is the whole line: nothing of it runs after.
@@ -182,14 +184,14 @@ TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
 // programs a batch starts in other directories too; the summary names that
 // file.
 TEST_F(Tamcmd, ARelativePrinterFileIsTheSameFileForEveryProgram) {
-  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  MakeTestPlot(drives.c / "DWG" / "P.PRP", TestPlot{10.25, 7.99});
   WriteHostFile(drives.program / "JOB.BAT", "CD \\DWG\r\nEP -fP.PRP -p -d2\r\n");
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR), "TAMLIN_LPT1=rel.prn"});
   EXPECT_EQ(result.status, 0) << result.err;
   const fs::path printed = drives.program / "rel.prn";
   EXPECT_NE(result.out.find("The printer output (LPT1) went to the file " + printed.string() + ".\n"), std::string::npos)
       << result.out;
-  EXPECT_EQ(ReadHostFile(printed), "EP plot file P.PRP, 8.5-inch paper, density 2\r\nplot bytes");
+  EXPECT_EQ(ReadHostFile(printed).substr(0, 5), "\x1BP\x1BQ\x55") << "EP's plot, on the 8.5-inch carriage";
   EXPECT_FALSE(fs::exists(drives.c / "DWG" / "rel.prn"));
 }
 
@@ -200,25 +202,26 @@ TEST_F(Tamcmd, AFileSizeLimitIsAFullDiskAndTheBatchGoesOn) {
   constexpr rlim_t kLimit = 1024;
   for (int i = 0; i < 40; ++i) WriteHostFile(drives.c / "DWG" / ("F" + std::to_string(i) + ".DWG"), "x");
   WriteHostFile(drives.lpt1, std::string(kLimit, 'p'));
-  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.DWG -p -d2\r\nprobe next\r\n");
+  MakeTestPlot(drives.c / "DWG" / "F1.PRP", TestPlot{10.25, 7.99});
+  WriteHostFile(drives.program / "JOB.BAT", "DIR C:\\DWG > BIG.TXT\r\nEP -fC:\\DWG\\F1.PRP -p -d2\r\nprobe next\r\n");
   const std::vector<std::string> path = {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR};
   ProgramResult result;
   {
     const FileSizeLimit limit(kLimit, FileSizeLimit::Signal::Default);
     result = drives.Run("tamcmd", {"JOB"}, path);
   }
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.status, 1) << "EP failed: " << result.out << result.err;
   EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > BIG.TXT\nInsufficient disk space\n"), std::string::npos)
       << result.out;
   EXPECT_EQ(fs::file_size(drives.program / "BIG.TXT"), kLimit);
-  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.DWG -p -d2   (exit status 2)\n"),
+  EXPECT_NE(result.out.find("\nnext\n\n2 program lines ran, 1 failed:\n  EP -fC:\\DWG\\F1.PRP -p -d2   (exit status 2)\n"),
             std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("The report of this run: "), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "EP: printer: cannot write to " + drives.lpt1.string() + "\n");
 }
 
-// "Projects 2026" shows as PROJE~6H, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
+// "Projects 2026" shows as PROJ2026, "A-101 Floor Plan.dwg" as A-101~ZA.DWG.
 TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
   WriteHostFile(drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", "drawing");
   struct Case {
@@ -227,17 +230,17 @@ TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
     const char* why;
   };
   const Case cases[] = {
-      {"C:\\PROJE~6H\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
-      {"c:/proje~6h/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
-      {"C:\\PROJE~6H", drives.c / "Projects 2026", ""},
+      {"C:\\PROJ2026\\A-101~ZA.DWG", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"c:/proj2026/a-101~za.dwg", drives.c / "Projects 2026" / "A-101 Floor Plan.dwg", ""},
+      {"C:\\PROJ2026", drives.c / "Projects 2026", ""},
       {"C:\\", drives.c, ""},
       // Where a new file goes: the plot file beside the drawing.
-      {"C:\\PROJE~6H\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
+      {"C:\\PROJ2026\\A-101~ZA.prp", drives.c / "Projects 2026" / "A-101~ZA.prp", ""},
       // Relative to the current directory the environment gives.
       {"NEW.TXT", drives.program / "NEW.TXT", ""},
       {"..\\DWG", drives.c / "DWG", ""},
       {"C:\\NOSUCH\\X.DWG", "", "no such file or directory on drive C:"},
-      {"C:\\PROJE~6H\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
+      {"C:\\PROJ2026\\A-101~ZA.DWG\\X", "", "no such file or directory on drive C:"},
       {"C:\\A.B.C", "", "no such file or directory on drive C:"},
       {"Q:\\X.DWG", "", "drive Q: is not mapped"},
       {"C:\\DWG\\NUL", "", "NUL is a DOS device"},
@@ -258,21 +261,22 @@ TEST_F(Tamcmd, HostPathTurnsADosPathBackIntoTheHostPath) {
 }
 
 // The batch's own process finds the drawing picked at start-up under its
-// alias after a colleague saved "A-101 Floor Plan 1354.dwg" beside it, which
-// sorts first and wants the same alias (its next form is A-10~KWJ.DWG).
+// alias after a colleague saved "A-101 Floor Plan (copy 223).dwg" beside it,
+// which sorts first and wants the same alias (its next form is A-10~JHR.DWG).
 TEST_F(Tamcmd, HostPathLeavesAnAliasWithTheOlderFile) {
   const fs::path folder = drives.c / "Projects 2026";
-  const bool births = WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan 1354.dwg"});
-  const auto picked = Run({"--host-path", "C:\\PROJE~6H\\A-101~ZA.DWG"});
-  const auto added = Run({"--host-path", "C:\\PROJE~6H\\A-10~KWJ.DWG"});
+  const bool births =
+      WriteInBirthOrder({folder / "A-101 Floor Plan.dwg", folder / "A-101 Floor Plan (copy 223).dwg"});
+  const auto picked = Run({"--host-path", "C:\\PROJ2026\\A-101~ZA.DWG"});
+  const auto added = Run({"--host-path", "C:\\PROJ2026\\A-10~JHR.DWG"});
   if (births) {
     EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan.dwg").string() + "\n") << picked.err;
-    EXPECT_EQ(added.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << added.err;
+    EXPECT_EQ(added.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << added.err;
   } else {
     std::cout << "[  NOTE    ] the test folder's file system keeps no birth times: byte order alone settles "
                  "the collision, and that is what is checked\n";
-    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan 1354.dwg").string() + "\n") << picked.err;
-    EXPECT_EQ(added.out, (folder / "A-10~KWJ.DWG").string() + "\n") << "where a new file goes";
+    EXPECT_EQ(picked.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << picked.err;
+    EXPECT_EQ(added.out, (folder / "A-10~JHR.DWG").string() + "\n") << "where a new file goes";
   }
 }
 
@@ -287,10 +291,10 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
                 "cat \"$drawing\" > \"$plot\"\n");
   fs::permissions(programs / "plot", fs::perms::owner_all);
   WriteHostFile(drives.program / "JOB.BAT",
-                "CD C:\\PROJE~6H\r\nplot C:\\PROJE~6H\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
+                "CD C:\\PROJ2026\r\nplot C:\\PROJ2026\\A-101~ZA\r\nplot A-101~ZA\r\nplot C:\\NOSUCH\\X\r\n");
   const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << "its last line failed: " << result.err;
   EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
   EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
 }
@@ -299,8 +303,13 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
 // whose reader stopped reading, a command that never reads, a terminal nobody
 // reads. EP, DIR > PRN and Tamsel give up after the time-out with a printer
 // time-out, and the batch goes on to its end.
+// A small plot for EP: a line across a 2 by 1 inch page.
+void SmallPlot(const fs::path& path) {
+  MakePlotPdf(path, 2, 1, [](PlotPen& pen) { pen.Rectangle(0.25, 0.25, 1.5, 0.5, true); });
+}
+
 TEST_F(Tamcmd, PrintersThatTakeNothingTimeOutAndTheBatchGoesOn) {
-  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  SmallPlot(drives.c / "DWG" / "P.PRP");
   WriteHostFile(drives.c / "DWG" / "P.DWG", "drawing");
   WriteHostFile(drives.program / "JOB.BAT",
                 "EP -fC:\\DWG\\P.PRP -p -d2\r\nDIR C:\\DWG > PRN\r\nDIR C:\\DWG\\P.DWG > File.dat\r\nTamsel\r\n"
@@ -336,7 +345,7 @@ TEST_F(Tamcmd, PrintersThatTakeNothingTimeOutAndTheBatchGoesOn) {
                                    {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR,
                                     "TAMLIN_PRINTER_TIMEOUT=2", "TAMLIN_LPT1=" + printer});
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(result.status, 0) << printer << result.err;
+    EXPECT_EQ(result.status, 1) << printer << result.err << "EP and Tamsel failed";
     EXPECT_GE(took, 4.0) << printer;
     EXPECT_LT(took, 30.0) << printer;
     EXPECT_NE(result.err.find("EP: printer time-out: "), std::string::npos) << printer << result.err;
@@ -353,7 +362,7 @@ TEST_F(Tamcmd, PrintersThatTakeNothingTimeOutAndTheBatchGoesOn) {
 // SIGTERM to tamcmd while EP waits on a printer that takes nothing: EP gets it
 // too, and the batch stops within a second with the status of the signal.
 TEST_F(Tamcmd, SigtermWhileEpWaitsOnThePrinterStopsItAtOnce) {
-  WriteHostFile(drives.c / "DWG" / "P.PRP", "plot bytes");
+  SmallPlot(drives.c / "DWG" / "P.PRP");
   WriteHostFile(drives.program / "JOB.BAT", "EP -fC:\\DWG\\P.PRP -p -d2\r\nprobe never\r\n");
   const fs::path fifo = drives.root / "stopped.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -411,7 +420,7 @@ TEST_F(Tamcmd, WithoutTheSettingOnlyOurOwnProgramsRun) {
   WriteHostFile(drives.program / "X", "kept");
   WriteHostFile(drives.program / "JOB.BAT", "RM X\r\nCAT X\r\nTamsel /?\r\n");
   const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH="});
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 1) << result.err << "the lines failed";
   EXPECT_NE(result.out.find("C:\\TAMLIN>RM X\nBad command or file name\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("C:\\TAMLIN>CAT X\nBad command or file name\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("kept"), std::string::npos) << result.out;
@@ -460,6 +469,37 @@ TEST_F(Tamcmd, MessagesShowControlBytesAsGlyphs) {
   };
   for (const Case& c : cases) clean(drives.Run(c.program, c.arguments, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), c.program);
   clean(drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), "the batch");
+}
+
+// A batch that Tamlin wrote hands its programs the aliases fixed when the
+// drawings were picked: a wrapper script asking tamcmd where A-101~ZA.DWG is
+// finds the file picked, whatever the usual rule would give it now (here the
+// newer file of the two, which sorts first or was made first).
+TEST_F(Tamcmd, TheBatchsProgramsResolveWithTheAliasesOfThePick) {
+  const fs::path folder = drives.c / "Projects 2026";
+  WriteInBirthOrder({folder / "A-101 Floor Plan (copy 223).dwg", folder / "A-101 Floor Plan.dwg"});
+  WriteHostFile(folder / "A-101 Floor Plan (copy 223).dwg", "another drawing");
+  WriteHostFile(folder / "A-101 Floor Plan.dwg", "the drawing picked");
+  const auto unpinned = Run({"--host-path", "C:\\PROJ2026\\A-101~ZA.DWG"});
+  ASSERT_EQ(unpinned.out, (folder / "A-101 Floor Plan (copy 223).dwg").string() + "\n") << "the usual rule";
+
+  WriteHostFile(programs / "plot",
+                "#!/bin/sh\n"
+                "drawing=$(\"$TAMCMD\" --host-path \"$1.dwg\") || exit 2\n"
+                "cat \"$drawing\"; echo\n");
+  fs::permissions(programs / "plot", fs::perms::owner_all);
+  const std::string batch = "plot C:\\PROJ2026\\A-101~ZA\r\n";
+  WriteHostFile(drives.program / "TaBatch.bat", batch);
+  platform::PickedDrawings record;
+  record.batchHash = platform::BatchHash(batch);
+  record.pins = "pin " + platform::EscapeField(platform::PinKey(folder.string())) +
+                " A-101~ZA.DWG A-101%20Floor%20Plan.dwg\n";
+  WriteHostFile(drives.program / ".TaBatch.bat.picked", platform::PickedDrawingsText(record));
+  const std::string tamcmd = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
+  const auto result = drives.Run("tamcmd", {"TaBatch"}, {"TAMLIN_PATH=" + programs.string(), "TAMCMD=" + tamcmd});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("\nthe drawing picked\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::exists(drives.program / ".TaBatch.bat.picked")) << "kept while its batch is there";
 }
 
 }  // namespace

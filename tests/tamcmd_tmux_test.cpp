@@ -204,11 +204,12 @@ TEST(TamcmdTmux, ABatchWhoseListingCannotBeMadeWaitsForNoKey) {
   fs::permissions(drives.program, fs::perms::owner_all);
   ASSERT_TRUE(ended) << tmux.Screen();
   const std::string screen = tmux.History();
-  EXPECT_TRUE(Has(screen, "TAMCMD-BACK 0")) << screen;
+  EXPECT_TRUE(Has(screen, "TAMCMD-BACK 1")) << screen << "its Tamsel lines failed";
   EXPECT_TRUE(Has(screen, "all done")) << screen;
   std::size_t notes = 0;
-  for (std::size_t at = screen.find("tamsel: FILE.DAT, the directory listing of the drawing, is missing");
-       at != std::string::npos; at = screen.find("tamsel: FILE.DAT, the directory", at + 1))
+  // Each as Tamsel said it (the summary repeats them, indented).
+  for (std::size_t at = screen.find("\ntamsel: FILE.DAT, the directory listing of the drawing, is missing");
+       at != std::string::npos; at = screen.find("\ntamsel: FILE.DAT, the directory", at + 1))
     ++notes;
   EXPECT_EQ(notes, 2u) << screen;
   EXPECT_FALSE(Has(screen, "serves no purpose")) << screen;

@@ -72,12 +72,12 @@ TEST(Tamlin, RecordsWhereTheUserAndTheProgramAre) {
   SetColour(14, 1);
   ProgramState program;
   RecordStartState("", program);
-  EXPECT_EQ(program.startForeground, 14);
-  EXPECT_EQ(program.startBackground, 1);
-  EXPECT_EQ(program.startDrive, "C");
-  EXPECT_EQ(program.programDrive, "C");
-  EXPECT_EQ(program.programDirectory, "\\TAMLIN");
-  EXPECT_EQ(program.programDriveStartDirectory, "\\WORK");
+  EXPECT_EQ(program.start.startForeground, 14);
+  EXPECT_EQ(program.start.startBackground, 1);
+  EXPECT_EQ(program.start.startDrive, "C");
+  EXPECT_EQ(program.start.programDrive, "C");
+  EXPECT_EQ(program.start.programDirectory, "\\TAMLIN");
+  EXPECT_EQ(program.start.programDriveStartDirectory, "\\WORK");
   EXPECT_EQ(program.versionDate, "12 April, 1991");
   EXPECT_EQ(program.programName, "Tamlin");
 }

@@ -144,17 +144,17 @@ TEST_F(TamselRunTest, TheStampOfAnAliasedDrawingHoldsItsLongName) {
   quiet.outputFd = discard.Descriptor();
   prompt::CommandInterpreter prompt(t.drives, quiet);
 
-  prompt.RunLine("DIR C:\\PROJE~6H\\A-101~ZA.dwg  > File.dat");
+  prompt.RunLine("DIR C:\\PROJ2026\\A-101~ZA.dwg  > File.dat");
   EXPECT_EQ(Tamsel("", host), 0);
   EXPECT_EQ(t.Printed(),
             "\r\nprinted 01-15-1991 at 10:31:08\r\n"
-            "file data : C:\\PROJE~6H\\A-101~ZA DWG        7   3-02-26   4:45p A-101 Floor Plan.dwg\f");
+            "file data : C:\\PROJ2026\\A-101~ZA DWG        7   3-02-26   4:45p A-101 Floor Plan.dwg\f");
 
-  prompt.RunLine("DIR C:\\PROJE~6H\\" + longAlias + "  > File.dat");
+  prompt.RunLine("DIR C:\\PROJ2026\\" + longAlias + "  > File.dat");
   EXPECT_EQ(Tamsel("", host), 0);
   const std::string printed = t.Printed();
   const std::string stamp =
-      "file data : C:\\PROJE~6H\\" + longAlias.substr(0, 8) + " DWG        2   3-02-26   9:05a " + kLong;
+      "file data : C:\\PROJ2026\\" + longAlias.substr(0, 8) + " DWG        2   3-02-26   9:05a " + kLong;
   ASSERT_GT(stamp.size(), 100u);
   EXPECT_EQ(printed.substr(printed.rfind("file data : ")), stamp.substr(0, 100) + "\r\n" + stamp.substr(100) + "\f")
       << printed;
@@ -284,7 +284,8 @@ TEST_F(TamselRunTest, InABatchNothingWaitsForAKey) {
   EXPECT_EQ(reported, (std::vector<std::string>{
                           "FILE.DAT, the directory listing of the drawing, is missing - no stamp was printed.",
                           "The directory listing in FILE.DAT is incomplete - no stamp was printed.",
-                          "PRINTER is not on line - no stamp was printed.",
+                          "PRINTER is not on line - no stamp was printed. (cannot write to " +
+                              (t.Root() / "missing" / "LPT1.PRN").string() + ")",
                       }));
   EXPECT_EQ(TypeAheadText(), "");
   EXPECT_TRUE(t.machine.console.ScriptDone());
@@ -326,7 +327,8 @@ TEST_F(TamselRunTest, APrinterThatTakesPartOfTheStampCutsIt) {
     EXPECT_EQ(Tamsel("", host), 1);
   }
   EXPECT_EQ(TestDrives::ReadHost(t.Root() / "CUT.PRN"), firstLine + "file ");
-  EXPECT_EQ(reported, std::vector<std::string>{"PRINTER is not on line - the stamp was cut off after 1 of 2 lines."});
+  EXPECT_EQ(reported, std::vector<std::string>{"PRINTER is not on line - the stamp was cut off after 1 of 2 lines. "
+                                               "(cannot write to " + (t.Root() / "CUT.PRN").string() + ")"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/terminal_console.h"
+#include "tests/environment.h"
 
 namespace {
 
@@ -52,28 +53,20 @@ TEST(TerminalCaps, SettingsFromTheEnvironment) {
     const char* delay;
     int ms;
   } cases[] = {{nullptr, 25}, {"40", 40}, {"0", 0}, {"abc", 25}, {"-5", 25}, {"12ms", 25}};
-  const char* savedTerm = std::getenv("TERM");
-  const std::string term = savedTerm ? savedTerm : "";
-  setenv("TERM", "xterm-256color", 1);
-  setenv("COLORTERM", "truecolor", 1);
+  Environment environment;
+  environment.Set("TERM", "xterm-256color");
+  environment.Set("COLORTERM", "truecolor");
   for (const auto& c : cases) {
     if (c.delay) {
-      setenv("TAMLIN_ESCDELAY", c.delay, 1);
+      environment.Set("TAMLIN_ESCDELAY", c.delay);
     } else {
-      unsetenv("TAMLIN_ESCDELAY");
+      environment.Unset("TAMLIN_ESCDELAY");
     }
     const auto s = platform::TerminalSettings::FromEnvironment();
     EXPECT_EQ(s.escDelayMs, c.ms) << (c.delay ? c.delay : "unset");
     EXPECT_EQ(s.term, "xterm-256color");
     EXPECT_EQ(s.colorTerm, "truecolor");
     EXPECT_EQ(s.device, "/dev/tty");
-  }
-  unsetenv("TAMLIN_ESCDELAY");
-  unsetenv("COLORTERM");
-  if (savedTerm) {
-    setenv("TERM", term.c_str(), 1);
-  } else {
-    unsetenv("TERM");
   }
 }
 

@@ -7,32 +7,19 @@
 #include <vector>
 
 #include "services/keyboard.h"
+#include "tests/field_test.h"
 #include "tests/headless.h"
 
 namespace {
 
-constexpr int kAltC = -46;
 constexpr int kAltR = -19;
-constexpr int kF1 = -59;
 constexpr int kRow = 5;
 constexpr int kColumn = 10;
 constexpr int kAttribute = 52;
 
-class TextInTest : public ::testing::Test {
+class TextInTest : public FieldTest {
  protected:
-  TextInTest() { Fresh(); }
-
-  // A new machine for each case of a table.
-  void Fresh() {
-    machine_.emplace();
-    machine_->console.SetIdleLimit(5000);
-  }
-  platform::HeadlessConsole& Console() { return machine_->console; }
-
-  // Keys arrive one at a time, as typed.
-  void Keys(const std::vector<int>& codes) {
-    for (int code : codes) Console().After(10).KeyCode(code);
-  }
+  TextInTest() : FieldTest(kRow, kColumn) {}
 
   int Edit(std::string& text, int maximumLength, bool digitsOnly = false, bool capitals = false) {
     SetCursorPosition(kRow, kColumn);
@@ -40,10 +27,6 @@ class TextInTest : public ::testing::Test {
     TextIn(text, maximumLength, digitsOnly, capitals, exitCode, kAttribute);
     return exitCode;
   }
-
-  std::string Field(int maximumLength) { return ScreenLine(kRow, kColumn, kColumn + maximumLength - 1); }
-
-  std::optional<HeadlessMachine> machine_;
 };
 
 struct EditCase {

@@ -13,13 +13,11 @@ struct LockIndicators {
 LockIndicators shown;
 
 constexpr int kRow = 25;
-constexpr int kOnAttribute = 112;  // black on white
-constexpr int kOffAttribute = 7;   // white on black
 
 void Show(bool& last, bool now, const char* label, int column) {
   if (now == last) return;
   last = now;
-  PrintAt(now ? label : "     ", kRow, column, now ? kOnAttribute : kOffAttribute);
+  PrintAt(now ? label : "     ", kRow, column, now ? kBlackOnWhite : kWhiteOnBlack);
 }
 
 }  // namespace

@@ -5,16 +5,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/text_page.h"
+
 struct ColourSet {
   std::int16_t displayType = 7;
-  std::int16_t frameColour = 49;      // blue on cyan
-  std::int16_t textColour = 48;       // black on cyan
-  std::int16_t emphasisColour = 52;   // red on cyan
-  std::int16_t highlightColour = 31;  // bright white on blue
+  std::int16_t frameColour = kBlueOnCyan;
+  std::int16_t textColour = kBlackOnCyan;
+  std::int16_t emphasisColour = kRedOnCyan;
+  std::int16_t highlightColour = kBrightWhiteOnBlue;
 };
 
-inline ColourSet ColourColours(std::int16_t displayType) { return {displayType, 49, 48, 52, 31}; }
-inline ColourSet MonochromeColours(std::int16_t displayType) { return {displayType, 112, 112, 112, 15}; }
+inline ColourSet ColourColours(std::int16_t displayType) {
+  return {displayType, kBlueOnCyan, kBlackOnCyan, kRedOnCyan, kBrightWhiteOnBlue};
+}
+inline ColourSet MonochromeColours(std::int16_t displayType) {
+  return {displayType, kBlackOnWhite, kBlackOnWhite, kBlackOnWhite, kBrightWhiteOnBlack};
+}
 
 // True for the colour kinds of display (CGA, EGA colour, VGA on either port,
 // MCGA of either kind: 3, 5, 6, 7, 8, 9, 11) unless the command line holds

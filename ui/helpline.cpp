@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr int kHelpAttribute = 112;  // black on white
-constexpr int kKeyAttribute = 116;   // red on white
 constexpr int kClockColumn = 70;
 
+// In the order of HelpLine.
 const char* const kHelpTexts[] = {
     "  Use [Arrow] keys to navigate  -  [Enter] to select                        ",
     "  Use [Arrow] keys to highlight an Item  -  [Esc] to return                 ",
@@ -36,30 +35,27 @@ void WriteAt(const std::string& text, int row, int column, int attribute, bool m
 
 }  // namespace
 
-void ShowHelpLine(int number) {
-  if (number < 2 || number > 6) return;
-  std::string text = kHelpTexts[number - 2];
+void ShowHelpLine(HelpLine line) {
+  std::string text = kHelpTexts[static_cast<int>(line)];
   text.resize(kScreenColumns, ' ');
-  WriteAt(text, 24, 1, kHelpAttribute, false);
+  WriteAt(text, 24, 1, kBlackOnWhite, false);
 }
 
-void ShowKeyLine(int number) {
+void ShowKeyLine(KeyLine line) {
   std::string text;
-  switch (number) {
-    case 1:
+  switch (line) {
+    case KeyLine::Blank:
       text = std::string(18, ' ');
       break;
-    case 2:
+    case KeyLine::Help:
       text = " [F1] = Help/Info.";
       break;
-    case 3:
-      text = std::string(80, ' ');
+    case KeyLine::Empty:
+      text = std::string(kScreenColumns, ' ');
       break;
-    default:
-      return;
   }
   if (text.size() < kClockColumn - 1) text.resize(kClockColumn - 1, ' ');
-  WriteAt(text, 25, 1, kKeyAttribute, false);
+  WriteAt(text, 25, 1, kRedOnWhite, false);
 }
 
 void UpdateClock(float& last) {
@@ -71,5 +67,5 @@ void UpdateClock(float& last) {
   const double second = std::floor(SecondsSinceMidnight());
   if (static_cast<double>(last) == second) return;
   last = static_cast<float>(second);
-  WriteAt(TimeText() + "   ", 25, kClockColumn, kKeyAttribute, true);
+  WriteAt(TimeText() + "   ", 25, kClockColumn, kRedOnWhite, true);
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kShadowAttribute = 8;  // dark grey on black
 constexpr int kMaxLines = 23;
 // The widest box whose frame and shadow stay inside the 80 columns.
 constexpr int kMaxWidth = 74;

@@ -12,7 +12,6 @@ namespace {
 constexpr char kMark = '\xFB';
 constexpr char kBar = '\xB3';
 constexpr int kBottomLimit = 20;
-constexpr int kBlankKeyLine = 1;  // blanks up to the clock, which goes on running
 static_assert(kPickListRight[1] == kScanRight && kPickListLeft[1] == kScanLeft);
 
 bool EndsInThreeBlanks(const std::string& item) {
@@ -24,7 +23,7 @@ bool Marked(const std::string& item) { return !item.empty() && item.back() != ' 
 }  // namespace
 
 void PickList(int row, int column, std::string& key, std::vector<std::string>& items, std::vector<int>& picked,
-              int& pickedCount, const ColourSet& colours) {
+              int& pickedCount, const ColourSet& colours, const std::function<void(int)>& highlighted) {
   const int limit = std::max(0, static_cast<int>(picked.size()) - 1);
   int count = 0;
   int width = 0;
@@ -60,9 +59,10 @@ void PickList(int row, int column, std::string& key, std::vector<std::string>& i
     SetCursorPosition(row, column);
     UpdateClock(clock);
     VertMenu(list, choice, width, bottomLimit, key, action, colours);
+    if (highlighted) highlighted(choice);
     if (key.size() == 2) key = "0" + key.substr(1);
     if (KeyCodeOf(key) == kKeyEnter) {
-      ShowKeyLine(kBlankKeyLine);
+      ShowKeyLine(KeyLine::Blank);
       if (choice >= 1 && choice <= last) {
         std::string& item = list[choice];
         if (!Marked(item)) {

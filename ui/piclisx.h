@@ -2,6 +2,7 @@
 // check mark, up to a limit, until Escape, Right or Left ends it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ inline constexpr std::string_view kPickListLeft = "0K";
 //   On entry the items already marked, in ascending order; on return the
 //   marked items in ascending order, the places after them 0.
 // pickedCount: the number of marked items on return.
+// highlighted: when given, called after every step of the menu with the
+//   highlighted item, so that the caller can tell more of it elsewhere.
 // The menu stays on the screen; the caller redraws.
 void PickList(int row, int column, std::string& key, std::vector<std::string>& items, std::vector<int>& picked,
-              int& pickedCount, const ColourSet& colours);
+              int& pickedCount, const ColourSet& colours, const std::function<void(int)>& highlighted = {});

@@ -11,14 +11,9 @@
 
 namespace {
 
-constexpr int kBarAttribute = 112;        // black on white
-constexpr int kTitleAttribute = 7;        // the current title
-constexpr int kItemAttribute = 112;       // frame and active items
-constexpr int kInactiveAttribute = 120;   // dark grey on white
-constexpr int kHotAttribute = 127;        // bright white on white
-constexpr int kBarHighlight = 7;          // the highlight bar
-constexpr int kBarHotAttribute = 15;      // hot letter on the highlight bar
-constexpr int kShadowAttribute = 8;
+// The bar and the box are black on white, inactive items dark grey and hot
+// letters bright white on it; the current title and the highlight bar are
+// white on black, with the hot letter bright white.
 constexpr int kFirstTitleColumn = 4;
 // Keys that choose the item with that hot letter: the characters from the
 // blank on, except the separator's "-".
@@ -113,11 +108,11 @@ int HotColumn(const Menus& m, int item, int menu) {
 void PaintItem(const Menus& m, int item, int menu) {
   const int row = item + 2;
   if (!m.Active(item, menu)) {
-    PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kInactiveAttribute);
+    PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kDarkGreyOnWhite);
     return;
   }
-  PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kItemAttribute);
-  if (const int hot = HotColumn(m, item, menu)) PaintScreenAreaMouseSafe(row, hot, row, hot, kHotAttribute);
+  PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kBlackOnWhite);
+  if (const int hot = HotColumn(m, item, menu)) PaintScreenAreaMouseSafe(row, hot, row, hot, kBrightWhiteOnWhite);
 }
 
 void Highlight(const Menus& m, int menu, int choice) {
@@ -125,9 +120,10 @@ void Highlight(const Menus& m, int menu, int choice) {
     if (bar.lastChoice >= 1 && bar.lastChoice <= bar.items) PaintItem(m, bar.lastChoice, menu);
     if (choice >= 1 && choice <= bar.items) {
       const int row = choice + 2;
-      PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kBarHighlight);
+      PaintScreenAreaMouseSafe(row, bar.left, row, bar.right, kWhiteOnBlack);
       if (m.Active(choice, menu)) {
-        if (const int hot = HotColumn(m, choice, menu)) PaintScreenAreaMouseSafe(row, hot, row, hot, kBarHotAttribute);
+        if (const int hot = HotColumn(m, choice, menu))
+          PaintScreenAreaMouseSafe(row, hot, row, hot, kBrightWhiteOnBlack);
       }
     }
   }
@@ -139,22 +135,22 @@ void DrawItemsBox(const Menus& m, int menu) {
   const int n = bar.items;
   const int w = bar.width;
   HideMouse();
-  DrawBox(kBoxTop, bar.left - 1, n + 3, bar.right + 1, 1, kItemAttribute);
+  DrawBox(kBoxTop, bar.left - 1, n + 3, bar.right + 1, 1, kBlackOnWhite);
   for (int item = 1; item <= n; ++item) {
     const int row = item + 2;
     if (m.Separator(item, menu)) {
       std::string rule(static_cast<std::size_t>(w) + 4, '\xC4');
       rule.front() = '\xC3';
       rule.back() = '\xB4';
-      PrintAt(rule, row, bar.left - 1, kItemAttribute);
+      PrintAt(rule, row, bar.left - 1, kBlackOnWhite);
       continue;
     }
     const std::string text = Shown(m, item, menu);
     std::string line(static_cast<std::size_t>(w) + 2, ' ');
     std::copy(text.begin(), text.end(), line.begin() + 1);
-    PrintAt(line, row, bar.left, m.Active(item, menu) ? kItemAttribute : kInactiveAttribute);
+    PrintAt(line, row, bar.left, m.Active(item, menu) ? kBlackOnWhite : kDarkGreyOnWhite);
     if (m.Active(item, menu)) {
-      if (const int hot = HotColumn(m, item, menu)) PaintScreenArea(row, hot, row, hot, kHotAttribute);
+      if (const int hot = HotColumn(m, item, menu)) PaintScreenArea(row, hot, row, hot, kBrightWhiteOnWhite);
     }
   }
   ShowMouse();
@@ -174,7 +170,7 @@ void PutBackBox() {
 void PullDown(const Menus& m, int menu, int& choice, bool opening) {
   // Whatever box is shown goes first, so the saved area never holds a box.
   PutBackBox();
-  if (bar.zoneShown) PaintScreenAreaMouseSafe(1, bar.zoneStart, 1, bar.zoneEnd, kBarAttribute);
+  if (bar.zoneShown) PaintScreenAreaMouseSafe(1, bar.zoneStart, 1, bar.zoneEnd, kBlackOnWhite);
   if (opening || menu != bar.lastMenu) {
     if (menu != bar.lastMenu || choice <= 0) choice = 1;
     bar.lastChoice = choice;
@@ -184,7 +180,7 @@ void PullDown(const Menus& m, int menu, int& choice, bool opening) {
   bar.zoneStart = title - 1;
   bar.zoneEnd = title + static_cast<int>(m.Text(0, menu).size());
   bar.zoneShown = true;
-  PaintScreenAreaMouseSafe(1, bar.zoneStart, 1, bar.zoneEnd, kTitleAttribute);
+  PaintScreenAreaMouseSafe(1, bar.zoneStart, 1, bar.zoneEnd, kWhiteOnBlack);
 
   bar.items = ItemCount(m, menu);
   bar.width = ItemWidth(m, menu, bar.items);
@@ -257,11 +253,9 @@ bool OverItem(int row, int column) {
   return bar.items > 0 && row >= 3 && row <= bar.items + 2 && column >= bar.left && column <= bar.right;
 }
 
-// One look at the keyboard and the mouse. The look that follows opening the
-// bar does not sleep, so a caller that opens it only to close it again at once
-// is not held up and leaves a key typed meanwhile for the next look; the
-// repeated plain steps sleep in the keyboard read.
-void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
+// The caller may have moved the menu or the choice since the last look: the
+// box and the highlight bar follow.
+void FollowCaller(const Menus& m, int& menu, int& choice) {
   menu = std::clamp(menu, 0, bar.lastMenuColumn);
   if (menu != bar.lastMenu) {
     PullDown(m, menu, choice, false);
@@ -271,9 +265,12 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
     if (bar.items > 0 && choice > bar.items) choice = bar.items;
     Highlight(m, menu, choice);
   }
+}
 
-  key = sleep ? InKey() : InKeyNoWait();
-
+// The mouse: the left button held over an item highlights it and over a
+// title pulls its menu down, its release chooses the item (Enter) or, off the
+// bar and the box, closes (Esc); the right button is Esc.
+void MouseHandling(const Menus& m, int& menu, int& choice, std::string& key) {
   int buttons = 0;
   int presses = 0;
   int x = 0;
@@ -336,7 +333,12 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
   } else {
     bar.mouseRow = bar.mouseColumn = -1;
   }
+}
 
+// The keys: Enter on a choosable item and Esc end the menu, a hot letter
+// chooses its item, Up, Down, Home and End move in the box, Left and Right go
+// to the next menu round the bar.
+void KeyHandling(const Menus& m, int& menu, int& choice, std::string& key, int& action) {
   const int code = KeyCodeOf(key);
   if (code == kKeyEnter || code == kKeyEscape) {
     if (code == kKeyEscape || m.Choosable(choice, menu)) {
@@ -366,7 +368,17 @@ void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action,
       PullDown(m, menu, choice, false);
     }
   }
+}
 
+// One look at the keyboard and the mouse. The look that follows opening the
+// bar does not sleep, so a caller that opens it only to close it again at once
+// is not held up and leaves a key typed meanwhile for the next look; the
+// repeated plain steps sleep in the keyboard read.
+void Step(const Menus& m, int& menu, int& choice, std::string& key, int& action, bool sleep) {
+  FollowCaller(m, menu, choice);
+  key = sleep ? InKey() : InKeyNoWait();
+  MouseHandling(m, menu, choice, key);
+  KeyHandling(m, menu, choice, key, action);
   if (IsKey(key)) Highlight(m, menu, choice);
   bar.lastChoice = choice;
   bar.lastMenu = menu;
@@ -430,7 +442,7 @@ void DrawMenuBar(const MenuTexts& texts, const MenuStatus& status) {
     }
   }
   HideMouse();
-  PrintAt(line, 1, 1, kBarAttribute);
+  PrintAt(line, 1, 1, kBlackOnWhite);
   ShowMouse();
 }
 

@@ -4,6 +4,7 @@
 
 #include "services/keyboard.h"
 #include "services/screen.h"
+#include "services/speaker.h"
 #include "services/strings.h"
 #include "ui/field_keys.h"
 

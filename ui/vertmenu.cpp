@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kSeparatorCharacter = '\xC4';
-constexpr int kShadowAttribute = 8;
 constexpr int kDoubleClickTicks = 10;
 // An arrow held down acts at once, then after this many ticks more than the
 // usual two, then every two ticks.

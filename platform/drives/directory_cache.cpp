@@ -51,6 +51,13 @@ void DirectoryCache::Drop(const std::string& hostDirectory) {
 
 void DirectoryCache::Clear() { kept_.clear(); }
 
+AliasPins& DirectoryCache::Pins() {
+  if (!pins_) pins_ = std::make_unique<AliasPins>();
+  // What is kept was settled without them.
+  Clear();
+  return *pins_;
+}
+
 void DirectoryCache::Keep(const std::string& hostDirectory, FileDescriptor directory,
                           std::shared_ptr<DirectorySnapshot> snapshot) {
   if (kept_.size() >= kKeptListings) {
@@ -111,6 +118,10 @@ std::shared_ptr<const DirectorySnapshot> DirectoryCache::Listing(const std::stri
   if (!directory.IsOpen()) return nullptr;
   ++reads_;
   auto snapshot = ReadDirectory(directory.Get(), hostDirectory, realRoot);
+  if (snapshot && pins_ && pins_->Settle(hostDirectory, snapshot->entries)) {
+    snapshot->fields.clear();
+    for (const auto& entry : snapshot->entries) snapshot->fields.push_back(FieldsOfName(entry.name));
+  }
   if (snapshot && Settled(snapshot->state, listedAt)) Keep(hostDirectory, std::move(directory), snapshot);
   return snapshot;
 }
@@ -131,6 +142,11 @@ void DirectoryCache::Apply(const std::string& hostDirectory, bool wasCurrent, bo
                            std::initializer_list<std::string_view> removed, const DirEntry* added) {
   Kept* kept = Find(hostDirectory);
   if (!kept) return;
+  // Which names a change there leaves free is the pins' to say.
+  if (pins_ && pins_->Covers(hostDirectory)) {
+    Drop(hostDirectory);
+    return;
+  }
   DirectoryState now;
   if (!wasCurrent || !done || !ReadState(kept->directory.Get(), now)) {
     Drop(hostDirectory);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drives/alias_pins.h"
 #include "platform/drives/directory_reader.h"
 #include "platform/host/file_descriptor.h"
 
@@ -42,6 +43,12 @@ class DirectoryCache {
   // How many times a directory was read from the host.
   std::uint64_t Reads() const { return reads_; }
 
+  // The aliases fixed for the run, which every listing read from now on is
+  // settled by (made on first use; what was kept is read again); none until
+  // then.
+  AliasPins& Pins();
+  const AliasPins* PinsIfAny() const { return pins_.get(); }
+
  private:
   struct Kept {
     std::string hostDirectory;
@@ -66,6 +73,7 @@ class DirectoryCache {
   std::uint64_t clock_ = 0;
   std::uint64_t reads_ = 0;
   std::int64_t settledNs_ = 3'000'000'000;
+  std::unique_ptr<AliasPins> pins_;
 };
 
 }  // namespace platform

@@ -14,9 +14,13 @@ namespace platform {
 
 namespace {
 
-// What an alias is made of, taken from the host name once: the characters of
-// the base and the extension that an alias can hold, and the name's hash.
+// What an alias is made of, taken from the host name once: its readable
+// forms, the characters of the base and the extension that the hashed forms
+// hold, and the name's hash.
 struct AliasParts {
+  char readable[2][12];
+  std::uint8_t readableLength[2] = {};
+  std::uint8_t readableCount = 0;
   char base[5];
   char extension[3];
   std::uint8_t baseLength = 0;
@@ -25,6 +29,10 @@ struct AliasParts {
 };
 
 constexpr std::size_t kLongestHash = 7;
+// A number of more digits than a DOS name holds cannot be kept.
+constexpr std::size_t kLongestNumber = 8;
+// No host name is longer (NAME_MAX).
+constexpr std::size_t kLongestHostName = 255;
 
 // What an alias makes of each ASCII byte: 0 for blanks and dots, which are
 // dropped, "_" for what DOS forbids, the upper-case letter, or the byte.
@@ -38,7 +46,7 @@ constexpr std::array<char, 128> kAliasCharacter = [] {
 }();
 
 // Up to limit characters of part as an alias takes them; their count.
-std::uint8_t AliasCharacters(std::string_view part, char* out, std::size_t limit) {
+std::size_t AliasCharacters(std::string_view part, char* out, std::size_t limit) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < part.size() && n < limit; ++i) {
     const auto c = static_cast<unsigned char>(part[i]);
@@ -51,7 +59,7 @@ std::uint8_t AliasCharacters(std::string_view part, char* out, std::size_t limit
       out[n++] = kept;
     }
   }
-  return static_cast<std::uint8_t>(n);
+  return n;
 }
 
 // A fixed hash of the bytes, eight at a time (taken as little-endian numbers
@@ -71,37 +79,81 @@ std::uint64_t NameHash(std::string_view name) {
   return mix(hash, 0x9E3779B97F4A7C15ULL);
 }
 
+// Adds a readable form when it is a DOS name (not a device) and not the form
+// before it.
+void AddReadable(AliasParts& parts, std::string_view form) {
+  NameFields fields;
+  if (!DosFieldsOf(form, fields)) return;
+  const std::string name = DosNameOfFields(fields);
+  if (parts.readableCount > 0 &&
+      std::string_view(parts.readable[0], parts.readableLength[0]) == std::string_view(name))
+    return;
+  std::memcpy(parts.readable[parts.readableCount], name.data(), name.size());
+  parts.readableLength[parts.readableCount++] = static_cast<std::uint8_t>(name.size());
+}
+
+// The forms people can read, tried before the hashed ones: the name without
+// its blanks when that is a DOS name ("Sheet 001.dwg" SHEET001.DWG), and for
+// a base that ends in a number, the number kept whole after as much of the
+// start as leaves room ("Projects 2026" PROJ2026).
+void ReadableForms(std::string_view hostName, const char* baseCharacters, std::size_t baseCount, AliasParts& parts) {
+  char squeezed[12];
+  std::size_t n = 0;
+  bool fits = true;
+  for (const char c : hostName) {
+    if (c == ' ') continue;
+    if (n == sizeof squeezed) {
+      fits = false;
+      break;
+    }
+    squeezed[n++] = c;
+  }
+  if (fits) AddReadable(parts, std::string_view(squeezed, n));
+  std::size_t digits = 0;
+  while (digits < baseCount && baseCharacters[baseCount - 1 - digits] >= '0' &&
+         baseCharacters[baseCount - 1 - digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits > kLongestNumber) return;
+  const std::size_t start = std::min(baseCount - digits, 8 - digits);
+  char numbered[12];
+  std::memcpy(numbered, baseCharacters, start);
+  std::memcpy(numbered + start, baseCharacters + baseCount - digits, digits);
+  n = start + digits;
+  if (parts.extensionLength > 0) {
+    numbered[n++] = '.';
+    std::memcpy(numbered + n, parts.extension, parts.extensionLength);
+    n += parts.extensionLength;
+  }
+  AddReadable(parts, std::string_view(numbered, n));
+}
+
 bool PartsOfAlias(std::string_view hostName, AliasParts& parts) {
   if (hostName.empty() || hostName.front() == '.') return false;
   const std::size_t dot = hostName.rfind('.');
   const std::string_view base = hostName.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? std::string_view() : hostName.substr(dot + 1);
-  parts.baseLength = AliasCharacters(base, parts.base, sizeof parts.base);
-  if (parts.baseLength == 0) return false;
-  parts.extensionLength = AliasCharacters(extension, parts.extension, sizeof parts.extension);
+  char baseCharacters[kLongestHostName];
+  const std::size_t baseCount = AliasCharacters(base, baseCharacters, sizeof baseCharacters);
+  if (baseCount == 0) return false;
+  parts.baseLength = static_cast<std::uint8_t>(std::min(baseCount, sizeof parts.base));
+  std::memcpy(parts.base, baseCharacters, parts.baseLength);
+  parts.extensionLength =
+      static_cast<std::uint8_t>(AliasCharacters(extension, parts.extension, sizeof parts.extension));
+  ReadableForms(hostName, baseCharacters, baseCount, parts);
   parts.hash = NameHash(hostName);
   return true;
 }
 
-// The same parts taken back from the first form of the alias (its base, "~",
-// two hash characters, the extension), which spares reading the host name's
-// characters again.
-AliasParts PartsOfFirstForm(std::string_view alias, std::string_view hostName) {
-  AliasParts parts;
-  const std::size_t dot = alias.find('.');
-  const std::size_t tilde = (dot == std::string_view::npos ? alias.size() : dot) - 3;
-  parts.baseLength = static_cast<std::uint8_t>(std::min<std::size_t>(tilde, sizeof parts.base));
-  std::memcpy(parts.base, alias.data(), parts.baseLength);
-  if (dot != std::string_view::npos) {
-    parts.extensionLength = static_cast<std::uint8_t>(std::min(alias.size() - dot - 1, sizeof parts.extension));
-    std::memcpy(parts.extension, alias.data() + dot + 1, parts.extensionLength);
-  }
-  parts.hash = NameHash(hostName);
-  return parts;
-}
-
-// The alias's bytes (at most 12) into out; their count.
+// The alias's bytes (at most 12) into out; their count. The readable forms
+// come first, then the hashed ones: up to five characters of the base, "~"
+// and two characters of the hash, each later form one character more of the
+// hash and one fewer of the base.
 std::size_t AliasBytes(const AliasParts& parts, unsigned form, char* out) {
+  if (form < parts.readableCount) {
+    std::memcpy(out, parts.readable[form], parts.readableLength[form]);
+    return parts.readableLength[form];
+  }
+  form -= parts.readableCount;
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const std::size_t hashLength = std::min<std::size_t>(2 + form, kLongestHash);
   const std::size_t baseLength = std::min<std::size_t>(parts.baseLength, 8 - 1 - hashLength);
@@ -233,7 +285,10 @@ void SettleAliases(std::vector<DirEntry>& entries, std::vector<Listed>& kept, co
                    Precedence& precedence) {
   std::vector<AliasParts> parts;
   parts.reserve(losers.size());
-  for (const std::uint32_t i : losers) parts.push_back(PartsOfFirstForm(entries[i].name, entries[i].hostName));
+  for (const std::uint32_t i : losers) {
+    parts.emplace_back();
+    PartsOfAlias(entries[i].hostName, parts.back());
+  }
   kept.reserve(kept.size() + losers.size());
   HeldNames held(kept, kept.size() + losers.size());
   std::vector<std::uint32_t> waiting(losers.size());
@@ -296,8 +351,9 @@ void SortListing(std::vector<DirEntry>& entries, const BirthTimeOf& birthOf) {
   std::vector<Listed> order(entries.size());
   for (std::uint32_t i = 0; i < entries.size(); ++i) order[i] = ListedAs(entries[i].name, i);
   std::sort(order.begin(), order.end());
-  // Of each name the entry first by the rule keeps it; case twins behind it
-  // are left out, and aliases behind it try their next forms.
+  // Of each name the entry first by the rule keeps it; the others, case twins
+  // and aliases alike, try their next forms, so every host entry DOS can name
+  // is reached.
   Precedence precedence(entries, birthOf);
   std::vector<Listed> kept;
   std::vector<std::uint32_t> losers;
@@ -309,8 +365,11 @@ void SortListing(std::vector<DirEntry>& entries, const BirthTimeOf& birthOf) {
       if (precedence.Before(order[j].Index(), order[best].Index())) best = j;
     kept.push_back(order[best]);
     entries[order[best].Index()].twinned = j - i > 1;
-    for (std::size_t k = i; k < j; ++k)
-      if (k != best && entries[order[k].Index()].aliased) losers.push_back(order[k].Index());
+    for (std::size_t k = i; k < j; ++k) {
+      if (k == best) continue;
+      entries[order[k].Index()].aliased = true;
+      losers.push_back(order[k].Index());
+    }
     i = j;
   }
   if (!losers.empty()) SettleAliases(entries, kept, losers, precedence);

@@ -4,12 +4,14 @@
 //
 // A host entry whose name, upper-cased (ASCII), is a valid DOS name that is not
 // a device shows under that name; of case twins (part1.dwg and PART1.DWG) the
-// all-upper-case one, else the byte-wise smallest, is visible. Any other name
-// shows as a short alias made from the name alone ("A-101 Floor Plan.dwg" ->
+// all-upper-case one, else the byte-wise smallest, holds it, and the others
+// show under aliases. Any other name shows as a short alias made from the name
+// alone, readable where the name allows ("Sheet 001.dwg" -> SHEET001.DWG,
+// "Projects 2026" -> PROJ2026), else hashed ("A-101 Floor Plan.dwg" ->
 // A-101~ZA.DWG); when several long names want the same alias, the oldest file
 // keeps it, so it stays the same whatever is added to the directory and
-// whatever order the host lists it in. Names beginning with a dot stay
-// hidden. The aliases and the settling of a listing are in dos_aliases.cpp.
+// whatever order the host lists it in. Names beginning with a dot stay hidden.
+// The aliases and the settling of a listing are in dos_aliases.cpp.
 #pragma once
 
 #include <array>
@@ -32,16 +34,27 @@ std::string DosNameOf(std::string_view hostName);
 // in any case.
 bool IsDeviceName(std::string_view name);
 
-// The alias of a host name that is not a valid DOS name, in its form-th form:
-// up to 5 characters of the base (the text before the last dot), "~" and two
-// digits or capitals from a fixed hash of the whole name's bytes, then a dot
-// and up to 3 characters of the extension. Both parts are upper-cased (ASCII),
-// blanks and dots are dropped, and every other character DOS forbids and each
-// non-ASCII character (one UTF-8 sequence, or a stray byte) becomes "_". The
-// later forms, for names whose alias is already taken, hash again with one
-// character more and one of the base fewer each (up to seven and none), so a
-// directory of any size has a free name for each. An empty text for a name
-// beginning with a dot (hidden) and for one whose base leaves no character.
+// The alias of a host name that is not a valid DOS name, in its form-th form.
+// The readable forms come first:
+//   - the name with its blanks dropped, upper-cased, when that is a valid DOS
+//     name: "Sheet 001.dwg" SHEET001.DWG, "Level 01" LEVEL01;
+//   - for a base (the text before the last dot) that ends in a number of up to
+//     8 digits, the number kept whole after as much of the start as leaves
+//     room, and the extension: "Projects 2026" PROJ2026, "Sheet 1001.dwg"
+//     SHEE1001.DWG;
+// each only where it is a DOS name that is not a device, and the second only
+// where it differs from the first. Then the hashed forms: up to 5 characters
+// of the base, "~" and two digits or capitals from a fixed hash of the whole
+// name's bytes, then a dot and up to 3 characters of the extension
+// ("A-101 Floor Plan.dwg" A-101~ZA.DWG). In the start, the base and the
+// extension, blanks and dots are dropped, letters upper-cased (ASCII), and
+// every other character DOS forbids and each non-ASCII character (one UTF-8
+// sequence, or a stray byte) becomes "_". The later hashed forms, for names
+// whose alias is already taken, hash again with one character more and one of
+// the base fewer each (up to seven and none), so a directory of any size has a
+// free name for each. An empty text for a name beginning with a dot (hidden)
+// and for one whose base leaves no character. A case twin that does not hold
+// its DOS name takes the forms after its first, which is that name.
 std::string AliasOf(std::string_view hostName, unsigned form = 0);
 
 // The name a host entry first shows under: its DOS name, else its alias
@@ -57,7 +70,9 @@ struct DirEntry {
   // alias it is, which took another form. Without this entry they may show
   // differently.
   bool twinned = false;
-  bool aliased = false;  // name is an alias of a host name DOS cannot take as it is
+  // name is an alias: of a host name DOS cannot take as it is, or of a case
+  // twin whose DOS name another holds
+  bool aliased = false;
 };
 
 // Of two host entries that show under the same DOS name, true when a is the
@@ -68,13 +83,14 @@ bool TwinShownFirst(std::string_view dosName, std::string_view hostA, std::strin
 using BirthTimeOf = std::function<std::optional<std::int64_t>(const std::string& hostName)>;
 // Puts the entries of a directory in search order (by DOS name, byte order)
 // and settles who shows under which name, whatever order they came in: of
-// case twins one is kept; a real DOS name keeps its name against any alias;
-// of long names with the same alias the one made first keeps it (birthOf is
-// asked only about those), then, for equal or unknown birth times, the host
-// name first in byte order; a name whose birth time is unknown comes after
-// those whose birth time is known. The others try their next form, round by
-// round, until no two entries show the same name. So a file added to the
-// directory never takes an alias from one that was there before. Entries come
+// case twins one keeps the name and the others take aliases; a real DOS name
+// keeps its name against any alias; of long names (and twins) with the same
+// alias the one made first keeps it (birthOf is asked only about those), then,
+// for equal or unknown birth times, the host name first in byte order; a name
+// whose birth time is unknown comes after those whose birth time is known. The
+// others try their next form, round by round, until no two entries show the
+// same name. So a file added to the directory never takes an alias from one
+// that was there before, and every entry that came in goes out. Entries come
 // with ListedNameOf's names (DOS names, at most 12 characters). Without
 // birthOf, byte order alone decides.
 void SortListing(std::vector<DirEntry>& entries, const BirthTimeOf& birthOf = {});

@@ -142,6 +142,18 @@ std::string DriveMap::ProgramPathName() const {
   return path + programFileName_;
 }
 
+void DriveMap::FixAliases() { cache_.Pins().SetRecording(true); }
+
+void DriveMap::LoadFixedAliases(std::string_view text) {
+  AliasPins& pins = cache_.Pins();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    pins.AddLine(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 std::shared_ptr<const DirectorySnapshot> DriveMap::Listing(char letter, const std::string& hostDirectory) const {
   const Drive* drive = DriveOf(letter);
   if (!drive) return nullptr;

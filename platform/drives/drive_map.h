@@ -115,6 +115,8 @@ class DriveMap {
   // missing, spelled as they were set; only the program that works in it does
   // so. False when that fails or a file stands in the way.
   bool MakeProgramDirectory();
+  // The host directory of the program directory, when it is there.
+  std::optional<std::string> ProgramHostDirectory() const;
   void SetProgramFileName(std::string_view name) { programFileName_ = std::string(name); }
   // "C:\TAMLIN\TAMLIN.EXE", "C:\TAMLIN.EXE" for a program in a root.
   std::string ProgramPathName() const;
@@ -171,6 +173,15 @@ class DriveMap {
   // "NAME=value": TAMLIN_DRIVE_X for every mapped drive, TAMLIN_PROGRAM_DIR,
   // TAMLIN_CURRENT_DIRS ("C:\TAMLIN;D:\WORK") and TAMLIN_CURRENT_DRIVE.
   std::vector<std::string> Environment() const;
+
+  // Fixes the aliases for the rest of the run: an alias once shown stays with
+  // its entry, and names nothing once the entry has gone (alias_pins.h).
+  void FixAliases();
+  // Adds the "pin" lines of a text (AliasPins::Text(), other lines passed
+  // over) to the fixed aliases.
+  void LoadFixedAliases(std::string_view text);
+  // The aliases fixed so far; nothing when none ever were.
+  const AliasPins* FixedAliases() const { return cache_.PinsIfAny(); }
 
   // A listing is kept for the next search only when its directory had not
   // changed for this long before it was read, so that any later change shows

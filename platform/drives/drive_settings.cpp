@@ -8,6 +8,7 @@
 
 #include "platform/drives/drive_map.h"
 #include "platform/host/user_directories.h"
+#include "platform/host/help_text.h"
 
 namespace platform {
 
@@ -31,13 +32,13 @@ void MakeHostDirectories(const std::string& path) {
 }  // namespace
 
 std::string DriveSettingsHelp() {
-  return "  TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z  host directory of each DOS drive, an existing one; empty:\n"
-         "                                    no such drive (default C: $XDG_DATA_HOME/tamlin, or\n"
-         "                                    ~/.local/share/tamlin, made when missing; D: $HOME)\n"
-         "  TAMLIN_PROGRAM_DIR                the program's own DOS directory, e.g. C:\\TAMLIN: a mapped\n"
-         "                                    drive, a backslash, DOS names of up to 8 characters and a\n"
-         "                                    3-character extension, 64 characters in all; Tamlin makes\n"
-         "                                    it when missing (default C:\\, the root of C:)\n";
+  return HelpEntry("TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z",
+                   "host directory of each DOS drive, an existing one; empty: no such drive (default C: "
+                   "$XDG_DATA_HOME/tamlin, or ~/.local/share/tamlin, made when missing; D: $HOME)") +
+         HelpEntry("TAMLIN_PROGRAM_DIR",
+                   "the program's own DOS directory, e.g. C:\\TAMLIN: a mapped drive, a backslash, DOS names "
+                   "of up to 8 characters and a 3-character extension, 64 characters in all; Tamlin makes it "
+                   "when missing (default C:\\, the root of C:)");
 }
 
 namespace {
@@ -87,9 +88,11 @@ std::string DriveSettings::Problem() const {
 }
 
 std::string ChildStateHelp() {
-  return "  TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS\n"
-         "                                    set for the programs a batch runs: the current drive and\n"
-         "                                    each drive's current directory (C:\\TAMLIN;D:\\WORK)\n";
+  return HelpEntry("TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS",
+                   "set for the programs a batch runs: the current drive and each drive's current directory "
+                   "(C:\\TAMLIN;D:\\WORK)") +
+         HelpEntry("TAMLIN_ALIASES", "set for the programs a batch runs: the file of the aliases fixed while the "
+                                     "batch runs");
 }
 
 DriveSettings DriveSettings::FromEnvironment() {
@@ -101,6 +104,7 @@ DriveSettings DriveSettings::FromEnvironment() {
   settings.programDirectory = Getenv("TAMLIN_PROGRAM_DIR");
   settings.currentDrive = Getenv("TAMLIN_CURRENT_DRIVE");
   settings.currentDirectories = Getenv("TAMLIN_CURRENT_DIRS");
+  settings.aliasesFile = Getenv("TAMLIN_ALIASES");
   settings.home = Getenv("HOME");
   settings.dataHome = Getenv("XDG_DATA_HOME");
   settings.stateHome = Getenv("XDG_STATE_HOME");
@@ -133,6 +137,12 @@ bool DriveMap::MakeProgramDirectory() {
   return true;
 }
 
+std::optional<std::string> DriveMap::ProgramHostDirectory() const {
+  const auto resolved = Resolve(programDirectory_);
+  if (!resolved || !resolved->exists || !resolved->directory) return std::nullopt;
+  return resolved->HostPath();
+}
+
 DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view programFileName) {
   DriveMap map;
   map.SetProgramFileName(programFileName);
@@ -152,6 +162,14 @@ DriveMap DriveMap::FromSettings(const DriveSettings& settings, std::string_view 
   if (program.empty() || !map.SetProgramDirectory(program)) {
     const auto letters = map.Letters();
     if (!letters.empty()) map.SetProgramDirectory(std::string(1, map.HasDrive('C') ? 'C' : letters[0]) + ":\\");
+  }
+  // The parent's aliases, before any path is looked up: a DOS path names the
+  // same file here as there. A file that cannot be read leaves the usual rule.
+  if (!settings.aliasesFile.empty()) {
+    HostFile file = HostFile::OpenForReading(settings.aliasesFile);
+    std::optional<std::string> text;
+    if (file.IsRegularFile()) text = file.ReadAll();
+    if (text) map.LoadFixedAliases(*text);
   }
   // Where the parent left the DOS machine, else where the host is.
   const std::string& currentDirs = settings.currentDirectories;

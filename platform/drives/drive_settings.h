@@ -16,6 +16,7 @@ struct DriveSettings {
   std::string programDirectory;    // TAMLIN_PROGRAM_DIR
   std::string currentDrive;        // TAMLIN_CURRENT_DRIVE, left by a parent
   std::string currentDirectories;  // TAMLIN_CURRENT_DIRS, left by a parent
+  std::string aliasesFile;         // TAMLIN_ALIASES, left by a parent: its fixed aliases
   std::string home;                // HOME
   std::string dataHome;            // XDG_DATA_HOME
   std::string stateHome;           // XDG_STATE_HOME

@@ -5,22 +5,25 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "platform/drives/confinement.h"
 #include "platform/drives/directory_reader.h"
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
 #include "platform/drives/file_systems.h"
 #include "platform/drives/linux_dirent.h"
 #include "platform/drives/shared_walk.h"
+#include "platform/host/file_descriptor.h"
 
 namespace platform {
 
@@ -31,15 +34,13 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // every entry that was left.
 constexpr long kLongestRecord = 288;
 // The calling thread reports the count after every so many directories of its
-// own, and helpers add theirs to the count as often.
+// own; every walker adds its count and its processor time to the walk's as
+// often.
 constexpr long kProgressEvery = 64;
 constexpr long kCountEvery = 64;
-// A tree that has taken this many directories goes on with helpers.
-constexpr long kHelpersAfter = 512;
 // Directories done with are closed together, a run of neighbouring
 // descriptors with one system call.
 constexpr std::size_t kClosedTogether = 32;
-constexpr int kMostThreads = 8;
 
 // A byte order of DOS directory texts in which a directory comes right before
 // what lies below it and subdirectories in search order: the backslash counts
@@ -51,19 +52,25 @@ bool WalkOrder(const std::string& a, const std::string& b) {
   });
 }
 
+std::int64_t ThreadProcessorNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
 // One thread's walk: depth first, each directory opened from the one above it,
 // which stays open while its subdirectories are visited.
 class Walker {
  public:
-  Walker(SharedWalk& walk, bool caller) : walk_(walk), caller_(caller), buffer_(kBufferBytes / sizeof(std::uint64_t)) {}
+  // The caller's walker reports progress and grows the crew; helpers have none.
+  Walker(SharedWalk& walk, WalkCrew* crew)
+      : walk_(walk),
+        crew_(crew),
+        buffer_(kBufferBytes / sizeof(std::uint64_t)),
+        closing_(kClosedTogether),
+        processorAt_(ThreadProcessorNs()) {}
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
-  ~Walker() {
-    for (auto& level : levels_)
-      if (level.fd >= 0) close(level.fd);
-    CloseReleased();
-    for (auto& helper : helpers_) helper.join();
-  }
 
   void Run(const WalkTask& task) {
     taskHost_ = task.hostPath;
@@ -71,17 +78,19 @@ class Walker {
     Level& top = LevelAt(0);
     top.hostName.clear();
     top.dosLength = dos_.size();
-    top.fd = open(task.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top.fd < 0) {
+    top.fd = FileDescriptor(open(task.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.fd.IsOpen()) {
+      if (errno == EACCES || errno == EPERM)
+        NotePassedOver(passed_.unreadablePaths, passed_.unreadable, task.hostPath);
       Searched();
       return;
     }
     List(0, true);
     int depth = 0;
-    while (depth >= 0) {
+    while (depth >= 0 && !walk_.stopped.load(std::memory_order_relaxed)) {
       Level& level = LevelAt(depth);
       if (level.next >= level.children.size()) {
-        Release(level.fd);
+        Release(level);
         --depth;
         continue;
       }
@@ -89,56 +98,49 @@ class Walker {
       dos_.resize(level.dosLength == 1 ? 0 : level.dosLength);
       dos_ += '\\';
       dos_ += DosNameOfFields(child.fields);
+      const char* name = level.names.data() + child.name;
       // As on DOS, a directory whose path would pass 64 characters cannot be
       // entered.
-      if (dos_.size() > kMaxDirectoryLength) continue;
-      const char* name = level.names.data() + child.name;
+      if (dos_.size() > kMaxDirectoryLength) {
+        NotePassedOver(passed_.tooDeepPaths, passed_.tooDeep, JoinHost(HostPath(depth), name));
+        continue;
+      }
+      // Holding level while the next one is made is safe: see levels_.
       Level& below = LevelAt(depth + 1);
       below.hostName.assign(name);
       below.dosLength = dos_.size();
-      below.fd = openat(level.fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (child.throughLink ? 0 : O_NOFOLLOW));
-      if (below.fd < 0) {
-        // Gone since the listing, or refused: nothing is found in it.
+      below.fd = FileDescriptor(
+          openat(level.fd.Get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (child.throughLink ? 0 : O_NOFOLLOW)));
+      if (!below.fd.IsOpen()) {
+        // Gone since the listing (nothing lost), or refused: nothing is found
+        // in it.
+        if (errno == EACCES || errno == EPERM)
+          NotePassedOver(passed_.unreadablePaths, passed_.unreadable, JoinHost(HostPath(depth), name));
         Searched();
         continue;
       }
       List(depth + 1, child.throughLink || MayBeMountPoint(name));
       if (below.children.empty()) {
-        Release(below.fd);
+        Release(below);
       } else {
         ++depth;
       }
       if (walk_.hungry.load(std::memory_order_relaxed)) HandOver(depth);
     }
-    CloseReleased();
+    // Stopped on the way: the levels still open go too.
+    for (; depth >= 0; --depth) Release(LevelAt(depth));
+    closing_.CloseAll();
   }
 
-  // Hands what this walker found to the search and waits for its helpers.
+  // Hands what this walker found and passed over to the walk.
   void Finish() {
-    for (auto& helper : helpers_) helper.join();
-    helpers_.clear();
-    walk_.searched += unreported_;
-    unreported_ = 0;
+    crew_ = nullptr;  // the walk is over: no helper is started any more
+    Report();
     std::lock_guard lock(walk_.mutex);
     for (auto& directory : found_) walk_.found.push_back(std::move(directory));
     found_.clear();
-  }
-
-  void StartHelpers() {
-    if (helpersStarted_ || walk_.threads <= 1) return;
-    helpersStarted_ = true;
-    {
-      std::lock_guard lock(walk_.mutex);
-      walk_.workers = walk_.threads;
-    }
-    for (int i = 1; i < walk_.threads; ++i) {
-      helpers_.emplace_back([&walk = walk_] {
-        Walker helper(walk, false);
-        WalkTask task;
-        while (walk.Take(task, false)) helper.Run(task);
-        helper.Finish();
-      });
-    }
+    walk_.passedOver.Merge(passed_);
+    passed_ = PassedOver();
   }
 
  private:
@@ -150,7 +152,7 @@ class Walker {
   };
   // A directory on the way down.
   struct Level {
-    int fd = -1;
+    FileDescriptor fd;
     std::size_t dosLength = 0;  // of its DOS text, which starts dos_
     std::string hostName;       // its name in the directory above
     std::string names;          // host names of the subdirectories, each ended by a NUL
@@ -176,22 +178,24 @@ class Walker {
 
   std::string HostPath(int depth) const {
     std::string path = taskHost_;
-    for (int d = 1; d <= depth; ++d) {
-      if (path.empty() || path.back() != '/') path += '/';
-      path += levels_[static_cast<std::size_t>(d)].hostName;
-    }
+    for (int d = 1; d <= depth; ++d) path = JoinHost(path, levels_[static_cast<std::size_t>(d)].hostName);
     return path;
   }
 
   void Searched() {
     ++searchedHere_;
-    if (++unreported_ >= kCountEvery) {
-      walk_.searched += unreported_;
-      unreported_ = 0;
-    }
-    if (!caller_) return;
-    if (searchedHere_ == kHelpersAfter) StartHelpers();
-    if (searchedHere_ % kProgressEvery == 0) (*walk_.progress)(walk_.searched.load() + unreported_);
+    if (++unreported_ >= kCountEvery) Report();
+    if (crew_ && searchedHere_ % kProgressEvery == 0) (*walk_.progress)(walk_.searched.load() + unreported_);
+  }
+
+  // Adds this walker's count and processor time to the walk's, together.
+  void Report() {
+    const std::int64_t now = ThreadProcessorNs();
+    walk_.processorNs.fetch_add(now - processorAt_, std::memory_order_relaxed);
+    processorAt_ = now;
+    walk_.searched += unreported_;
+    unreported_ = 0;
+    if (crew_) crew_->Consider();
   }
 
   bool MayBeMountPoint(std::string_view name) const {
@@ -200,13 +204,13 @@ class Walker {
   }
 
   // The directory's mode bits and file system; false when it may not be
-  // searched, and then lists as empty.
+  // searched, and then it lists as empty.
   bool Stat(Level& level) {
     struct stat st {};
-    if (fstat(level.fd, &st) != 0 || !SearchableDirectoryMode(st.st_mode)) return false;
+    if (fstat(level.fd.Get(), &st) != 0 || !SearchableDirectoryMode(st.st_mode)) return false;
     if (st.st_dev != device_ || !deviceKnown_) {
       struct statfs fs {};
-      oneRead_ = fstatfs(level.fd, &fs) == 0 && FillsEachDirectoryRead(static_cast<long>(fs.f_type));
+      oneRead_ = fstatfs(level.fd.Get(), &fs) == 0 && FillsEachDirectoryRead(static_cast<long>(fs.f_type));
       device_ = st.st_dev;
       deviceKnown_ = true;
     }
@@ -215,13 +219,34 @@ class Walker {
     return true;
   }
 
+  // Told, by the mode bits, that a directory may not be searched. As they are
+  // looked at only for a directory that holds anything (or may lie elsewhere),
+  // an empty one is passed over without a word: nothing is lost in it.
+  void Unsearchable(int depth) { NotePassedOver(passed_.unreadablePaths, passed_.unreadable, HostPath(depth)); }
+
+  // A folder or a matching file whose name no DOS name can carry.
+  void Unnamed(int depth, const LinuxDirent64& record) {
+    const std::string_view name(record.d_name);
+    if (record.d_type == DT_REG) {
+      NameFields fields;
+      fields.fill(' ');
+      const auto dot = name.rfind('.');
+      for (std::size_t i = 0; dot != std::string_view::npos && i < 3 && dot + 1 + i < name.size(); ++i)
+        fields[8 + i] = DosUpper(name[dot + 1 + i]);
+      if (!FieldsMatch(walk_.pattern, fields)) return;
+    } else if (record.d_type != DT_DIR) {
+      return;
+    }
+    NotePassedOver(passed_.unnamedPaths, passed_.unnamed, JoinHost(HostPath(depth), name));
+  }
+
   // Reads entries of the directory open at depth into seen_; true when it
   // stopped after one read that, on its file system, took them all.
   bool ReadEntries(int depth, bool oneRead) {
     Level& level = LevelAt(depth);
     char* buffer = reinterpret_cast<char*>(buffer_.data());
     for (;;) {
-      const long got = syscall(SYS_getdents64, level.fd, buffer, kBufferBytes);
+      const long got = syscall(SYS_getdents64, level.fd.Get(), buffer, kBufferBytes);
       if (got <= 0) return false;
       for (long offset = 0; offset < got;) {
         const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
@@ -230,7 +255,10 @@ class Walker {
         Seen entry;
         if (!DosFieldsOf(name, entry.fields)) {
           const std::string alias = AliasOf(name);
-          if (alias.empty()) continue;
+          if (alias.empty()) {
+            if (name.front() != '.') Unnamed(depth, *record);
+            continue;
+          }
           entry.fields = FieldsOfName(alias);
           entry.aliased = aliases_ = true;
         }
@@ -240,8 +268,8 @@ class Walker {
           entry.kind = EntryKind::File;
         } else {
           if (hostDirectory_.empty()) hostDirectory_ = HostPath(depth);
-          entry.kind = KindOfListedEntry(level.fd, record->d_type, hostDirectory_, record->d_name, walk_.realRoot,
-                                         realDirectory_);
+          entry.kind = KindOfListedEntry(level.fd.Get(), record->d_type, hostDirectory_, record->d_name,
+                                         walk_.realRoot, realDirectory_);
           entry.throughLink = true;
         }
         if (entry.kind == EntryKind::Invisible) continue;
@@ -274,56 +302,51 @@ class Walker {
     hostDirectory_.clear();
     realDirectory_.clear();
     directories_ = matched_ = aliases_ = false;
+    if (walk_.beforeReading) (*walk_.beforeReading)(HostPath(depth));
     const bool known = mayBeElsewhere || depth == 0;
     if (known) {
-      if (!Stat(level)) return;
+      if (!Stat(level)) return Unsearchable(depth);
     } else {
       level.device = LevelAt(depth - 1).device;
       level.oneRead = LevelAt(depth - 1).oneRead;
     }
     const bool stoppedEarly = ReadEntries(depth, level.oneRead);
-    if (!directories_ && !matched_ && !aliases_) return;
+    // Case twins differ in the base alone; a pattern that takes any base
+    // matches all of them or none, so only directories make them matter.
+    const bool twinsMatter = seen_.size() > 1 && (directories_ || !walk_.anyBase);
+    if (!directories_ && !matched_ && !aliases_ && !twinsMatter) return;
     if (!known) {
       const dev_t assumed = level.device;
-      if (!Stat(level)) return;
+      if (!Stat(level)) return Unsearchable(depth);
       if (stoppedEarly && level.device != assumed && !level.oneRead) ReadEntries(depth, false);
     }
-    if (aliases_) SettleNames(level.fd);
-    bool holds = false;
-    if (!directories_) {
-      // Case twins among files alone cannot hide a match: the twin shown
-      // matches as well.
-      holds = matched_;
-    } else {
-      // Of each set of case twins only the one DOS sees counts.
-      std::sort(seen_.begin(), seen_.end(), [this](const Seen& a, const Seen& b) {
-        const int order = std::memcmp(a.fields.data(), b.fields.data(), a.fields.size());
-        if (order != 0) return order < 0;
-        return TwinShownFirst(DosNameOfFields(a.fields), names_.data() + a.name, names_.data() + b.name);
-      });
-      for (std::size_t i = 0; i < seen_.size(); ++i) {
-        const Seen& entry = seen_[i];
-        if (i > 0 && seen_[i - 1].fields == entry.fields) continue;
-        if (entry.kind == EntryKind::File) {
-          holds = holds || FieldsMatch(walk_.pattern, entry.fields);
-          continue;
-        }
-        const auto at = static_cast<std::uint32_t>(level.names.size());
-        level.children.push_back({entry.fields, entry.throughLink, at, entry.inode});
-        level.names.append(names_.data() + entry.name).push_back('\0');
-      }
+    if (aliases_ || (twinsMatter && HoldsTwins())) SettleNames(level.fd.Get());
+    for (const Seen& entry : seen_) {
+      if (entry.kind != EntryKind::Directory) continue;
+      const auto at = static_cast<std::uint32_t>(level.names.size());
+      level.children.push_back({entry.fields, entry.throughLink, at, entry.inode});
+      level.names.append(names_.data() + entry.name).push_back('\0');
     }
     // Visited in the order of their inodes, which lie together on the disk
     // and in memory in that order; what is found is put in walk order at the
     // end.
     std::sort(level.children.begin(), level.children.end(),
               [](const Child& a, const Child& b) { return a.inode < b.inode; });
-    if (holds) found_.emplace_back(dos_, 0, level.dosLength);
+    if (matched_) found_.emplace_back(dos_, 0, level.dosLength);
   }
 
-  // Which alias each long name shows as depends on the whole directory (what
-  // else wants the same name, and which of those was made first): settled by
-  // the listing's own rule, which also leaves one of each set of case twins.
+  // Two entries want one DOS name: case twins, since no alias was seen.
+  bool HoldsTwins() {
+    std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
+      return std::memcmp(a.fields.data(), b.fields.data(), a.fields.size()) < 0;
+    });
+    return std::adjacent_find(seen_.begin(), seen_.end(),
+                              [](const Seen& a, const Seen& b) { return a.fields == b.fields; }) != seen_.end();
+  }
+
+  // Which name each entry shows as depends on the whole directory (what else
+  // wants the same name, and which of those was made first): settled by the
+  // listing's own rule, which gives case twins and long names their aliases.
   void SettleNames(int directoryFd) {
     std::vector<DirEntry> entries;
     entries.reserve(seen_.size());
@@ -348,30 +371,8 @@ class Walker {
     seen_ = std::move(settled);
   }
 
-  // A directory done with, closed with the next ones.
-  void Release(int& fd) {
-    released_.push_back(fd);
-    fd = -1;
-    if (released_.size() >= kClosedTogether) CloseReleased();
-  }
-
-  void CloseReleased() {
-    std::sort(released_.begin(), released_.end());
-    for (std::size_t i = 0; i < released_.size();) {
-      std::size_t j = i + 1;
-      while (j < released_.size() && released_[j] == released_[j - 1] + 1) ++j;
-      // Every descriptor of the run is one of ours, so no other is touched.
-      bool closed = false;
-      if (j - i > 1 && closeRange_) {
-        closed = syscall(SYS_close_range, released_[i], released_[j - 1], 0) == 0;
-        closeRange_ = closed;
-      }
-      if (!closed)
-        for (std::size_t k = i; k < j; ++k) close(released_[k]);
-      i = j;
-    }
-    released_.clear();
-  }
+  // A directory done with: its descriptor is closed with the next ones.
+  void Release(Level& level) { closing_.Add(std::move(level.fd)); }
 
   // Gives the subdirectories still to visit at the shallowest level that has
   // any to the walkers waiting for work.
@@ -387,8 +388,11 @@ class Walker {
         WalkTask task;
         task.dosPath = base + '\\';
         task.dosPath += DosNameOfFields(child.fields);
-        if (task.dosPath.size() > kMaxDirectoryLength) continue;
-        task.hostPath = host + (host.back() == '/' ? "" : "/") + (level.names.data() + child.name);
+        task.hostPath = JoinHost(host, level.names.data() + child.name);
+        if (task.dosPath.size() > kMaxDirectoryLength) {
+          NotePassedOver(passed_.tooDeepPaths, passed_.tooDeep, std::move(task.hostPath));
+          continue;
+        }
         given.push_back(std::move(task));
       }
       level.children.resize(level.next);
@@ -398,8 +402,11 @@ class Walker {
   }
 
   SharedWalk& walk_;
-  const bool caller_;
+  WalkCrew* crew_;
   std::vector<std::uint64_t> buffer_;
+  // A deque, so that a reference to a level stays valid while deeper levels
+  // are added at its end: Run holds the level it walks while LevelAt makes the
+  // one below. Levels are never removed, only reused.
   std::deque<Level> levels_;
   std::vector<Seen> seen_;
   std::string names_;
@@ -408,36 +415,41 @@ class Walker {
   std::string hostDirectory_;
   std::string realDirectory_;
   std::vector<std::string> found_;
-  std::vector<int> released_;
-  bool closeRange_ = true;  // the kernel has close_range
+  PassedOver passed_;
+  DescriptorBatch closing_;
   bool directories_ = false;
   bool matched_ = false;
   bool aliases_ = false;  // a long name was seen
   long searchedHere_ = 0;
   long unreported_ = 0;
+  std::int64_t processorAt_ = 0;
   dev_t device_ = 0;
   bool deviceKnown_ = false;
   bool oneRead_ = false;
-  bool helpersStarted_ = false;
-  std::vector<std::thread> helpers_;
 };
 
 }  // namespace
 
-int WalkThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads); }
-
 std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char letter, std::string_view pattern,
-                                                  int threads, const std::function<void(long)>& progress) {
+                                                  const WalkOptions& options) {
   const auto current = drives.CurrentDirectory(letter);
   if (!current || !ValidPattern(pattern)) return {};
   SharedWalk walk;
   walk.pattern = FieldsOfPattern(pattern);
+  walk.anyBase = std::all_of(walk.pattern.begin(), walk.pattern.begin() + 8, [](char c) { return c == '?'; });
   walk.realRoot = drives.RealHostRoot(letter);
   walk.mountsKnown = MountNamesInside(walk.realRoot, walk.mountNames);
-  walk.threads = std::max(threads, 1);
-  walk.progress = &progress;
+  const std::function<void(long)> none = [](long) {};
+  walk.progress = options.progress ? &options.progress : &none;
+  walk.beforeReading = options.beforeReading ? &options.beforeReading : nullptr;
+  WalkCrew crew(walk, std::max(options.threads, 1), [](SharedWalk& shared) {
+    Walker helper(shared, nullptr);
+    WalkTask task;
+    while (shared.Take(task, false)) helper.Run(task);
+    helper.Finish();
+  });
   {
-    Walker caller(walk, true);
+    Walker caller(walk, &crew);
     try {
       caller.Run(WalkTask{drives.CurrentHostDirectory(letter), *current});
       WalkTask task;
@@ -446,11 +458,23 @@ std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char l
       walk.Stop();
       throw;
     }
+    crew.Join();
     caller.Finish();
   }
-  progress(walk.searched.load());
+  if (options.threadsTaken) *options.threadsTaken = crew.Threads();
+  if (walk.failure) std::rethrow_exception(walk.failure);
+  (*walk.progress)(walk.searched.load());
+  if (options.passedOver) options.passedOver->Merge(walk.passedOver);
   std::sort(walk.found.begin(), walk.found.end(), WalkOrder);
   return std::move(walk.found);
+}
+
+std::vector<std::string> FindDirectoriesWithFiles(const DriveMap& drives, char letter, std::string_view pattern,
+                                                  int threads, const std::function<void(long)>& progress) {
+  WalkOptions options;
+  options.threads = threads;
+  options.progress = progress;
+  return FindDirectoriesWithFiles(drives, letter, pattern, options);
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -13,6 +15,32 @@ bool FileDescriptor::Close() {
   const int fd = std::exchange(fd_, -1);
   // Linux frees the descriptor even when close() is interrupted.
   return ::close(fd) == 0 || errno == EINTR;
+}
+
+void DescriptorBatch::Add(FileDescriptor descriptor) {
+  if (!descriptor.IsOpen()) return;
+  // Room first: should it fail, the descriptor is still closed by its owner.
+  if (held_.size() == held_.capacity()) held_.reserve(std::max<std::size_t>(closeAt_, 2 * held_.size()));
+  held_.push_back(descriptor.Release());
+  if (held_.size() >= closeAt_) CloseAll();
+}
+
+void DescriptorBatch::CloseAll() {
+  std::sort(held_.begin(), held_.end());
+  for (std::size_t i = 0; i < held_.size();) {
+    std::size_t j = i + 1;
+    while (j < held_.size() && held_[j] == held_[j - 1] + 1) ++j;
+    // Every descriptor of the run is one of ours, so no other is touched.
+    bool closed = false;
+    if (j - i > 1 && closeRange_) {
+      closed = ::syscall(SYS_close_range, held_[i], held_[j - 1], 0) == 0;
+      closeRange_ = closed;
+    }
+    if (!closed)
+      for (std::size_t k = i; k < j; ++k) ::close(held_[k]);
+    i = j;
+  }
+  held_.clear();
 }
 
 bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd, bool nonBlocking) {

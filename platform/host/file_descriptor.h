@@ -2,8 +2,10 @@
 // of a text to a descriptor.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +37,35 @@ class FileDescriptor {
 
  private:
   int fd_ = -1;
+};
+
+// Descriptors given up to be closed later, many with one system call: a run
+// of neighbouring numbers goes with one close_range. It owns each descriptor
+// from Add() on, closes them all once it holds closeAt of them, and closes
+// the rest when it goes, so none is lost on any way out.
+class DescriptorBatch {
+ public:
+  explicit DescriptorBatch(std::size_t closeAt = 32) : closeAt_(closeAt) {}
+  ~DescriptorBatch() { CloseAll(); }
+  DescriptorBatch(const DescriptorBatch&) = delete;
+  DescriptorBatch& operator=(const DescriptorBatch&) = delete;
+
+  // Takes the descriptor over; nothing for one that is not open.
+  void Add(FileDescriptor descriptor);
+  void CloseAll();
+  std::size_t Held() const { return held_.size(); }
+
+ private:
+  std::vector<int> held_;
+  std::size_t closeAt_;
+  // The kernel has close_range. ThreadSanitizer follows only the closes it
+  // intercepts, and close_range is a bare system call: under it, a number
+  // closed unseen and used again by another thread would look like a race.
+#if defined(__SANITIZE_THREAD__)
+  bool closeRange_ = false;
+#else
+  bool closeRange_ = true;
+#endif
 };
 
 // A pipe whose two ends close on exec, and with nonBlocking never block;

@@ -29,6 +29,13 @@ bool HostFile::LockedElsewhere(const std::string& hostPath) {
   return file.IsOpen() && ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
+bool RemoveHostFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+bool HostFile::Unlinked() const {
+  struct stat info {};
+  return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && info.st_nlink == 0;
+}
+
 bool HostFile::IsRegularFile() const {
   struct stat info {};
   return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode);

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// Removes a host file by its path; false when it could not be removed.
+bool RemoveHostFile(const std::string& hostPath);
+
 class HostFile {
  public:
   HostFile() = default;
@@ -30,6 +33,9 @@ class HostFile {
   bool IsOpen() const { return fd_.IsOpen(); }
   // True for a regular file (not a directory, a FIFO or a device).
   bool IsRegularFile() const;
+  // True once the open file has no name left in any directory (it was
+  // deleted, or another file was renamed over it).
+  bool Unlinked() const;
 
   // Up to size bytes from the current position: the count, 0 at the end,
   // -1 on a failure.

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "platform/host/cups_queue.h"
+#include "platform/host/help_text.h"
 #include "platform/host/interrupt_catcher.h"
+#include "platform/host/page_printer.h"
 #include "platform/host/user_directories.h"
 
 namespace platform {
@@ -55,8 +57,7 @@ class SigpipeIgnored {
   struct sigaction old_ {};
 };
 
-constexpr int kLongestTimeoutSeconds = 86400;
-// How long a command that has taken everything is looked at again while it ends.
+// How often a command that is ending is looked at, for the bytes it reads.
 constexpr int kCommandLookMs = 250;
 // How soon a device that said it had room and then took nothing is asked again.
 constexpr int kRetryMs = 50;
@@ -71,12 +72,6 @@ std::int64_t SteadyMs() {
 int Unread(int fd) {
   int unread = 0;
   return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
-}
-
-// Under /dev a missing name is a device that is not plugged in, so that no
-// file is ever made there; /dev/shm holds files like any folder.
-bool DeviceFolder(const std::string& path) {
-  return path.rfind("/dev/", 0) == 0 && path.rfind("/dev/shm/", 0) != 0;
 }
 
 // Opens the file printer for appending without ever blocking: a FIFO with no
@@ -97,99 +92,129 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 
 }  // namespace
 
-PrinterPort::PrinterPort(std::string setting) : setting_(std::move(setting)) {
-  std::string_view text = setting_;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (!text.empty() && text.front() == '|') {
-    kind_ = Kind::Command;
-    words_ = SplitOnBlanks(text.substr(1));
-    return;
+PrinterPort::PrinterPort(std::string setting, std::string spoolDirectory)
+    : setting_(PrinterSetting::Parse(std::move(setting))),
+      spoolDirectory_(spoolDirectory.empty() ? PrinterStateDirectory() : std::move(spoolDirectory)),
+      timeoutMs_(PrinterTimeLimitSeconds() * 1000) {
+  if (setting_.kind == Kind::PdfPages && !setting_.path.empty()) {
+    pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory_, std::make_unique<PdfFolder>(setting_.path));
+  } else if (setting_.kind == Kind::PrintQueue) {
+    if (auto queue = CupsQueue::FromSetting(setting_.path)) {
+      setting_.path = queue->Uri();
+      pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory_, std::move(queue));
+    }
   }
-  // Made absolute once: the programs a batch starts work in other
-  // directories, and what is told to the user is the file really written.
-  std::error_code error;
-  const auto absolute = std::filesystem::absolute(std::string(text), error);
-  path_ = error ? std::string(text) : absolute.string();
-  // What the path is decides, not where it lies.
-  struct stat st {};
-  if (stat(path_.c_str(), &st) == 0) {
-    kind_ = S_ISCHR(st.st_mode) ? Kind::Device : Kind::File;
-  } else {
-    kind_ = DeviceFolder(path_) ? Kind::Device : Kind::File;
+}
+
+PrinterPort::~PrinterPort() { Close(); }
+PrinterPort::PrinterPort(PrinterPort&&) noexcept = default;
+PrinterPort& PrinterPort::operator=(PrinterPort&& other) noexcept {
+  if (this != &other) {
+    // The old output ends before the new one takes its place.
+    Close();
+    setting_ = std::move(other.setting_);
+    output_ = std::move(other.output_);
+    command_ = std::move(other.command_);
+    failed_ = other.failed_;
+    makeDirectory_ = other.makeDirectory_;
+    pages_ = std::move(other.pages_);
+    spoolDirectory_ = std::move(other.spoolDirectory_);
+    problem_ = std::move(other.problem_);
+    timeoutMs_ = other.timeoutMs_;
+    timedOut_ = other.timedOut_;
+    taken_ = other.taken_;
   }
+  return *this;
 }
 
 std::string PrinterPort::DefaultSetting() { return DataDirectory() + "/LPT1.PRN"; }
 
 std::string PrinterPort::SettingHelp() {
-  return "  TAMLIN_LPT1                       the printer: a device such as /dev/usb/lp0, a file the\n"
-         "                                    output is appended to (in an existing directory), or\n"
-         "                                    |command args (no shell) (default the file LPT1.PRN in\n"
-         "                                    the data directory)\n"
-         "  TAMLIN_PRINTER_TIMEOUT            seconds the printer may take no byte before a print\n"
-         "                                    fails with a printer time-out, 1 to 86400 (default 60)\n";
-}
-
-std::optional<int> PrinterPort::TimeoutSeconds(std::string_view value) {
-  int seconds = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > kLongestTimeoutSeconds)
-    return std::nullopt;
-  return seconds;
-}
-
-std::string PrinterPort::TimeoutProblem(std::string_view value) {
-  return TimeoutSeconds(value) ? "" : "not a whole number of seconds from 1 to 86400";
-}
-
-std::string PrinterPort::SettingProblem(std::string_view value) {
-  const PrinterPort port{std::string(value)};
-  if (port.kind_ == Kind::Command) return port.words_.empty() ? "no command after |" : "";
-  if (port.kind_ == Kind::Device) return {};
-  struct stat st {};
-  if (::stat(port.path_.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? port.path_ + " is a directory" : "";
-  const std::filesystem::path parent = std::filesystem::path(port.path_).parent_path();
-  if (!parent.empty() && (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-    return parent.string() + " is not a directory";
-  return {};
+  return HelpEntry("TAMLIN_LPT1",
+                   "the printer: a device such as /dev/usb/lp0, a file the output is appended to (in an "
+                   "existing directory), |command args (no shell), or a page printer that makes PDF pages: "
+                   "pdf:FOLDER (a file a page), cups:QUEUE or ipp://HOST[:PORT]/printers/QUEUE (a job a page) "
+                   "(default the file LPT1.PRN in the data directory)") +
+         HelpEntry("TAMLIN_PRINTER_TIMEOUT",
+                   "seconds the printer may take no byte before a print fails with a printer time-out (a "
+                   "device, a FIFO or a command that stops taking bytes), and a page printer waits for its "
+                   "print server to answer or a job to get on, 1 to 86400 (default 60)");
 }
 
 PrinterPort PrinterPort::FromEnvironment() {
   const char* value = std::getenv("TAMLIN_LPT1");
-  PrinterPort port(value && *value ? std::string(value) : DefaultSetting());
+  if (value && *value) return PrinterPort(value);
+  PrinterPort port(DefaultSetting());
   // The data directory is made with drive C: only while C: is the default;
   // the printer's file needs it whatever C: is.
-  port.makeDirectory_ = !(value && *value);
-  if (const char* timeout = std::getenv("TAMLIN_PRINTER_TIMEOUT"); timeout && *timeout) {
-    if (const auto seconds = TimeoutSeconds(timeout)) port.timeoutMs_ = *seconds * 1000;
-  }
+  port.makeDirectory_ = true;
   return port;
 }
 
 std::string PrinterPort::Destination() const {
-  switch (kind_) {
+  switch (setting_.kind) {
     case Kind::File:
-      return "the file " + path_;
+      return "the file " + setting_.path;
     case Kind::Device:
-      return "the device " + setting_;
+      return "the device " + setting_.text;
     case Kind::Command:
-      return "the command " + setting_.substr(1);
+      return "the command " + setting_.text.substr(setting_.text.find('|') + 1);
+    case Kind::PdfPages:
+    case Kind::PrintQueue:
+      return pages_ ? pages_->Describe() : setting_.text;
   }
-  return setting_;
+  return setting_.text;
+}
+
+std::string PrinterPort::LockKey() const {
+  switch (setting_.kind) {
+    case Kind::Command: {
+      std::string line = "|";
+      for (const std::string& word : setting_.words) line += (line.size() > 1 ? " " : "") + word;
+      return line;
+    }
+    case Kind::PdfPages:
+      return "pdf:" + setting_.path;
+    case Kind::PrintQueue:
+      return setting_.path;
+    case Kind::Device:
+    case Kind::File: {
+      // The same file however it is reached (a link, a relative path).
+      std::error_code error;
+      const auto canonical = std::filesystem::weakly_canonical(setting_.path, error);
+      return error ? setting_.path : canonical.string();
+    }
+  }
+  return setting_.text;
 }
 
 std::vector<std::string> PrinterPort::Environment() const {
-  return {"TAMLIN_LPT1=" + (kind_ == Kind::Command ? setting_ : path_)};
+  switch (setting_.kind) {
+    case Kind::Command:
+    case Kind::PrintQueue:
+      return {"TAMLIN_LPT1=" + setting_.text};
+    case Kind::PdfPages:
+      return {"TAMLIN_LPT1=pdf:" + setting_.path};
+    default:
+      return {"TAMLIN_LPT1=" + setting_.path};
+  }
 }
 
 int PrinterPort::Status() {
-  switch (kind_) {
+  switch (setting_.kind) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      if (!pages_) return kPrinterIoError | kPrinterTimeOut;
+      problem_ = pages_->DestinationProblem();
+      return problem_.empty() ? kPrinterSelected | kPrinterNotBusy : kPrinterIoError | kPrinterTimeOut;
+    }
     case Kind::Command:
-      return FindHostProgram(words_.empty() ? std::string() : words_[0]) ? kPrinterSelected | kPrinterNotBusy
-                                                                         : kPrinterIoError | kPrinterTimeOut;
+      return FindHostProgram(setting_.words.empty() ? std::string() : setting_.words[0])
+                 ? kPrinterSelected | kPrinterNotBusy
+                 : kPrinterIoError | kPrinterTimeOut;
     case Kind::File: {
       if (output_.IsOpen()) return failed_ ? kPrinterIoError : kPrinterSelected | kPrinterNotBusy;
-      const FileDescriptor file = OpenFileForAppending(path_, makeDirectory_);
+      const FileDescriptor file = OpenFileForAppending(setting_.path, makeDirectory_);
       if (!file.IsOpen()) return kPrinterIoError | kPrinterTimeOut;
       struct stat st {};
       // A FIFO that opened has a reader.
@@ -200,7 +225,8 @@ int PrinterPort::Status() {
     }
     case Kind::Device: {
       FileDescriptor probe;
-      if (!output_.IsOpen()) probe = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      if (!output_.IsOpen())
+    probe = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       const int fd = output_.IsOpen() ? output_.Get() : probe.Get();
       if (fd < 0) return kPrinterIoError | kPrinterTimeOut;
       int lines = 0;
@@ -213,9 +239,10 @@ int PrinterPort::Status() {
 
 int PrinterPort::ProbeCharacter(std::uint8_t character) {
   const int status = Status();
-  if (kind_ != Kind::Device || !PrinterStatusReady(status)) return status;
+  if (setting_.kind != Kind::Device || !PrinterStatusReady(status)) return status;
   FileDescriptor probe;
-  if (!output_.IsOpen()) probe = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!output_.IsOpen())
+    probe = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   const int fd = output_.IsOpen() ? output_.Get() : probe.Get();
   if (fd < 0) return kPrinterIoError | kPrinterTimeOut;
   const char byte = static_cast<char>(character);
@@ -230,25 +257,35 @@ bool PrinterPort::OpenOutput() {
   failed_ = false;
   timedOut_ = false;
   taken_ = 0;
-  switch (kind_) {
+  switch (setting_.kind) {
+    case Kind::PdfPages:
+    case Kind::PrintQueue: {
+      // What a program writes to the descriptor is gathered in a file of
+      // our own and given to the page printer at the end.
+      if (!pages_) return false;
+      std::error_code error;
+      std::filesystem::create_directories(spoolDirectory_, error);
+      output_ = FileDescriptor(open(spoolDirectory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+      return output_.IsOpen();
+    }
     case Kind::File:
-      output_ = OpenFileForAppending(path_, makeDirectory_);
+      output_ = OpenFileForAppending(setting_.path, makeDirectory_);
       return output_.IsOpen();
     case Kind::Device:
       // A device busy for good never holds us up in open(), and its writes
       // wait only as long as the time-out.
-      output_ = FileDescriptor(open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      output_ = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       return output_.IsOpen();
     case Kind::Command: {
-      if (words_.empty()) return false;
-      const auto program = FindHostProgram(words_[0]);
+      if (setting_.words.empty()) return false;
+      const auto program = FindHostProgram(setting_.words[0]);
       if (!program) return false;
       FileDescriptor input;
       FileDescriptor feed;
       if (!MakePipe(input, feed)) return false;
       ProgramRun run;
       run.program = *program;
-      run.arguments.assign(words_.begin() + 1, words_.end());
+      run.arguments.assign(setting_.words.begin() + 1, setting_.words.end());
       run.environment = EnvironmentWith({});
       run.inputFd = input.Get();
       std::string whyNot;
@@ -264,13 +301,16 @@ bool PrinterPort::OpenOutput() {
   return false;
 }
 
-std::string PrinterPort::TimeOutText() const {
-  const int ms = timeoutMs_;
-  const std::string time = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-  return "printer time-out: " + Destination() + " took no byte for " + time;
-}
-
 bool PrinterPort::Write(std::string_view bytes) {
+  if (pages_) {
+    if (pages_->Write(bytes)) return true;
+    problem_ = pages_->Problem();
+    return false;
+  }
+  if (setting_.kind == Kind::PrintQueue || setting_.kind == Kind::PdfPages) {
+    problem_ = setting_.Problem();
+    return false;
+  }
   if (!OpenOutput()) {
     failed_ = true;
     return false;
@@ -327,8 +367,8 @@ bool PrinterPort::AwaitCommand(int leftOver) {
       return false;
     }
     std::string whyNot;
-    if (const auto status = command_.WaitAtMost(static_cast<int>(std::min<std::int64_t>(left, kCommandLookMs)), whyNot))
-      return *status == 0;
+    const int look = static_cast<int>(std::min<std::int64_t>(left, kCommandLookMs));
+    if (const auto status = command_.WaitUpTo(look, whyNot)) return *status == 0;
     if (!whyNot.empty()) return false;
     // Each byte it reads is progress: the time-out counts from the last.
     if (const int now = Unread(leftOver); now < unread) {
@@ -338,7 +378,69 @@ bool PrinterPort::AwaitCommand(int leftOver) {
   }
 }
 
+bool PrinterPort::ClosePages() {
+  bool ok = true;
+  if (output_.IsOpen()) {
+    // What the programs wrote to the descriptor.
+    std::string gathered;
+    char chunk[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t got = pread(output_.Get(), chunk, sizeof chunk, at);
+      if (got <= 0) break;
+      gathered.append(chunk, static_cast<std::size_t>(got));
+      at += got;
+    }
+    output_.Close();
+    if (!gathered.empty() && !pages_->Write(gathered)) ok = false;
+  }
+  if (!pages_->Close()) ok = false;
+  if (!ok) problem_ = pages_->Problem();
+  return ok;
+}
+
+std::string PrinterPort::Problem() const {
+  if (!problem_.empty()) return problem_;
+  if (timedOut_) {
+    const std::string time =
+        timeoutMs_ % 1000 == 0 ? std::to_string(timeoutMs_ / 1000) + " s" : std::to_string(timeoutMs_) + " ms";
+    return "printer time-out: " + Destination() + " took no byte for " + time;
+  }
+  return "cannot write to " +
+         (setting_.kind == Kind::Command || setting_.path.empty() ? setting_.text : setting_.path);
+}
+
+std::string PrinterPort::BeginBatch() {
+  if (!pages_) return {};
+  pages_->ClearJournal();
+  std::string said;
+  if (!pages_->FinishPage()) {
+    said = "The printer's unfinished page from before could not be printed (" + pages_->Problem() +
+           ") and was let go.";
+    pages_->DropPage();
+  } else if (const auto pages = pages_->PagesInJournal(); !pages.empty()) {
+    said = "The printer's unfinished page from before was finished: " + pages.front() + ".";
+  }
+  pages_->Close();
+  pages_->ClearJournal();
+  return said;
+}
+
+PrinterPort::BatchEnd PrinterPort::EndBatch() {
+  BatchEnd end;
+  if (!pages_) return end;
+  if (!pages_->FinishPage()) end.problem = pages_->Problem();
+  pages_->Close();
+  end.pages = pages_->PagesInJournal();
+  // Pages in a folder go by their file names: the folder is named before them.
+  const std::string folder = setting_.path + "/";
+  if (setting_.kind == Kind::PdfPages)
+    for (std::string& page : end.pages)
+      if (page.rfind(folder, 0) == 0) page.erase(0, folder.size());
+  return end;
+}
+
 bool PrinterPort::Close() {
+  if (pages_) return ClosePages();
   bool ok = !failed_;
   // A command may end with success before it has read all it was given
   // (|true, |head -c 10): what it left in the pipe was not printed. A reader

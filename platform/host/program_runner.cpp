@@ -5,17 +5,20 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -25,6 +28,8 @@
 #include "platform/host/group_guard.h"
 #include "platform/host/interrupt_catcher.h"
 #include "platform/host/program_finder.h"
+#include "platform/host/help_text.h"
+#include "tamlin_version.h"
 
 extern char** environ;
 
@@ -79,11 +84,15 @@ std::string ExecutableDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string InstalledDataDirectory() {
+  return (std::filesystem::path(ExecutableDirectory()) / kTamlinDataFromPrograms).lexically_normal().string();
+}
+
 std::string ProgramSearchPathHelp() {
-  return "  TAMLIN_PATH                       host directories searched for the programs a batch line\n"
-         "                                    names, separated by ':'; one that is not there is passed\n"
-         "                                    over with a warning (default the directory of these\n"
-         "                                    programs alone: the host PATH only where it is named)\n";
+  return HelpEntry("TAMLIN_PATH",
+                   "host directories searched for the programs a batch line names, separated by ':'; one that "
+                   "is not there is passed over with a warning (default the directory of these programs alone: "
+                   "the host PATH only where it is named)");
 }
 
 std::string ProgramSearchPathProblem(std::string_view value) {
@@ -193,13 +202,13 @@ class ChildWatch {
   ChildWatch(const ChildWatch&) = delete;
   ChildWatch& operator=(const ChildWatch&) = delete;
 
-  // Up to ms (-1: no limit), or until fd (when >= 0) has something to read:
-  // true then.
-  bool Sleep(int ms, int fd = -1) {
-    pollfd wanted{fd, POLLIN, 0};
+  // Up to ms (-1: no limit), or until one of the descriptors (those >= 0)
+  // has something to read: true then.
+  bool Sleep(int ms, int fd = -1, int other = -1) {
+    pollfd wanted[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
     timespec wait{ms / 1000, (ms % 1000) * 1000000L};
-    const int ready = ::ppoll(&wanted, fd >= 0 ? 1 : 0, ms < 0 ? nullptr : &wait, &old_);
-    return ready > 0 && (wanted.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    const int ready = ::ppoll(wanted, 2, ms < 0 ? nullptr : &wait, &old_);
+    return ready > 0;
   }
   // Work that may wait itself runs with the signals let in.
   void Unheld(const std::function<void()>& work) {
@@ -407,7 +416,7 @@ std::optional<int> ChildProcess::Wait(std::string& whyNot, int* endedBySignal) {
   return StatusOf(status, endedBySignal);
 }
 
-std::optional<int> ChildProcess::WaitAtMost(int ms, std::string& whyNot, int* endedBySignal) {
+std::optional<int> ChildProcess::WaitUpTo(int ms, std::string& whyNot, int* endedBySignal) {
   if (endedBySignal != nullptr) *endedBySignal = 0;
   whyNot.clear();
   if (!Running()) {
@@ -442,13 +451,83 @@ void ChildProcess::End(int graceMs) {
   if (!Running()) return;
   std::string whyNot;
   Send(SIGTERM);
-  if (WaitAtMost(graceMs, whyNot) || !Running()) return;
+  if (WaitUpTo(graceMs, whyNot) || !Running()) return;
   Send(SIGKILL);
   Wait(whyNot);
 }
 
+std::optional<int> ChildProcess::WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
+                                            int* endedBySignal, const std::function<bool()>& giveUp) {
+  timedOut = false;
+  if (!Running()) return Wait(whyNot, endedBySignal);
+  const FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (!process.IsOpen()) {
+    // Never an unbounded wait instead: the program is ended.
+    const std::string reason = std::string("cannot wait with a time limit: ") + std::strerror(errno);
+    ::kill(pid_, SIGKILL);
+    Wait(whyNot);
+    whyNot = reason;
+    return std::nullopt;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{process.Get(), POLLIN, 0};
+    const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)))
+                                   : 0;
+    if (n > 0) break;
+    if (n < 0 && errno == EINTR) {
+      if (!giveUp || !giveUp()) continue;
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (n < 0) {
+      const std::string reason = std::string("cannot wait with a time limit: ") + std::strerror(errno);
+      ::kill(pid_, SIGKILL);
+      Wait(whyNot);
+      whyNot = reason;
+      return std::nullopt;
+    }
+    timedOut = true;
+    ::kill(pid_, SIGKILL);
+    break;
+  }
+  return Wait(whyNot, endedBySignal);
+}
+
 std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot) {
   return ProgramStart(run, -1).Start(whyNot);
+}
+
+void ErrorTail::Keep(std::string line, std::vector<std::string>& into) const {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kWidth) line.resize(kWidth);
+  bool blank = true;
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = byte == '\t' ? ' ' : '?';
+    if (c != ' ') blank = false;
+  }
+  if (blank) return;
+  into.push_back(std::move(line));
+  if (into.size() > kLines) into.erase(into.begin());
+}
+
+void ErrorTail::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\n') {
+      Keep(std::move(partial_), lines_);
+      partial_.clear();
+    } else if (partial_.size() <= kWidth) {
+      partial_ += c;  // one more than a line keeps: the CR of a CR LF
+    }
+  }
+}
+
+std::vector<std::string> ErrorTail::Lines() const {
+  std::vector<std::string> lines = lines_;
+  if (!partial_.empty()) Keep(partial_, lines);
+  return lines;
 }
 
 namespace {
@@ -463,20 +542,35 @@ void StopWithProgram(pid_t group, int terminal) {
   ::kill(-group, SIGCONT);
 }
 
-// Reads what there is to read of the relay's pipe and hands it on; false at
-// its end.
-bool Relay(int fd, const OutputRelay& relay) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      relay.take(std::string_view(buffer, static_cast<std::size_t>(got)));
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+// A pipe a program writes into and we read as it comes, without waiting.
+struct ProgramPipe {
+  FileDescriptor ours;
+  FileDescriptor its;
+  bool open = false;  // until its end
+
+  bool Make() {
+    if (!MakePipe(ours, its)) return false;
+    const int flags = ::fcntl(ours.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(ours.Get(), F_SETFL, flags | O_NONBLOCK);
+    open = true;
+    return true;
   }
-}
+  // Hands on what there is to read now; at the pipe's end it is closed.
+  void Take(const std::function<void(std::string_view)>& take) {
+    char buffer[65536];
+    while (open) {
+      const ssize_t got = ::read(ours.Get(), buffer, sizeof buffer);
+      if (got > 0) {
+        take(std::string_view(buffer, static_cast<std::size_t>(got)));
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return;
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -485,28 +579,38 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
   if (endedBySignal != nullptr) *endedBySignal = 0;
   ProgramRun run = given;
   run.ownProcessGroup = true;
-  FileDescriptor relayed;
-  FileDescriptor relayEnd;
+  // What it writes to the printer, and its error output when its last lines
+  // are kept, pass through us.
+  ProgramPipe output;
+  ProgramPipe errors;
+  ErrorTail tail;
+  const int errorTarget = given.errorFd >= 0 ? given.errorFd : STDERR_FILENO;
   if (relay != nullptr) {
-    if (!MakePipe(relayed, relayEnd)) {
+    if (!output.Make()) {
       whyNot = std::strerror(errno);
       return std::nullopt;
     }
-    const int flags = ::fcntl(relayed.Get(), F_GETFL);
-    if (flags >= 0) ::fcntl(relayed.Get(), F_SETFL, flags | O_NONBLOCK);
-    run.outputFd = relayEnd.Get();
+    run.outputFd = output.its.Get();
   }
+  if (given.errorTail != nullptr && errors.Make()) run.errorFd = errors.its.Get();
+  const auto takeOutput = [&](std::string_view bytes) { relay->take(bytes); };
+  const auto takeErrors = [&](std::string_view bytes) {
+    (void)WriteAll(errorTarget, bytes);
+    tail.Feed(bytes);
+  };
   const int terminal = ForegroundTerminal();
   StartGroupGuard();
   ChildWatch watch;
   auto child = ProgramStart(run, terminal).Spawn(whyNot);
-  relayEnd.Close();  // the end comes when the program's copy closes
+  // Its ends of the pipes are its own now: theirs end when it (and what it
+  // started) closes them.
+  output.its.Close();
+  errors.its.Close();
   if (!child) return std::nullopt;
   const pid_t group = child->pid_;
   GuardProcessGroup(group);
   GiveTerminal(terminal, group);
   PassStopSignalsTo(group);
-  bool relaying = relay != nullptr;
   bool stopping = false;
   constexpr std::int64_t kNever = -1;
   std::int64_t killAt = kNever;
@@ -541,8 +645,12 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
         sleepMs = static_cast<int>(left);
       }
     }
-    if (watch.Sleep(sleepMs, relaying ? relayed.Get() : -1))
-      watch.Unheld([&] { relaying = Relay(relayed.Get(), *relay); });
+    if (watch.Sleep(sleepMs, output.open ? output.ours.Get() : -1, errors.open ? errors.ours.Get() : -1)) {
+      watch.Unheld([&] {
+        output.Take(takeOutput);
+        errors.Take(takeErrors);
+      });
+    }
   }
   child->pid_ = -1;
   // A stop stops all of it: what the program started and left behind, deaf
@@ -551,7 +659,12 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
   PassStopSignalsTo(0);
   GuardProcessGroup(0);
   GiveTerminal(terminal, ::getpgrp());
-  if (relaying) watch.Unheld([&] { Relay(relayed.Get(), *relay); });  // what it wrote last
+  // What it wrote last, without waiting for what it left behind.
+  watch.Unheld([&] {
+    output.Take(takeOutput);
+    errors.Take(takeErrors);
+  });
+  if (given.errorTail != nullptr) *given.errorTail = tail.Lines();
   return StatusOf(status, endedBySignal);
 }
 

@@ -7,6 +7,7 @@
 // (the printer's command) by PR_SET_PDEATHSIG.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ bool ValidProgramName(std::string_view name);
 
 // The directory of the running executable.
 std::string ExecutableDirectory();
+// The programs' own read-only data (share/tamlin beside their bin directory),
+// found from the running executable, in the build tree as where the programs
+// were installed: "/usr/bin/acad" finds "/usr/share/tamlin".
+std::string InstalledDataDirectory();
 
 // The directories searched for programs: those of TAMLIN_PATH (":"-separated)
 // when set, else the directory of the running executable alone; the host PATH
@@ -57,9 +62,29 @@ struct ProgramRun {
   int inputFd = -1;                    // when >= 0, the child's standard input
   int outputFd = -1;                   // when >= 0, the child's standard output
   int errorFd = -1;                    // when >= 0, the child's standard error
+  // When given, RunProgram passes the child's standard error on (to errorFd,
+  // else ours) through a pipe and keeps here the last lines it wrote, the
+  // reason a failed program gives (ErrorTail).
+  std::vector<std::string>* errorTail = nullptr;
   // The program leads a process group of its own, which a signal for it
   // reaches whole (a wrapper script and the plotter it started).
   bool ownProcessGroup = false;
+};
+
+// The last lines a program wrote to its standard error: at most kLines, each
+// cut at kWidth bytes, control bytes shown as "?", blank lines left out.
+class ErrorTail {
+ public:
+  static constexpr std::size_t kLines = 3;
+  static constexpr std::size_t kWidth = 200;
+  void Feed(std::string_view bytes);
+  // The lines, the one not ended by a line end included.
+  std::vector<std::string> Lines() const;
+
+ private:
+  void Keep(std::string line, std::vector<std::string>& into) const;
+  std::vector<std::string> lines_;
+  std::string partial_;
 };
 
 struct OutputRelay;
@@ -75,15 +100,23 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // The process id while it runs (for a signal to it alone), else -1.
   int Pid() const { return pid_; }
   // Waits for the end: the exit status (128 + the signal for a program a
   // signal ended), or nothing, with the reason in whyNot, when it cannot be
   // waited for. endedBySignal, when given, receives the signal that ended it,
   // or 0.
   std::optional<int> Wait(std::string& whyNot, int* endedBySignal = nullptr);
-  // The same, but waiting at most ms: nothing, with whyNot left empty, while
-  // the program still runs then.
-  std::optional<int> WaitAtMost(int ms, std::string& whyNot, int* endedBySignal = nullptr);
+  // As Wait, for at most limit: a program still running then is killed
+  // (SIGKILL) and waited for, and timedOut is set. The wait sleeps in the
+  // kernel on the process's descriptor (Linux 5.3 and later). giveUp, when
+  // given, is asked each time a signal of ours wakes the wait; when it says
+  // yes the program is killed at once (timedOut stays false).
+  std::optional<int> WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
+                                int* endedBySignal = nullptr, const std::function<bool()>& giveUp = nullptr);
+  // As Wait, but waiting at most ms and leaving it be: nothing, with whyNot
+  // left empty, while the program still runs then.
+  std::optional<int> WaitUpTo(int ms, std::string& whyNot, int* endedBySignal = nullptr);
   // Ends it: SIGTERM (to its group when it leads one), SIGKILL when it has
   // not ended graceMs later; waited for.
   void End(int graceMs);

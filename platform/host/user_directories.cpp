@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/host/help_text.h"
+
 namespace platform {
 
 namespace {
@@ -37,8 +39,9 @@ std::string DataDirectory() { return UserDirectory(Getenv("XDG_DATA_HOME"), Gete
 std::string StateDirectory() { return UserDirectory(Getenv("XDG_STATE_HOME"), Getenv("HOME"), "/.local/state"); }
 
 std::string StateDirectoryHelp() {
-  return "  XDG_STATE_HOME                    each batch run leaves a report in $XDG_STATE_HOME/tamlin\n"
-         "                                    (default ~/.local/state/tamlin); the last 50 are kept\n";
+  return HelpEntry("XDG_STATE_HOME",
+                   "each batch run leaves a report in $XDG_STATE_HOME/tamlin (default ~/.local/state/tamlin); "
+                   "the last 50 are kept; Tamlin's start-up scan leaves its report there as scan.txt");
 }
 
 }  // namespace platform

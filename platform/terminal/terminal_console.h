@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/help_text.h"
 #include "platform/terminal/console.h"
 
 namespace platform {
@@ -27,8 +28,8 @@ struct TerminalSettings {
   // Its help line for --help, here beside the field that FromEnvironment()
   // reads the setting into.
   static std::string EscDelayHelp() {
-    return "  TAMLIN_ESCDELAY                   milliseconds to tell the Esc key from a key sequence,\n"
-           "                                    0 to 10000 (default 25)\n";
+    return HelpEntry("TAMLIN_ESCDELAY",
+                     "milliseconds to tell the Esc key from a key sequence, 0 to 10000 (default 25)");
   }
   // Why a TAMLIN_ESCDELAY value cannot be used; empty when it can.
   static std::string EscDelayProblem(std::string_view value);

@@ -1,29 +1,16 @@
 // Test-only program for the terminal end-to-end test: draws boxes in several
 // attributes and shows the code of every key it gets; q ends it.
-#include <cstdio>
 #include <string>
 
-#include "platform/host/clock.h"
-#include "platform/platform.h"
-#include "platform/terminal/terminal_console.h"
 #include "services/keyboard.h"
-#include "services/machine.h"
-#include "services/mouse.h"
 #include "services/screen.h"
+#include "terminal_program.h"
 
 int main() {
-  std::string whyNot;
-  auto console = platform::TerminalConsole::Open(whyNot);
-  if (!console) {
-    std::fprintf(stderr, "keyecho: %s\n", whyNot.c_str());
-    return 2;
-  }
-  platform::RealClock clock;
-  AttachPlatform(platform::Platform{console.get(), &clock, nullptr, nullptr});
-  int mouse = 0;
-  InitMouse(mouse);
+  TerminalProgram program;
+  if (!program.Start("keyecho")) return 2;
+  const int mouse = program.mouse;
 
-  ClearScreenArea(1, 1, 25, 80, 0x07);
   DrawBox(2, 2, 8, 30, 1, 0x1F);
   PrintAt("single on blue", 4, 4, 0x1E);
   DrawBox(2, 34, 8, 62, 2, 0x4E);
@@ -47,7 +34,6 @@ int main() {
     PrintAt("KEY " + std::to_string(code), 20, 4, 0x0F);
     PrintAt("KEYS " + history, 21, 4, 0x07);
   }
-  PresentScreen();
-  console->Close();
+  program.End();
   return 0;
 }

@@ -1,17 +1,12 @@
 // Test-only program for the menu end-to-end test: the pull-down menu bar and a
 // scrolling vertical menu on the real terminal. What the user chose is written
 // on row 22; "Exit" in the last menu ends it.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/host/clock.h"
-#include "platform/platform.h"
-#include "platform/terminal/terminal_console.h"
 #include "services/keyboard.h"
-#include "services/machine.h"
-#include "services/mouse.h"
 #include "services/screen.h"
+#include "terminal_program.h"
 #include "ui/colour_set.h"
 #include "ui/pulldnms.h"
 #include "ui/vertmenu.h"
@@ -48,17 +43,8 @@ void PickFromList() {
 }  // namespace
 
 int main() {
-  std::string whyNot;
-  auto console = platform::TerminalConsole::Open(whyNot);
-  if (!console) {
-    std::fprintf(stderr, "menudemo: %s\n", whyNot.c_str());
-    return 2;
-  }
-  platform::RealClock clock;
-  AttachPlatform(platform::Platform{console.get(), &clock, nullptr, nullptr});
-  int mouse = 0;
-  InitMouse(mouse);
-  ClearScreenArea(1, 1, 25, 80, 0x07);
+  TerminalProgram program;
+  if (!program.Start("menudemo")) return 2;
 
   Menus m;
   m.Set(0, 0, "Configuration", 0);
@@ -92,7 +78,6 @@ int main() {
     }
     action = kMenuOpen;
   }
-  PresentScreen();
-  console->Close();
+  program.End();
   return 0;
 }

@@ -1,18 +1,14 @@
 // The terminal console on a pseudo terminal: the program side runs in a child
-// process whose controlling terminal is the pty, the test reads and writes the
-// other side and sleeps only on the pty itself (select), never on a timer.
+// process whose controlling terminal is the pty (tests/pty_child.h), the test
+// reads and writes the other side.
 #include "platform/terminal/terminal_console.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/select.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <utmp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +26,7 @@
 #include "services/keyboard.h"
 #include "services/machine.h"
 #include "services/screen.h"
+#include "tests/pty_child.h"
 #include "tests/terminal_bytes.h"
 #include "tests/vterm_terminal.h"
 
@@ -89,113 +86,6 @@ int EchoKeys(TerminalConsole& console) {
     }
   }
 }
-
-// A child process on a fresh pty, running the program side.
-class PtyChild {
- public:
-  explicit PtyChild(std::function<int()> body, const char* term = "xterm-256color") {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    // The slave side stays open here, for the terminal's modes as the test
-    // sees them; those it had are taken before the child can change them.
-    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0) tcgetattr(slave_, &initial_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      login_tty(slave_);  // the pty becomes the child's terminal and standard streams
-      rlimit none{0, 0};
-      setrlimit(RLIMIT_CORE, &none);
-      setenv("TERM", term, 1);
-      unsetenv("COLORTERM");
-      setenv("TAMLIN_ESCDELAY", "25", 1);
-      // Nothing may escape into the test framework of the child: an exception
-      // ends it the way an uncaught one ends a program.
-      const int status = [&]() noexcept { return body(); }();
-      std::fflush(nullptr);
-      _exit(status);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PtyChild() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (slave_ >= 0) close(slave_);
-    close(master_);
-  }
-
-  void Send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-  void Resize(int rows, int columns) {
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  pid_t Pid() const { return pid_; }
-  int Slave() const { return slave_; }
-  const termios& InitialModes() const { return initial_; }
-
-  // Reads output until it contains the text after position from (returns
-  // where it was found, npos after a generous limit).
-  std::size_t ReadUntil(const std::string& text, std::size_t from = 0,
-                        std::chrono::milliseconds within = std::chrono::seconds(10)) {
-    const auto limit = std::chrono::steady_clock::now() + within;
-    for (;;) {
-      const std::size_t at = output_.find(text, from);
-      if (at != std::string::npos) return at;
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(limit - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::string::npos;
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(master_, &set);
-      timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
-      if (select(master_ + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
-      char buffer[8192];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return std::string::npos;  // the child is gone
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  // Everything until the child ends, then its wait status.
-  int Finish() {
-    // The test keeps the slave open, so the master never sees an end: sleep
-    // on the child's pidfd as well, and take what is left once it is gone.
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pidfd >= 0 && std::chrono::steady_clock::now() < limit) {
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(master_, &set);
-      FD_SET(pidfd, &set);
-      timeval tv{1, 0};
-      if (select(std::max(master_, pidfd) + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
-      if (FD_ISSET(master_, &set)) ReadAvailable();
-      if (FD_ISSET(pidfd, &set)) break;
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    ReadAvailable();
-    if (pidfd >= 0) close(pidfd);
-    return status;
-  }
-  void ReadAvailable() {
-    char buffer[8192];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
-  }
-  const std::string& Output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int slave_ = -1;
-  termios initial_{};
-  bool reaped_ = false;
-  std::string output_;
-};
 
 int RunEcho() {
   std::string whyNot;

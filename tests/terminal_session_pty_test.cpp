@@ -261,3 +261,52 @@ TEST(TerminalSession, TheEndPutsBackOnlyWhereOurHandlerIsStillInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the screen is up, what the program writes to its error output waits
+// and shows after, when that output is the terminal or a pipe (as the batch
+// runner passes a program's error output on to the terminal); into a file it
+// goes at once.
+TEST(TerminalSession, TheErrorOutputWaitsWhileTheScreenIsUpWhenItCouldReachTheScreen) {
+  for (const bool toFile : {false, true}) {
+    const int status = InChild([toFile] {
+      int ends[2];
+      char path[] = "/tmp/tamlin-stderr-XXXXXX";
+      int errorOut = -1;
+      int readBack = -1;
+      if (toFile) {
+        errorOut = mkstemp(path);
+        readBack = open(path, O_RDONLY);
+        unlink(path);
+      } else {
+        if (pipe(ends) != 0) return 10;
+        errorOut = ends[1];
+        readBack = ends[0];
+        fcntl(readBack, F_SETFL, fcntl(readBack, F_GETFL) | O_NONBLOCK);
+      }
+      dup2(errorOut, STDERR_FILENO);
+      char name[128] = {};
+      int master = -1;
+      int slave = -1;
+      if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return 11;
+      fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+      TerminalSession::Options options;
+      options.holdStderr = true;
+      std::string whyNot;
+      auto session = TerminalSession::Start(name, options, whyNot);
+      if (!session) return 12;
+      if (write(STDERR_FILENO, "held\n", 5) != 5) return 13;
+      char bytes[16] = {};
+      const ssize_t during = read(readBack, bytes, sizeof bytes);
+      if (toFile ? during != 5 : during > 0) return 14;
+      session->End();
+      const ssize_t after = read(readBack, bytes, sizeof bytes);
+      if (!toFile && (after != 5 || std::string_view(bytes, 5) != "held\n")) return 15;
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << (toFile ? "into a file" : "into a pipe");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "platform/program_options.h"
+
+#include <cstdio>
+
+#include "tamlin_version.h"
+
+namespace platform {
+
+namespace {
+
+int Print(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The argument as a message may show it: control characters as "?", so
+// that a mistyped option cannot drive the terminal.
+std::string Shown(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
+}  // namespace
+
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " " + kTamlinVersion + " (" + kTamlinVersionDate + ")\n";
+}
+
+std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || (options.shortHelp && argument == "-h")) return Print(options.help());
+    if (argument == "--version") return Print(VersionLine(options.program));
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    bool known = options.singleDashSwitches && argument[1] != '-';
+    for (const ProgramOption& own : options.own) {
+      if (argument != own.name) continue;
+      known = true;
+      if (own.takesValue) ++i;
+    }
+    if (known) continue;
+    std::fprintf(stderr, "%.*s: unknown option %s (%.*s --help lists the options)\n",
+                 static_cast<int>(options.program.size()), options.program.data(), Shown(argument).c_str(),
+                 static_cast<int>(options.program.size()), options.program.data());
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -185,6 +185,12 @@ TEST_F(StoppedBatchRun, AfterKillNineTheNextStartNamesItAndResumePrintsTheRest) 
   const std::regex notice(
       "The batch of \\d\\d:\\d\\d stopped after 1 of 3 drawings; `tamcmd --resume` prints the other 2\\.\n[\\s\\S]*");
   EXPECT_TRUE(std::regex_match(next.out, notice)) << next.out;
+  // Tamlin too, at its start (here before it finds it has no terminal).
+  const auto tamlin = RunBinary("tamlin", {}, t.Host('D') / "PLOT", Environment(false), t.Root() / "scratch");
+  EXPECT_NE(tamlin.err.find("tamlin: The batch of "), std::string::npos) << tamlin.err;
+  EXPECT_NE(tamlin.err.find(" stopped after 1 of 3 drawings; `tamcmd --resume` prints the other 2.\n"),
+            std::string::npos)
+      << tamlin.err;
   // Tamlin writes no batch over it: it says why and how, and changes nothing.
   const std::string batchBefore = TestDrives::ReadHost(t.Host('D') / "PLOT" / "TaBatch.bat");
   EXPECT_FALSE(BatchPrinted([&] {

@@ -129,7 +129,8 @@ std::string BatchFileText(const DrawingList& list, const BatchPrintState& state,
   return text;
 }
 
-void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state) {
+void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state,
+                const std::function<std::string()>& stoppedBatch) {
   ShowHelpLine(HelpLine::Continue);
   ShowKeyLine(KeyLine::Empty);
   SetCursorPosition(2, 20);
@@ -137,6 +138,11 @@ void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintSta
 
   if (list.Count() == 0) {
     ShowMessageAndLeave("FILES must first be SELECTED", colours);
+    return;
+  }
+  // Its batch file and scripts are what finishing it needs.
+  if (const std::string stopped = stoppedBatch ? stoppedBatch() : ""; !stopped.empty()) {
+    ShowMessageAndLeave(stopped + ", or `tamcmd --abandon` gives it up: no new batch before.", colours);
     return;
   }
   if (!PrinterReady(1)) {

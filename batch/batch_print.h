@@ -28,15 +28,18 @@ struct ConfigurationScripts {
 // configuration.
 using ScriptPairWriter = std::function<ConfigurationScripts(int counter, const std::string& configuration)>;
 
-// The command behind "Batch Print Selected Files". With an empty list or a
-// printer that is not ready it shows why, waits for a key (left for the menu)
-// and returns. Otherwise it writes the batch file and the scripts into the
+// The command behind "Batch Print Selected Files". With an empty list, a
+// stopped batch still to be finished in the program directory, or a printer
+// that is not ready it shows why, waits for a key (left for the menu) and
+// returns. Otherwise it writes the batch file and the scripts into the
 // current directory, puts the start colours back, leaves the batch file's name
 // and Enter in the type-ahead and ends the program (ProgramExit, status 0).
 // When a configuration file cannot be read or a file cannot be written, it
 // deletes what it wrote, puts the configuration back as it was, shows the
-// message and returns, so the list is not lost.
-void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state);
+// message and returns, so the list is not lost. stoppedBatch, when given,
+// tells the notice of a stopped batch there (empty: there is none).
+void BatchPrint(ColourSet& colours, const DrawingList& list, const BatchPrintState& state,
+                const std::function<std::string()>& stoppedBatch = {});
 
 // The batch file's bytes for the list: per configuration change an
 // "ACAD Reconfig" line, per drawing six lines, then the five closing lines.

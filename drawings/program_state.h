@@ -6,6 +6,7 @@
 // the drawing commands below the shell must see it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,4 +46,9 @@ struct ProgramState {
   // What the terminal says after Tamlin ends about what the scan passed over
   // and where its report is; empty when it passed over nothing.
   std::string scanNote;
+
+  // Set by main(): the notice of a batch of drawings that stopped in the
+  // program directory and is neither finished nor given up yet (empty when
+  // there is none). No new batch is written over it.
+  std::function<std::string()> stoppedBatch;
 };

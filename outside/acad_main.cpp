@@ -12,6 +12,7 @@
 #include "outside/plot_job.h"
 #include "outside/plotter_state.h"
 #include "platform/drives/dos_names.h"
+#include "platform/host/cp437.h"
 #include "platform/host/help_text.h"
 #include "platform/host/program_runner.h"
 #include "platform/program_options.h"
@@ -21,8 +22,10 @@ namespace {
 
 constexpr const char* kLimitSetting = "TAMLIN_ACAD_SECONDS";
 
+// The drawing and script names and the answers a message repeats come from
+// the batch line and the scripts: shown, never obeyed by the terminal.
 int Fail(const std::string& message) {
-  std::cerr << "ACAD: " << message << "\n";
+  std::cerr << "ACAD: " << platform::ShownText(message) << "\n";
   return 2;
 }
 
@@ -37,8 +40,9 @@ int Reconfigure(const std::string& name) {
   }
   if (!outside::SavePlotterSettings(script.settings))
     return Fail(std::string("cannot write ") + outside::kPlotterStateFile);
-  std::cout << "ACAD: plotter configured, paper width " << script.settings.width << ", density "
-            << script.settings.horizontal << " x " << script.settings.vertical << "\n";
+  std::cout << "ACAD: plotter configured, paper width " << platform::ShownText(script.settings.width) << ", density "
+            << platform::ShownText(script.settings.horizontal) << " x " << platform::ShownText(script.settings.vertical)
+            << "\n";
   return 0;
 }
 
@@ -51,10 +55,8 @@ bool TimeLimit(outside::PlotOptions& options) {
   const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
   const int seconds = digits ? std::atoi(value) : 0;
   if (seconds < 1 || seconds > 3600) {
-    std::string shown = text.substr(0, 40);
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    std::cerr << "acad: " << kLimitSetting << "=" << shown << ": not a whole number of seconds from 1 to 3600\n";
+    std::cerr << "acad: " << kLimitSetting << "=" << platform::ShownText(text.substr(0, 40))
+              << ": not a whole number of seconds from 1 to 3600\n";
     return false;
   }
   options.limit = std::chrono::seconds(seconds);

@@ -12,6 +12,7 @@
 #include "outside/escp_plot_writer.h"
 #include "outside/plot_raster.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/help_text.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
@@ -28,8 +29,10 @@ constexpr int kStripStep = 96;
 // A plot may be wider than the carriage by less than half its finest dot.
 constexpr double kWidthTolerance = 0.5 / 360;
 
+// The file names and switches a message repeats come from the batch line:
+// shown, never obeyed by the terminal.
 int Fail(const std::string& message) {
-  std::cerr << "EP: " << message << "\n";
+  std::cerr << "EP: " << platform::ShownText(message) << "\n";
   return 2;
 }
 
@@ -87,7 +90,8 @@ int Print(const outside::PlotRaster& plot, const std::string& file, const outsid
   }
   sent = sent && writer.Finish(along);
   const bool closed = printer.Close();
-  if (!sent || !closed) return Fail("printer: " + printer.Problem());
+  // A printer time-out names itself.
+  if (!sent || !closed) return Fail(printer.TimedOut() ? printer.Problem() : "printer: " + printer.Problem());
   return 0;
 }
 
@@ -142,6 +146,6 @@ int main(int argc, char** argv) {
                 (wide ? "14" : "8.5") + "-inch carriage prints " + Inches(carriage.printableInches) +
                 ": nothing was printed");
   const int status = Print(*plot, file, *outside::DensityOfSwitch(density[0] - '0'), carriage);
-  if (status == 0) std::cout << "EP: printed " << file << "\n";
+  if (status == 0) std::cout << "EP: printed " << platform::ShownText(file) << "\n";
   return status;
 }

@@ -20,6 +20,7 @@
 #include "outside/plotter_state.h"
 #include "outside/work_folder.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
 #include "prompt/dos_view.h"
@@ -28,8 +29,10 @@ namespace outside {
 
 namespace {
 
+// What a message repeats (the drawing, the script) is shown, never obeyed by
+// the terminal.
 int Fail(const std::string& message) {
-  std::cerr << "ACAD: " << message << "\n";
+  std::cerr << "ACAD: " << platform::ShownText(message) << "\n";
   return 2;
 }
 
@@ -153,13 +156,13 @@ int PlotDrawing(const std::string& drawing, const std::string& scriptName, const
   }
   if (result.stopSignal != 0) {
     RemoveStalePlot(dos, drawing);
-    std::cerr << "ACAD: " << name << ": plot stopped" << std::endl;
+    std::cerr << "ACAD: " << platform::ShownText(name) << ": plot stopped" << std::endl;
     std::signal(result.stopSignal, SIG_DFL);
     std::raise(result.stopSignal);
     return 128 + result.stopSignal;
   }
   if (!result.Ok()) return failed(name + ": " + result.problem);
-  std::cout << "ACAD: plotted " << name << " into " << drawing << ".prp\n";
+  std::cout << "ACAD: plotted " << platform::ShownText(name) << " into " << platform::ShownText(drawing) << ".prp\n";
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/drives/drive_settings.h"
+#include "platform/host/cp437.h"
 #include "platform/host/cups_queue.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/printer_port.h"
@@ -39,10 +40,8 @@ std::string UnusableSetting() {
     if (const std::string problem = check.problem(value); !problem.empty())
       why = std::string(check.name) + "=" + value + ": " + problem;
   }
-  // One line, whatever the value holds.
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return why;
+  // One line, whatever the value holds, and nothing the terminal obeys.
+  return ShownText(why);
 }
 
 bool RefuseUnusableSetting() {

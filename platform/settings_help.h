@@ -10,7 +10,8 @@ namespace platform {
 std::string SettingsHelp();
 
 // The first setting that cannot be used, as "TAMLIN_ESCDELAY=abc: reason"
-// (the value's control characters shown as "?"); empty when every one can.
+// (the value's control characters shown as the code page's glyphs, as
+// ShownText() shows them); empty when every one can.
 std::string UnusableSetting();
 // Each program's main() asks this first, before it has made or changed
 // anything: true when a setting cannot be used, after that line, behind the

@@ -48,7 +48,7 @@ std::optional<PlannedDrawing> DrawingAt(const std::vector<std::string>& lines, s
   if (!Words(lines[i + 2], {"DEL", drawing + ".prp"})) return std::nullopt;
   if (!Words(lines[i + 3], {"DIR", drawing + ".dwg", ">", "File.dat"})) return std::nullopt;
   if (!Words(lines[i + 4], {"Tamsel"}) || !Words(lines[i + 5], {"DEL", "File.dat"})) return std::nullopt;
-  return PlannedDrawing{drawing, plot[2], i, 0};
+  return PlannedDrawing{drawing, plot[2], i, 0, std::nullopt};
 }
 
 }  // namespace
@@ -75,15 +75,20 @@ const PlannedDrawing* BatchPlan::Of(std::size_t line) const {
 BatchPlan PlanBatch(const std::vector<std::string>& lines) {
   BatchPlan plan;
   plan.roles.assign(lines.size(), BatchPlan::Role::Other);
+  std::optional<std::size_t> inForce;
   for (std::size_t i = 0; i < lines.size();) {
     if (auto drawing = DrawingAt(lines, i)) {
       drawing->number = plan.drawings.size() + 1;
+      drawing->reconfiguration = inForce;
       std::fill_n(plan.roles.begin() + static_cast<std::ptrdiff_t>(i), kDrawingLines, BatchPlan::Role::Drawing);
       plan.drawings.push_back(std::move(*drawing));
       i += kDrawingLines;
       continue;
     }
-    if (IsReconfiguration(lines[i])) plan.roles[i] = BatchPlan::Role::Reconfiguration;
+    if (IsReconfiguration(lines[i])) {
+      plan.roles[i] = BatchPlan::Role::Reconfiguration;
+      inForce = i;
+    }
     ++i;
   }
   // What follows the last drawing closes the batch.
@@ -95,6 +100,33 @@ BatchPlan PlanBatch(const std::vector<std::string>& lines) {
       plan.scripts.push_back(*script);
   }
   return plan;
+}
+
+std::vector<std::size_t> BatchPlan::LinesToFinish(const std::vector<bool>& printed,
+                                                  std::optional<std::size_t> tailOf) const {
+  std::vector<std::size_t> run;
+  if (tailOf && *tailOf < drawings.size()) {
+    const std::size_t first = drawings[*tailOf].firstLine;
+    for (std::size_t line = first + kStampLine + 1; line < first + kDrawingLines; ++line) run.push_back(line);
+  }
+  std::optional<std::size_t> ran;
+  for (std::size_t i = 0; i < drawings.size(); ++i) {
+    if (i < printed.size() && printed[i]) continue;
+    const PlannedDrawing& drawing = drawings[i];
+    if (drawing.reconfiguration && (!ran || *ran != *drawing.reconfiguration)) run.push_back(*drawing.reconfiguration);
+    ran = drawing.reconfiguration;
+    for (std::size_t line = drawing.firstLine; line < drawing.firstLine + kDrawingLines; ++line) run.push_back(line);
+  }
+  const std::vector<std::size_t> closing = ClosingLines();
+  run.insert(run.end(), closing.begin(), closing.end());
+  return run;
+}
+
+std::vector<std::size_t> BatchPlan::ClosingLines() const {
+  std::vector<std::size_t> run;
+  for (std::size_t line = 0; line < roles.size(); ++line)
+    if (roles[line] == Role::Closing) run.push_back(line);
+  return run;
 }
 
 }  // namespace prompt

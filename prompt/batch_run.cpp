@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/page_spool.h"
 #include "platform/host/printer_port.h"
@@ -15,6 +16,7 @@
 #include "prompt/command_interpreter.h"
 #include "prompt/command_parser.h"
 #include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 
 namespace prompt {
 
@@ -37,25 +39,54 @@ bool CommandInterpreter::LockFor(const std::string& batchHostPath) {
   return false;
 }
 
-void CommandInterpreter::RunBatchFromHost(const std::string& hostPath) {
+void CommandInterpreter::RunBatchFromHost(const std::string& hostPath, const std::vector<std::size_t>* only,
+                                          const DrawingsRecord* drawings) {
   // Before anything is touched: one batch at a time in the program directory.
   if (!LockFor(hostPath)) {
     failed_ = true;
     return;
   }
+  // The batch as its file was when it started, whatever is written there
+  // later. Its report records its drawings, so that a stop can be finished.
+  BatchFileReader first(hostPath);
+  const std::vector<std::string> firstLines = first.Rest();
+  DrawingsRecord record;
+  if (drawings != nullptr) {
+    record = *drawings;
+    // The lines to run are those of the file that was checked.
+    if (BatchFileCheck(first.Bytes()) != record.fileCheck) {
+      Say(platform::Cp437FromUtf8(hostPath) + " has changed: nothing of it runs.");
+      failed_ = true;
+      lock_.Release();
+      return;
+    }
+  } else if (const BatchPlan plan = PlanBatch(firstLines); !plan.drawings.empty()) {
+    record.drawings = plan.drawings.size();
+    record.fileCheck = BatchFileCheck(first.Bytes());
+  }
   if (!options_.reportDirectory.empty())
-    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock);
+    report_ = std::make_unique<RunReport>(options_.reportDirectory, hostPath, *options_.clock,
+                                          record.drawings > 0 ? &record : nullptr);
   std::string lastLine;  // the line that ran last, where a Ctrl+C stops the batch
   std::optional<platform::PrinterLock> hold;
   const bool printing = HoldPrinter(hold);
   std::string current = printing ? hostPath : std::string();
+  bool firstFile = true;
   while (!current.empty() && stoppedBy_ == 0) {
     // A batch chained to in the program directory needs its lock as well.
     if (!LockFor(current)) {
       failed_ = true;
       break;
     }
-    current = RunBatchLines(current, lastLine);
+    if (firstFile) {
+      current = RunBatchLines(first, firstLines, lastLine, record.drawings > 0, only);
+    } else {
+      // The batch file it goes on with holds no drawings of this record.
+      BatchFileReader reader(current);
+      const std::vector<std::string> lines = reader.Rest();
+      current = RunBatchLines(reader, lines, lastLine, false, nullptr);
+    }
+    firstFile = false;
   }
   // The printer is finished with only by the batch that holds it.
   const auto [printed, printerProblem] =
@@ -105,17 +136,25 @@ std::pair<std::string, std::string> CommandInterpreter::FinishPrinter() {
   return {options_.printer->Destination() + (pages.empty() ? " (no page was finished)" : pages), problem};
 }
 
-std::string CommandInterpreter::RunBatchLines(const std::string& hostPath, std::string& lastLine) {
-  // The batch as its file was when it started, whatever is written there later.
-  BatchFileReader reader(hostPath);
-  const std::vector<std::string> lines = reader.Rest();
+std::string CommandInterpreter::RunBatchLines(const BatchFileReader& reader, const std::vector<std::string>& lines,
+                                              std::string& lastLine, bool tracked, const std::vector<std::size_t>* only) {
   const BatchPlan plan = PlanBatch(lines);
   BatchGuard guard(drives_, reader, plan);
   batchEnvironment_ = guard.Environment();
+  // Nothing the batch starts may wait for a key (Tamsel tells by this).
+  batchEnvironment_.push_back("TAMLIN_BATCH=" + reader.HostPath());
+  std::vector<std::size_t> order;
+  if (only != nullptr) {
+    order = *only;
+  } else {
+    for (std::size_t i = 0; i < lines.size(); ++i) order.push_back(i);
+  }
   std::string next;
-  chainTo_ = &next;
+  chainTo_ = only != nullptr ? nullptr : &next;
   bool removedItself = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    const std::size_t i = order[at];
+    if (i >= lines.size()) continue;
     if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
       stoppedBy_ = signal;
       if (signal == SIGINT) Say("^C");
@@ -126,7 +165,7 @@ std::string CommandInterpreter::RunBatchLines(const std::string& hostPath, std::
       if (const auto why = guard.NotPicked(*drawing)) {
         if (report_) report_->Drawing(drawing->number, plan.drawings.size(), drawing->drawing, *why);
         PassOver(lines, i, kDrawingLines, *why);
-        i += kDrawingLines - 1;
+        while (at + 1 < order.size() && plan.Of(order[at + 1]) == drawing) ++at;
         continue;
       }
       if (report_) report_->Drawing(drawing->number, plan.drawings.size(), drawing->drawing);
@@ -145,7 +184,12 @@ std::string CommandInterpreter::RunBatchLines(const std::string& hostPath, std::
         continue;
       }
     }
+    lastStatus_.reset();
     Execute(text);
+    // A drawing is printed once its stamp is.
+    if (const PlannedDrawing* drawing = plan.Of(i); tracked && drawing && report_ && lastStatus_ == 0 &&
+                                                    i == drawing->firstLine + BatchPlan::kStampLine)
+      report_->Printed(drawing->number, drawing->drawing);
     // A batch that deletes its own file ends there, as under DOS; one written
     // over by someone else runs on.
     if (ParseCommand(text).kind == Command::Kind::Delete && reader.Removed()) removedItself = true;
@@ -166,6 +210,36 @@ void CommandInterpreter::PassOver(const std::vector<std::string>& lines, std::si
     failed_ = true;
     if (report_) report_->NotRun(lines[i], LineOutcome::NotRun("not run: " + why));
   }
+}
+
+bool CommandInterpreter::FinishStoppedBatch(const StoppedBatch& stopped, bool abandon) {
+  stoppedBy_ = 0;
+  failed_ = false;
+  BatchFileReader reader(stopped.batchPath);
+  const bool same = reader.Found() && BatchFileCheck(reader.Bytes()) == stopped.fileCheck;
+  const BatchPlan plan = PlanBatch(reader.Rest());
+  DrawingsRecord record;
+  record.drawings = same ? plan.drawings.size() : stopped.printed.size();
+  record.fileCheck = stopped.fileCheck;
+  record.resumes = stopped.report;
+  record.batchOf = stopped.batchOf;
+  // Given up, its drawings count as done: a later stop leaves nothing of
+  // them to print.
+  record.printedBefore = abandon ? std::vector<bool>(record.drawings, true) : stopped.printed;
+  if (!same || plan.drawings.empty()) {
+    Say(platform::Cp437FromUtf8(stopped.batchPath) + " is no longer the batch file that stopped.");
+    failed_ = true;
+    if (!abandon) return false;
+    // Its closing lines are not known any more: it is only given up.
+    if (!options_.reportDirectory.empty()) {
+      RunReport report(options_.reportDirectory, stopped.batchPath, *options_.clock, &record);
+      WriteAll(options_.outputFd, report.Finish(std::nullopt, options_.printerDestination));
+    }
+    return true;
+  }
+  const std::vector<std::size_t> lines = abandon ? plan.ClosingLines() : plan.LinesToFinish(stopped.printed, stopped.tailOf);
+  RunBatchFromHost(stopped.batchPath, &lines, &record);
+  return true;
 }
 
 }  // namespace prompt

@@ -40,9 +40,17 @@ bool AllWildcards(std::string_view pattern) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> SearchPathOf(const CommandInterpreter::Options& options) {
+  return options.searchPath.empty() ? platform::ProgramSearchPath() : options.searchPath;
+}
+
+}  // namespace
+
 CommandInterpreter::CommandInterpreter(platform::DriveMap& drives, Options options)
-    : drives_(drives), options_(std::move(options)) {
-  if (options_.searchPath.empty()) options_.searchPath = platform::ProgramSearchPath();
+    : drives_(drives), options_(std::move(options)), finder_(SearchPathOf(options_)) {
+  options_.searchPath = finder_.Directories();
   if (options_.clock == nullptr) options_.clock = &hostClock_;
 }
 
@@ -311,7 +319,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
     *chainTo_ = *batch;
     return;
   }
-  const auto program = platform::FindProgram(command.name, options_.searchPath);
+  const auto program = finder_.Find(command.name);
   if (!program) {
     notFound();
     return;
@@ -329,16 +337,25 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   // reason the report gives when it fails.
   std::vector<std::string> errorLines;
   run.errorTail = &errorLines;
+  // What goes to the printer passes through us, so that a printer that takes
+  // nothing times out and the program never waits on it.
+  std::optional<platform::OutputRelay> relay;
+  if (printer_ != nullptr) {
+    relay = platform::OutputRelay{[this](std::string_view bytes) {
+      if (!printer_->Write(bytes) && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+    }};
+  }
   std::string whyNot;
   int signal = 0;
   if (report_) report_->Started(line);
-  const auto status = platform::RunProgram(run, whyNot, &signal);
+  const auto status = platform::RunProgram(run, whyNot, &signal, relay ? &*relay : nullptr);
   if (!status) {
     Write(out, std::string(kNotFound) + "\r\n");
     failed_ = true;
     if (report_) report_->Ended(LineOutcome::NotRun(kNotFound));
     return;
   }
+  if (signal == 0) lastStatus_ = *status;
   if (signal != 0 || *status != 0) failed_ = true;
   if (report_)
     report_->Ended(signal != 0 ? LineOutcome::Signalled(signal, std::move(errorLines))

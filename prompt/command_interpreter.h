@@ -16,6 +16,7 @@
 #include "platform/host/clock.h"
 #include "platform/host/directory_lock.h"
 #include "platform/host/printer_lock.h"
+#include "platform/host/program_finder.h"
 #include "platform/terminal/console.h"
 #include "prompt/command_parser.h"
 #include "prompt/screen_text.h"
@@ -27,7 +28,11 @@ class PrinterPort;
 
 namespace prompt {
 
+class BatchFileReader;
 class RunReport;
+struct BatchPlan;
+struct DrawingsRecord;
+struct StoppedBatch;
 
 class CommandInterpreter {
  public:
@@ -93,15 +98,27 @@ class CommandInterpreter {
   // Runs the batch file at this DOS path to its end; false, with "Batch file
   // missing" said, when there is none.
   bool RunBatchFile(std::string_view dosPath);
+  // Finishes a stopped batch of drawings (tamcmd --resume), from the current
+  // directory as it was: the drawings not printed, each after the
+  // reconfiguration in force, then the closing lines; with abandon its
+  // closing lines alone. False, with the reason said, when its batch file is
+  // gone or no longer the one that ran and it was to be resumed (abandon then
+  // only records that the batch is given up).
+  bool FinishStoppedBatch(const StoppedBatch& stopped, bool abandon);
   // The signal that ended the last line or batch (SIGINT: Ctrl+C), or 0.
   int StoppedBy() const { return stoppedBy_; }
   Outcome LastOutcome() const { return {stoppedBy_, failed_}; }
 
  private:
   void Execute(std::string_view line);
-  void RunBatchFromHost(const std::string& hostPath);
-  // Runs the lines of one batch file; the file it chains to, if any.
-  std::string RunBatchLines(const std::string& hostPath, std::string& lastLine);
+  // Runs a batch file to its end, or, finishing a stopped one, the lines
+  // that finish it (drawings is the report's record of its drawings then).
+  void RunBatchFromHost(const std::string& hostPath, const std::vector<std::size_t>* only = nullptr,
+                        const DrawingsRecord* drawings = nullptr);
+  // Runs the lines of one batch file (only those, when given); the file it
+  // chains to, if any. tracked: its drawings are the report's.
+  std::string RunBatchLines(const BatchFileReader& reader, const std::vector<std::string>& lines,
+                            std::string& lastLine, bool tracked, const std::vector<std::size_t>* only);
   // A drawing whose lines do not run: the reason on the screen and for each
   // of its program lines in the report.
   void PassOver(const std::vector<std::string>& lines, std::size_t first, std::size_t count, const std::string& why);
@@ -132,6 +149,7 @@ class CommandInterpreter {
 
   platform::DriveMap& drives_;
   Options options_;
+  platform::ProgramFinder finder_;
   platform::RealClock hostClock_;
   // The report of the batch that runs now, if reports are kept.
   std::unique_ptr<RunReport> report_;
@@ -151,6 +169,8 @@ class CommandInterpreter {
   platform::PrinterPort* printer_ = nullptr;
   // The first failed write into the command's redirection (errno), or 0.
   int writeError_ = 0;
+  // The exit status of the last program line that ran to its end.
+  std::optional<int> lastStatus_;
 };
 
 // The lines typed ahead, each ended by Enter (CR); keys without a character

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "prompt/screen_text.h"
+#include "prompt/stopped_batch.h"
 
 namespace prompt {
 
@@ -83,9 +84,16 @@ std::vector<std::string> ReportsIn(const std::string& directory) {
   return paths;
 }
 
-RunReport::RunReport(const std::string& directory, std::string batchPath, platform::Clock& clock)
+RunReport::RunReport(const std::string& directory, std::string batchPath, platform::Clock& clock,
+                     const DrawingsRecord* drawings)
     : clock_(clock), batchPath_(std::move(batchPath)), startedMs_(clock.MonotonicMs()) {
+  if (drawings != nullptr) {
+    drawings_ = *drawings;
+    printed_ = drawings->printedBefore;
+    printed_.resize(drawings->drawings, false);
+  }
   const platform::LocalTime now = clock_.Now();
+  started_ = now;
   std::error_code error;
   fs::create_directories(directory, error);
   std::string stamp = Stamp(now);
@@ -105,15 +113,22 @@ RunReport::RunReport(const std::string& directory, std::string batchPath, platfo
     whyNoFile_ = directory + ": " + std::strerror(errno);
     return;
   }
+  // Held while the batch runs: a report that is not locked and has no end is
+  // that of a batch that was killed.
+  file_.Lock();
   // The oldest go, never this one, even when a clock set back names it first.
   std::vector<std::string> others = ReportsIn(directory);
   others.erase(std::remove(others.begin(), others.end(), path_), others.end());
   for (std::size_t i = 0; i + kKeptReports < others.size() + 1; ++i) fs::remove(others[i], error);
-  Write("Tamlin batch run report\nBatch:   " + batchPath_ + "\nStarted: " + Stamp(now) + "\n\n" +
-        Padded("Started", 21, false) + Padded("Took", 9, true) + "  " + Padded("Result", 26, false) + "Line\n");
+  std::string head = "Tamlin batch run report\nBatch:   " + batchPath_ + "\nStarted: " + Stamp(now) + "\n";
+  if (drawings_) head += DrawingsHead(*drawings_);
+  Write(head + "\n" + Padded("Started", 21, false) + Padded("Took", 9, true) + "  " + Padded("Result", 26, false) +
+        "Line\n");
 }
 
-std::string RunReport::Stamp(const platform::LocalTime& time) const {
+std::string RunReport::Stamp(const platform::LocalTime& time) const { return ReportStamp(time); }
+
+std::string ReportStamp(const platform::LocalTime& time) {
   const std::int64_t seconds = time.msOfDay / 1000;
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
@@ -156,6 +171,14 @@ void RunReport::Drawing(std::size_t number, std::size_t count, std::string_view 
   Write(text + "\n");
 }
 
+void RunReport::Printed(std::size_t number, std::string_view drawing) {
+  if (!drawings_ || number == 0 || number > printed_.size()) return;
+  printed_[number - 1] = true;
+  Write(PrintedRow(number, drawings_->drawings, ScreenText(drawing)));
+  // A power cut must not lose that the drawing is done.
+  file_.Sync();
+}
+
 bool RunReport::AnyFailed() const {
   return std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.outcome.Failed(); });
 }
@@ -181,6 +204,10 @@ std::string RunReport::Finish(const std::optional<std::string>& stoppedAt, std::
   }
   summary += printer;
   if (!printerProblem.empty()) summary += std::string(printerProblem) + "\n";
+  if (stoppedAt && drawings_) {
+    const std::string started = drawings_->batchOf.empty() ? Stamp(started_) : drawings_->batchOf;
+    summary += StoppedBatchNotice(started, Stamp(clock_.Now()), printed_) + ".\n";
+  }
 
   Write("\nEnded:   " + Stamp(clock_.Now()) + ", after " + Seconds(clock_.MonotonicMs() - startedMs_) + "\n" + summary);
   file_.Close();

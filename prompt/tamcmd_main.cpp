@@ -12,6 +12,8 @@
 
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/clock.h"
+#include "platform/host/cp437.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/file_descriptor.h"
 #include "platform/host/interrupt_catcher.h"
@@ -25,12 +27,15 @@
 #include "prompt/command_interpreter.h"
 #include "prompt/dos_view.h"
 #include "prompt/line_input.h"
+#include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 
 namespace {
 
 std::string Help() {
   return "Usage: tamcmd [FILE.BAT]\n"
          "       tamcmd --host-path DOSPATH\n"
+         "       tamcmd --resume | --abandon\n"
          "       tamcmd --help | --version\n"
          "\n"
          "The DOS command interpreter of Tamlin's batch files.\n"
@@ -44,6 +49,11 @@ std::string Help() {
                              "included): an existing file or directory, or where a new file goes; exit status "
                              "2 and a message when it names nothing. For wrapper scripts around real plotter "
                              "programs.") +
+         platform::HelpEntry("--resume", "finish the batch of drawings that stopped in the program directory "
+                                         "(Ctrl+C, a signal, kill -9, a crash): the reconfiguration in force, the "
+                                         "drawings not yet printed (one cut in its middle again whole), the "
+                                         "closing lines") +
+         platform::HelpEntry("--abandon", "give that batch up: only its closing lines run") +
          platform::HelpEntry("-h, --help", "this help") +
          platform::HelpEntry("--version", "the version and its date") +
          "\n"
@@ -52,12 +62,17 @@ std::string Help() {
          "directly, never through a shell. tamcmd FILE.BAT ends with status 0 when\n"
          "every program line of the batch ran and ended with 0, and with 1 when one\n"
          "failed or did not run, or the batch file is missing. A batch ended by Ctrl+C\n"
-         "ends tamcmd with status 130; a hang-up or SIGTERM stops the batch before its\n"
-         "next line and ends tamcmd with 129 or 143. A batch file in the program\n"
-         "directory is refused, with status 1, while Tamlin or another batch works\n"
-         "there. Every batch run ends with a summary (the program lines that failed,\n"
-         "where the printer output went) and leaves a report of each program line in\n"
-         "$XDG_STATE_HOME/tamlin.\n"
+         "ends tamcmd with status 130; a hang-up, SIGTERM or SIGINT sent to tamcmd\n"
+         "reaches the program that runs and all it started, and stops the batch\n"
+         "within a second (a hang-up or SIGTERM ends tamcmd with 129 or 143); the\n"
+         "programs a batch starts end with tamcmd, however it ends. A batch file in\n"
+         "the program directory is refused, with status 1, while Tamlin or another\n"
+         "batch works there. Every batch run ends with a summary (the program lines\n"
+         "that failed, where the printer output went) and leaves a report of each\n"
+         "program line in $XDG_STATE_HOME/tamlin. A batch of drawings that stopped on\n"
+         "the way is named at each start of tamcmd and Tamlin in its program\n"
+         "directory until --resume or --abandon has run (each ends with 1 when none\n"
+         "stopped there); Tamlin starts no new batch there before.\n"
          "\n" +
          platform::SettingsHelp();
 }
@@ -68,6 +83,40 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) file += ".BAT";
   interpreter.RunBatchFile(file);
   return interpreter.LastOutcome().ExitStatus();
+}
+
+// The batch of drawings that stopped in our program directory, if one did.
+std::optional<prompt::StoppedBatch> StoppedBatchHere(platform::DriveMap& drives) {
+  std::string whyNot;
+  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
+  if (!directory) return std::nullopt;
+  return prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+}
+
+std::string Today() {
+  platform::RealClock clock;
+  return prompt::ReportStamp(clock.Now());
+}
+
+// tamcmd --resume and --abandon: in the program directory, where the batch
+// ran.
+int FinishStopped(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, bool abandon) {
+  const auto stopped = StoppedBatchHere(drives);
+  if (!stopped) {
+    std::cerr << "tamcmd: no batch stopped in " << platform::ShownText(drives.ProgramDirectory()) << "\n";
+    return 1;
+  }
+  if (stopped->fileChanged && !abandon) {
+    std::cerr << "tamcmd: " << platform::ShownText(stopped->Notice(Today())) << "\n";
+    return 1;
+  }
+  prompt::DosView dos(drives);
+  dos.SetCurrentDrive(drives.ProgramDirectory()[0]);
+  dos.ChangeDirectory(drives.ProgramDirectory());
+  prompt::CommandInterpreter interpreter(drives, options);
+  const bool finished = interpreter.FinishStoppedBatch(*stopped, abandon);
+  const int status = interpreter.LastOutcome().ExitStatus();
+  return status != 0 ? status : finished ? 0 : 1;
 }
 
 bool IsExit(const std::string& line) {
@@ -107,7 +156,8 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKe
 }  // namespace
 
 int main(int argc, char** argv) {
-  const platform::CommonOptions common{.program = "tamcmd", .help = Help, .own = {{"--host-path", true}}};
+  const platform::CommonOptions common{
+      .program = "tamcmd", .help = Help, .own = {{"--host-path", true}, {"--resume"}, {"--abandon"}}};
   if (const auto status = platform::TakeCommonOptions(argc, argv, common)) return *status;
   platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
@@ -121,15 +171,21 @@ int main(int argc, char** argv) {
     std::string whyNot;
     const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
     if (!host) {
-      std::cerr << "tamcmd: " << argv[2] << ": " << whyNot << "\n";
+      std::cerr << "tamcmd: " << platform::ShownText(std::string(argv[2]) + ": " + whyNot) << "\n";
       return 2;
     }
     std::cout << *host << "\n";
     return 0;
   }
+  const bool resume = first == "--resume";
+  const bool abandon = first == "--abandon";
+  if ((resume || abandon) && argc != 2) {
+    std::cerr << "tamcmd: " << first << " takes nothing after it (tamcmd --help says more)\n";
+    return 2;
+  }
   if (argc > 2) {
     std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
-    for (int i = 1; i < argc; ++i) std::cerr << ' ' << argv[i];
+    for (int i = 1; i < argc; ++i) std::cerr << ' ' << platform::ShownText(argv[i]);
     std::cerr << " (tamcmd --help says more)\n";
     return 2;
   }
@@ -159,6 +215,10 @@ int main(int argc, char** argv) {
     keys->StopWhen(ending);
     options.key = [&keys] { return keys->Next(); };
   }
+  if (resume || abandon) return FinishStopped(options, drives, abandon);
+  // Until it is finished or given up, each start says so.
+  if (const auto stopped = StoppedBatchHere(drives))
+    platform::WriteAll(STDOUT_FILENO, platform::ShownText(stopped->Notice(Today())) + ".\n");
   if (argc == 2) return RunBatch(options, drives, first);
 
   prompt::CommandInterpreter interpreter(drives, options);

@@ -228,6 +228,11 @@ bool ValidFileName(std::string_view name) {
 
 bool IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
 
+bool PrinterTimedOut() {
+  const auto* port = Machine().host.printer;
+  return port && port->TimedOut();
+}
+
 std::string PrinterProblem() {
   auto* port = Machine().host.printer;
   return port ? platform::Cp437FromUtf8(port->Problem()) : std::string();

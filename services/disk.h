@@ -123,6 +123,9 @@ bool IsDeviceName(std::string_view name);
 // paper, I/O error and time-out). The backspace is not sent when the status
 // after the blank is not ready.
 bool PrinterReady(int printer);
+// True when the last output to the first printer gave up because the printer
+// took no byte for its time-out.
+bool PrinterTimedOut();
 // Why the printer did not take what was last sent to it, as the host tells
 // it (a print queue that is stopped, a folder that cannot be written), in
 // the code page; empty when there is no printer.

@@ -35,6 +35,7 @@ struct DosFile::Open {
   std::size_t position = 0;  // next unread byte of buffer when reading
   bool ended = false;        // end of file (or ^Z) reached when reading
   bool failed = false;       // a write was lost
+  std::uint64_t taken = 0;   // bytes that reached the file or the printer
 
   bool Fill() {
     buffer.resize(kChunk);
@@ -53,6 +54,11 @@ struct DosFile::Open {
     if (!buffer.empty()) {
       const bool written = kind == Kind::Printer ? Machine().host.printer->Write(buffer) : file.Write(buffer);
       if (!written) failed = true;
+      if (kind == Kind::Printer) {
+        taken = Machine().host.printer->Taken();
+      } else if (written) {
+        taken += buffer.size();
+      }
     }
     buffer.clear();
     return !failed;
@@ -67,9 +73,12 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     Close();
     open_ = std::move(other.open_);
+    takenBeforeClose_ = other.takenBeforeClose_;
   }
   return *this;
 }
+
+std::uint64_t DosFile::Taken() const { return open_ ? open_->taken : takenBeforeClose_; }
 
 DosFile OpenFile(std::string_view dosName, FileMode mode) {
   using Kind = DosFile::Open::Kind;
@@ -146,7 +155,11 @@ bool DosFile::Close() {
   if (!open_) return true;
   const std::unique_ptr<Open> f = std::move(open_);
   if (f->mode != FileMode::Input && f->kind != Open::Kind::Null) f->Flush();
-  if (f->kind == Open::Kind::Printer && !Machine().host.printer->Close()) f->failed = true;
+  if (f->kind == Open::Kind::Printer) {
+    if (!Machine().host.printer->Close()) f->failed = true;
+    f->taken = Machine().host.printer->Taken();
+  }
+  takenBeforeClose_ = f->taken;
   if (!f->file.Close() && f->mode != FileMode::Input) f->failed = true;
   return !f->failed;
 }

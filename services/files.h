@@ -5,6 +5,7 @@
 // Failures are results the caller sees, never a crash or an ended program.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,12 +42,16 @@ class DosFile {
   bool Write(std::string_view bytes);
   // Closes the file; false when anything written was lost.
   bool Close();
+  // The bytes written that reached the file or the printer, also after Close()
+  // (where the printer's command left some unread, those did not).
+  std::uint64_t Taken() const;
 
  private:
   friend DosFile OpenFile(std::string_view dosName, FileMode mode);
   // What an open file holds: where it goes, its buffer, its host file.
   struct Open;
   std::unique_ptr<Open> open_;
+  std::uint64_t takenBeforeClose_ = 0;
 };
 
 // A file that is not open when the name is malformed, the file is missing (for

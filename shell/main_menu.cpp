@@ -138,7 +138,7 @@ void MainMenuLoop(ColourSet& colours, ProgramState& program) {
         break;
       case kPrintMenu:
         loop.CloseBar();
-        BatchPrint(colours, program.drawings, program.start);
+        BatchPrint(colours, program.drawings, program.start, program.stoppedBatch);
         ReopenBar(loop);
         break;
       case kQuitMenu:

@@ -10,6 +10,7 @@
 
 #include "drawings/program_state.h"
 #include "platform/host/clock.h"
+#include "platform/host/cp437.h"
 #include "platform/host/directory_lock.h"
 #include "platform/drives/drive_map.h"
 #include "platform/host/user_directories.h"
@@ -22,6 +23,9 @@
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
+#include "prompt/dos_view.h"
+#include "prompt/run_report.h"
+#include "prompt/stopped_batch.h"
 #include "services/host_names.h"
 #include "services/keyboard.h"
 #include "services/machine.h"
@@ -61,6 +65,17 @@ bool LockProgramDirectory(const platform::DriveMap& drives, platform::Clock& clo
   return false;
 }
 
+// The notice of the batch of drawings that stopped in the program directory
+// and is not finished yet; empty when there is none.
+std::string StoppedBatchNotice(platform::DriveMap& drives) {
+  std::string whyNot;
+  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
+  if (!directory) return {};
+  const auto stopped = prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+  platform::RealClock clock;
+  return stopped ? stopped->Notice(prompt::ReportStamp(clock.Now())) : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +89,9 @@ int main(int argc, char** argv) {
   // Held until the batch of the hand-off has ended, when the process ends.
   platform::DirectoryLock lock;
   if (!LockProgramDirectory(drives, clock, lock)) return 1;
+  // Said before the screen is taken, so it stands there after it too.
+  if (const std::string stopped = StoppedBatchNotice(drives); !stopped.empty())
+    std::cerr << "tamlin: " << platform::ShownText(stopped) << ".\n";
   // Without a terminal nothing is made.
   std::string whyNot;
   std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(whyNot);
@@ -100,6 +118,7 @@ int main(int argc, char** argv) {
   SetReportDirectory(platform::StateDirectory());
 
   ProgramState program;
+  program.stoppedBatch = [&drives] { return platform::Cp437FromUtf8(StoppedBatchNotice(drives)); };
   int status = 0;
   bool handOff = false;
   try {
@@ -110,7 +129,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // Put the terminal back before saying what went wrong.
     terminal->Close();
-    std::cerr << "tamlin: " << failure.what() << '\n';
+    std::cerr << "tamlin: " << platform::ShownText(failure.what()) << '\n';
     if (!program.scanNote.empty()) std::cout << program.scanNote << std::endl;
     return 1;
   }

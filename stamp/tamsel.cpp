@@ -23,7 +23,8 @@ constexpr std::string_view kRunAloneMessage =
 constexpr int kRunAloneWidth = 35;
 constexpr std::string_view kIncompleteMessage =
     "The directory listing in FILE.DAT is incomplete - no stamp was printed.";
-constexpr std::string_view kPrinterMessage = "PRINTER is not on line - no stamp was printed.";
+constexpr std::string_view kMissingInBatchMessage =
+    "FILE.DAT, the directory listing of the drawing, is missing - no stamp was printed.";
 constexpr int kNoteWidth = 50;
 
 // Writes text as the printer port does with its line width set: before a
@@ -73,7 +74,7 @@ void WaitKeyAtMost(double seconds) {
 
 void ShowMessage(std::string_view text, int width, const ColourSet& colours, const TamselHost& host,
                  KeyAfterMessage key) {
-  if (!host.screen) {
+  if (!host.screen || host.inBatch) {
     if (host.report) host.report(TrimBoth(text));
     return;
   }
@@ -127,6 +128,22 @@ std::string StampBytes(std::string_view date, std::string_view time, std::string
   return bytes;
 }
 
+std::string StampFailureText(std::string_view bytes, std::uint64_t taken, bool timedOut) {
+  const std::string printer = timedOut ? "PRINTER time-out" : "PRINTER is not on line";
+  if (taken == 0) return printer + " - no stamp was printed.";
+  if (taken + 1 == bytes.size()) return printer + " - the stamp was cut off before its form feed.";
+  // The stamp's lines: "printed ..." (after the empty line) and "file data
+  // : ...", which ends before the form feed.
+  constexpr std::size_t kLines = 2;
+  const std::size_t firstEnd = bytes.find("\r\n", 2);
+  const std::size_t ends[kLines] = {firstEnd == std::string_view::npos ? bytes.size() : firstEnd + 2,
+                                    bytes.empty() ? 0 : bytes.size() - 1};
+  std::size_t whole = 0;
+  for (const std::size_t end : ends) whole += taken >= end;
+  return printer + " - the stamp was cut off after " + std::to_string(whole) + " of " + std::to_string(kLines) +
+         " lines.";
+}
+
 int Tamsel(std::string_view commandLine, const TamselHost& host) {
   int mousePresent = 0;
   InitMouse(mousePresent);
@@ -134,6 +151,12 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
   ClearScreen();
 
   if (!FileExists(kListingName)) {
+    // In a batch the listing could not be made (a read-only directory):
+    // that is a failed stamp, not a run by hand.
+    if (host.inBatch) {
+      ShowMessage(kMissingInBatchMessage, kNoteWidth, colours, host, KeyAfterMessage::TakenOrTimedOut);
+      return 1;
+    }
     ShowMessage(kRunAloneMessage, kRunAloneWidth, colours, host, KeyAfterMessage::LeftForShell);
     return 0;
   }
@@ -155,9 +178,11 @@ int Tamsel(std::string_view commandLine, const TamselHost& host) {
   DosFile printer = OpenFile("lpt1:", FileMode::Output);
   const bool written = printer.IsOpen() && printer.Write(bytes);
   if (!printer.Close() || !written) {
-    // What the printer said goes with the note: a page printer's queue may be stopped.
-    const std::string reason = PrinterProblem();
-    ShowMessage(std::string(kPrinterMessage) + (reason.empty() ? "" : " (" + reason + ")"), kNoteWidth, colours, host,
+    // How much of the stamp went out, and what the printer said: a page
+    // printer's queue may be stopped.
+    const std::string reason = PrinterTimedOut() ? std::string() : PrinterProblem();
+    ShowMessage(StampFailureText(bytes, printer.Taken(), PrinterTimedOut()) + (reason.empty() ? "" : " (" + reason + ")"),
+                kNoteWidth, colours, host,
                 KeyAfterMessage::TakenOrTimedOut);
     return 1;
   }

@@ -3,6 +3,7 @@
 // date and time of printing and the drawing's entry under the plot.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,19 @@ std::string StampFileData(std::string_view directoryLine, std::string_view entry
 // characters goes on on the next printer line.
 std::string StampBytes(std::string_view date, std::string_view time, std::string_view fileData);
 
+// The note of a stamp the printer did not take whole: how much went out of
+// its two lines ("PRINTER time-out - the stamp was cut off after 1 of 2
+// lines."), from the stamp's bytes and how many of them the printer took.
+std::string StampFailureText(std::string_view bytes, std::uint64_t taken, bool timedOut);
+
 // What the program's main() knows of its surroundings.
 struct TamselHost {
   // False without a terminal: messages then go to report instead of a box.
   bool screen = true;
+  // Started by a batch (TAMLIN_BATCH in the environment): nothing may wait
+  // for a key there, since the batch is often left alone overnight. Each
+  // message goes to report as one line and the run fails.
+  bool inBatch = false;
   // Waits for the key that ends the message and leaves it for the shell; by
   // default the key stays in the type-ahead.
   std::function<void()> waitForKeyLeftForShell;
@@ -40,5 +50,6 @@ struct TamselHost {
 // One run: the stamp of the drawing in FILE.DAT printed on LPT1, or, with no
 // FILE.DAT, the message that Tamsel is run by the batch file. Gives the exit
 // status: 0, or 1 when FILE.DAT holds fewer than five lines (nothing is
-// printed) or the printer did not take the stamp.
+// printed), the printer did not take the whole stamp, or FILE.DAT is missing
+// in a batch.
 int Tamsel(std::string_view commandLine, const TamselHost& host);

@@ -2,6 +2,7 @@
 // FILE.DAT in the current DOS directory and prints the stamp on LPT1; started
 // by hand it says what it is for.
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/host/clock.h"
 #include "platform/terminal/console.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/help_text.h"
 #include "platform/program_options.h"
 #include "platform/settings_help.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
 
   TamselHost host;
   host.screen = terminal != nullptr;
+  const char* batch = std::getenv("TAMLIN_BATCH");
+  host.inBatch = batch != nullptr && *batch != '\0';
   if (terminal) {
     host.waitForKeyLeftForShell = [&terminal] {
       PresentScreen();
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
       terminal->KeepPendingInput();
     };
   }
-  host.report = [](std::string_view text) { std::cerr << text << '\n'; };
+  host.report = [](std::string_view text) { std::cerr << "tamsel: " << platform::ShownText(text) << '\n'; };
 
   int status = 0;
   try {
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // Put the terminal back before saying what went wrong.
     if (terminal) terminal->Close();
-    std::cerr << "tamsel: " << failure.what() << '\n';
+    std::cerr << "tamsel: " << platform::ShownText(failure.what()) << '\n';
     return 1;
   }
   if (terminal) terminal->Close();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,60 @@ TEST(PickedDrawings, TheRecordReadsBackAndKnowsItsBatch) {
                                      std::string("tamlin-picked 1\nbatch 0000000000000000\ndrawing a relative\n")})
     EXPECT_FALSE(platform::ParsePickedDrawings(damaged)) << damaged;
   EXPECT_EQ(platform::PickedDrawingsPath("/x/TAMLIN/TaBatch.bat"), "/x/TAMLIN/.TaBatch.bat.picked");
+}
+
+std::vector<std::size_t> Range(std::size_t from, std::size_t to) {
+  std::vector<std::size_t> range(to - from + 1);
+  std::iota(range.begin(), range.end(), from);
+  return range;
+}
+
+std::vector<std::size_t> Join(std::initializer_list<std::vector<std::size_t>> parts) {
+  std::vector<std::size_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Each drawing knows the reconfiguration in force for it: the last one
+// before it.
+TEST(BatchPlan, EachDrawingKnowsTheReconfigurationInForce) {
+  const BatchPlan plan = prompt::PlanBatch(ExampleBatch());
+  ASSERT_EQ(plan.drawings.size(), 3u);
+  EXPECT_EQ(plan.drawings[0].reconfiguration, 0u);
+  EXPECT_EQ(plan.drawings[1].reconfiguration, 0u);
+  EXPECT_EQ(plan.drawings[2].reconfiguration, 13u);
+  EXPECT_EQ(prompt::PlanBatch(DrawingLines("C:\\DWG\\A", "TaP001")).drawings.at(0).reconfiguration, std::nullopt);
+}
+
+// What finishes a stopped batch (lines 0 reconfiguration, 1-6 PART1, 7-12
+// PART2, 13 reconfiguration, 14-19 PLAN, 20-24 closing): each drawing not
+// printed whole, after the reconfiguration in force; the tail of a drawing
+// printed just before the stop; the closing lines always.
+TEST(BatchPlan, TheLinesThatFinishABatch) {
+  const BatchPlan plan = prompt::PlanBatch(ExampleBatch());
+  struct Case {
+    std::vector<bool> printed;
+    std::optional<std::size_t> tailOf;
+    std::vector<std::size_t> lines;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, Range(0, 24)},
+      {{false, false, false}, std::nullopt, Range(0, 24)},
+      {{true, false, false}, std::nullopt, Join({{0}, Range(7, 24)})},
+      {{true, false, false}, 0, Join({{6, 0}, Range(7, 24)})},
+      {{true, true, false}, std::nullopt, Range(13, 24)},
+      {{false, true, false}, std::nullopt, Join({Range(0, 6), Range(13, 24)})},
+      {{false, false, true}, std::nullopt, Join({Range(0, 12), Range(20, 24)})},
+      {{true, true, true}, 2, Join({{19}, Range(20, 24)})},
+      {{true, true, true}, std::nullopt, Range(20, 24)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plan.LinesToFinish(c.printed, c.tailOf), c.lines) << ::testing::PrintToString(c.printed);
+  EXPECT_EQ(plan.ClosingLines(), Range(20, 24));
+  // A line of no known shape between drawings is left out of a finish.
+  auto lines = ExampleBatch();
+  lines.insert(lines.begin() + 13, "probe between");
+  EXPECT_EQ(prompt::PlanBatch(lines).LinesToFinish({true, true, false}), Range(14, 25));
 }
 
 }  // namespace

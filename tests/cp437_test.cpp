@@ -78,4 +78,27 @@ TEST(Cp437, HostTextsInTheCodePage) {
   for (const auto& c : cases) EXPECT_EQ(platform::Cp437FromUtf8(c.utf8), c.cp437) << c.utf8;
 }
 
+// What a message repeats shows its control bytes as the code page's glyphs;
+// well-formed UTF-8 stays, but for the C1 controls; any other byte is taken
+// as code page 437.
+TEST(Cp437, ShownTextNeverDrivesTheTerminal) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C:\\DWG\\PART1", "C:\\DWG\\PART1"},
+      {"\x1B[2J", "\xE2\x86\x90[2J"},                                  // ESC: a left arrow
+      {"\x1B]0;title\x07", "\xE2\x86\x90]0;title\xE2\x80\xA2"},         // OSC ... BEL: a bullet
+      {"a\tb\nc\rd", "a\xE2\x97\x8B" "b\xE2\x97\x99" "c\xE2\x99\xAA" "d"},
+      {std::string("x\0y", 3), "x y"},
+      {"\x7F", "\xE2\x8C\x82"},
+      {"/home/jos\xC3\xA9/LPT1.PRN", "/home/jos\xC3\xA9/LPT1.PRN"},   // a host name in UTF-8
+      {"\xC2\x9B" "2J", "\xE2\x94\xAC\xC2\xA2" "2J"},                  // C1 CSI in UTF-8: two glyphs
+      {"\x9B" "2J", "\xC2\xA2" "2J"},                                  // a lone CSI byte: its glyph
+      {"PL\x82N", "PL\xC3\xA9N"},                                      // a DOS name in code page 437
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::ShownText(c.text), c.shown) << c.text;
+}
+
 }  // namespace

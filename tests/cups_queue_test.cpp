@@ -138,9 +138,10 @@ TEST_F(CupsQueueTest, AJobThatGetsNoFurtherIsCancelledAtTheTimeLimit) {
 }
 
 TEST(CupsQueueSettings, TheTimeLimit) {
-  for (const char* bad : {"0", "3601", "-1", "1.5", "ten", ""})
+  for (const char* bad : {"0", "86401", "-1", "1.5", "ten", ""})
     EXPECT_NE(platform::PrinterTimeLimitProblem(bad), "") << bad;
-  for (const char* good : {"1", "60", "3600"}) EXPECT_EQ(platform::PrinterTimeLimitProblem(good), "") << good;
+  for (const char* good : {"1", "60", "3600", "86400"})
+    EXPECT_EQ(platform::PrinterTimeLimitProblem(good), "") << good;
 }
 
 }  // namespace

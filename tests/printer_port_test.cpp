@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "platform/host/cups_queue.h"
 #include "platform/host/user_directories.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/program_runner.h"
 #include "services/disk.h"
 #include "tests/drives.h"
 #include "tests/environment.h"
@@ -224,6 +230,142 @@ TEST(PrinterPort, ARelativeFileReachesTheProgramsOfABatchAsTheSameFile) {
   EXPECT_EQ(relative.Environment(),
             std::vector<std::string>{"TAMLIN_LPT1=" + (std::filesystem::current_path() / "out/LPT1.PRN").string()});
   EXPECT_EQ(PrinterPort("/tmp/LPT1.PRN").Environment(), std::vector<std::string>{"TAMLIN_LPT1=/tmp/LPT1.PRN"});
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a printer path is decides its kind, not the folder it lies in: /dev/shm
+// holds files like any folder, a missing name elsewhere under /dev is a device
+// not plugged in (no file is made there), and a terminal is a device wherever
+// it is.
+TEST(PrinterPort, APathIsWhatItIs) {
+  const std::string shm = "/dev/shm/tamlin-printer-" + std::to_string(getpid());
+  std::filesystem::remove(shm);
+  ASSERT_FALSE(std::filesystem::exists(shm));
+  {
+    PrinterPort missing(shm);
+    EXPECT_EQ(missing.kind(), PrinterPort::Kind::File);
+    EXPECT_EQ(PrinterPort::SettingProblem(shm), "");
+    EXPECT_TRUE(missing.Write("stamp"));
+    EXPECT_TRUE(missing.Close());
+  }
+  EXPECT_EQ(TestDrives::ReadHost(shm), "stamp");
+  EXPECT_EQ(PrinterPort(shm).kind(), PrinterPort::Kind::File) << "a regular file there";
+  std::filesystem::remove(shm);
+  EXPECT_EQ(PrinterPort("/dev/null").kind(), PrinterPort::Kind::Device);
+  EXPECT_EQ(PrinterPort("/dev/usb/no-such-lp9").kind(), PrinterPort::Kind::Device);
+  const platform::FileDescriptor terminal(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_EQ(grantpt(terminal.Get()), 0);
+  ASSERT_EQ(unlockpt(terminal.Get()), 0);
+  EXPECT_EQ(PrinterPort(ptsname(terminal.Get())).kind(), PrinterPort::Kind::Device);
+}
+
+// A printer that takes no byte for the time-out is not ready: the write gives
+// up, as a PC's printer time-out did. Here a terminal nobody reads (a device
+// busy for good) and a FIFO whose reader stopped reading, each after its
+// buffer has filled.
+TEST(PrinterPort, APrinterThatTakesNothingTimesOut) {
+  const platform::FileDescriptor terminal(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_EQ(grantpt(terminal.Get()), 0);
+  ASSERT_EQ(unlockpt(terminal.Get()), 0);
+  TestDrives t;
+  const auto fifo = t.Root() / "stopped.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const platform::FileDescriptor reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader.IsOpen());
+  const std::string page(1 << 20, 'x');
+  for (const std::string& setting : {std::string(ptsname(terminal.Get())), fifo.string()}) {
+    PrinterPort port(setting);
+    port.SetTimeoutMs(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.Write(page)) << setting;
+    const double took = SecondsSince(start);
+    EXPECT_TRUE(port.TimedOut()) << setting;
+    EXPECT_GE(took, 0.3) << setting;
+    EXPECT_LT(took, 5.0) << setting;
+    EXPECT_GT(port.Taken(), 0u) << setting;
+    EXPECT_LT(port.Taken(), page.size()) << setting;
+    EXPECT_FALSE(port.Close()) << setting;
+    EXPECT_EQ(port.Problem().rfind("printer time-out: ", 0), 0u) << port.Problem();
+    EXPECT_NE(port.Problem().find(" took no byte for 300 ms"), std::string::npos) << port.Problem();
+  }
+}
+
+// A command that reads nothing (|sleep 3600), or reads everything and never
+// ends, is ended after the time-out; one that goes on reading slowly is given
+// the time it takes, the time-out counting from the last byte it read.
+TEST(PrinterPort, ACommandIsGivenTheTimeOutFromTheLastByteItRead) {
+  TestDrives t;
+  struct Case {
+    const char* script;  // the command, a script: the setting is split on blanks
+    bool printed;
+    std::uint64_t taken;
+  };
+  const Case cases[] = {
+      {"exec sleep 3600\n", false, 0},
+      {"cat >/dev/null\nexec sleep 3600\n", false, 1000},
+      {"for i in 1 2 3 4 5 6; do dd bs=100 count=1 status=none >/dev/null; sleep 0.2; done\ncat >/dev/null\n", true,
+       1000},
+  };
+  for (const Case& c : cases) {
+    const auto script = t.Root() / "command";
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << c.script;
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    PrinterPort port("|" + script.string());
+    port.SetTimeoutMs(500);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Write(std::string(1000, 'x'))) << c.script;
+    EXPECT_EQ(port.Close(), c.printed) << c.script;
+    EXPECT_EQ(port.TimedOut(), !c.printed) << c.script;
+    EXPECT_LT(SecondsSince(start), 5.0) << c.script;
+    EXPECT_EQ(port.Taken(), c.taken) << c.script;
+  }
+}
+
+// A stop (SIGTERM to us while the catcher lives) ends a write that waits on
+// the printer at once, whatever the time-out.
+TEST(PrinterPort, AStopEndsAWaitingWrite) {
+  TestDrives t;
+  const auto fifo = t.Root() / "stopped.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const platform::FileDescriptor reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  platform::InterruptCatcher stop;
+  PrinterPort port(fifo.string());
+  port.SetTimeoutMs(60000);
+  platform::ProgramRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "sleep 0.3; kill -TERM " + std::to_string(getpid())};
+  run.environment = platform::EnvironmentWith({});
+  std::string whyNot;
+  auto stopper = platform::StartProgram(run, whyNot);
+  ASSERT_TRUE(stopper) << whyNot;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.Write(std::string(1 << 20, 'x')));
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_FALSE(port.TimedOut());
+  EXPECT_EQ(stop.Signal(), SIGTERM);
+  stopper->Wait(whyNot);
+}
+
+// One setting for the printer's patience, the port's writes and a page
+// printer's server alike: 1 to 86400 seconds.
+TEST(PrinterPort, TheTimeOutSetting) {
+  for (const char* good : {"1", "60", "3601", "86400"})
+    EXPECT_EQ(platform::PrinterTimeLimitProblem(good), "") << good;
+  for (const char* bad : {"0", "86401", "", "5s", " 5", "-1"})
+    EXPECT_EQ(platform::PrinterTimeLimitProblem(bad), "not a whole number of seconds from 1 to 86400") << bad;
+  const char* old = getenv("TAMLIN_PRINTER_TIMEOUT");
+  const std::string saved = old ? old : "";
+  setenv("TAMLIN_PRINTER_TIMEOUT", "2", 1);
+  EXPECT_EQ(PrinterPort::FromEnvironment().TimeoutMs(), 2000);
+  unsetenv("TAMLIN_PRINTER_TIMEOUT");
+  EXPECT_EQ(PrinterPort::FromEnvironment().TimeoutMs(), 60000);
+  if (old) setenv("TAMLIN_PRINTER_TIMEOUT", saved.c_str(), 1);
+  EXPECT_NE(PrinterPort::SettingHelp().find("TAMLIN_PRINTER_TIMEOUT"), std::string::npos);
 }
 
 }  // namespace

@@ -25,8 +25,15 @@
 #include "tests/pdf_tools.h"
 
 class PrivateCups {
+  // The server's folder: the tests' own, but not under /dev (TMPDIR=/dev/shm),
+  // where the server takes a queue's file for a device and never makes it.
+  static std::filesystem::path ServerFolder() {
+    const std::string temporary = ::testing::TempDir();
+    return temporary.rfind("/dev/", 0) == 0 ? std::filesystem::path("/tmp") : std::filesystem::path(temporary);
+  }
+
  public:
-  PrivateCups() : root_(std::filesystem::path(::testing::TempDir()) / ("cups_" + std::to_string(::getpid()))) {
+  PrivateCups() : root_(ServerFolder() / ("cups_" + std::to_string(::getpid()))) {
     namespace fs = std::filesystem;
     fs::remove_all(root_);
     for (const char* dir : {"spool", "cache", "state", "log", "tmp", "out", "ppd"}) fs::create_directories(root_ / dir);

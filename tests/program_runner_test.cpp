@@ -15,7 +15,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
+#include "platform/host/program_finder.h"
 #include "tests/environment.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_folder.h"
@@ -261,15 +266,194 @@ TEST(ProgramRunner, CommandLinesSplitOnBlanks) {
   for (const Case& c : cases) EXPECT_EQ(platform::SplitOnBlanks(c.line), c.words) << c.line;
 }
 
-TEST(ProgramSearchPath, SettingFirstElseOwnDirectoryThenPath) {
-  Environment environment;
-  environment.Set("TAMLIN_PATH", "/a::/b/c:");
-  EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{"/a", "/b/c"}));
-  environment.Unset("TAMLIN_PATH");
-  const auto path = platform::ProgramSearchPath();
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.front(), platform::ExecutableDirectory());
-  EXPECT_GT(path.size(), 1u);
+// Without the setting only the directory of these programs is searched, never
+// the host PATH: a batch line "RM X" finds no host program. Entries that are
+// not there are passed over with a warning.
+TEST_F(ProgramRunnerTest, TheSettingElseOnlyOurOwnDirectory) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b" / "c");
+  const std::string a = (dir / "a").string();
+  const std::string c = (dir / "b" / "c").string();
+  ::setenv("TAMLIN_PATH", (a + "::" + c + ":" + (dir / "gone").string() + ":").c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ProgramSearchPath(), (std::vector<std::string>{a, c}));
+  const std::string warned = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("TAMLIN_PATH: " + (dir / "gone").string() + " is not a directory, passed over\n"),
+            std::string::npos)
+      << warned;
+  ::unsetenv("TAMLIN_PATH");
+  EXPECT_EQ(platform::ProgramSearchPath(), std::vector<std::string>{platform::ExecutableDirectory()});
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether a process is still there (and not only waiting to be reaped).
+bool Alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// The first line of a file that a started program writes, once it is there.
+std::string AwaitLine(const fs::path& path) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(path);
+    std::string line;
+    if (std::getline(in, line) && in.good()) return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
+}
+
+// A program line's program leads a process group of its own, so that what it
+// starts in turn is reached with it.
+TEST_F(ProgramRunnerTest, AProgramLeadsAGroupOfItsOwn) {
+  const platform::FileDescriptor out(::open((dir / "group.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  platform::ProgramRun run = Bare("/bin/sh", {"-c", "read a b c d e rest < /proc/self/stat; echo $$ $e"});
+  run.outputFd = out.Get();
+  std::string whyNot;
+  ASSERT_EQ(RunProgram(run, whyNot), 0) << whyNot;
+  std::istringstream words(Read(dir / "group.txt"));
+  long pid = 0;
+  long group = -1;
+  words >> pid >> group;
+  EXPECT_EQ(pid, group);
+  EXPECT_NE(group, static_cast<long>(::getpgrp()));
+}
+
+// A stop that reaches us while a program runs (SIGTERM, SIGHUP, SIGINT sent
+// to us) is passed on to the program's whole group at once; a program that
+// does not end on it is killed soon after.
+TEST_F(ProgramRunnerTest, AStopReachesTheProgramsGroupAndEndsItWithinASecond) {
+  struct Case {
+    int signal;
+    const char* script;  // writes the pid of what it started, then waits
+    int status;
+  };
+  const Case cases[] = {
+      {SIGTERM, "sleep 300 & echo $! > started; wait", 128 + SIGTERM},
+      {SIGHUP, "sleep 300 & echo $! > started; wait", 128 + SIGHUP},
+      {SIGINT, "sleep 300 & echo $! > started; wait", 128 + SIGINT},
+      // Deaf to the signal, it and what it started: killed.
+      {SIGTERM, "trap '' TERM; sleep 300 & echo $! > started; while :; do wait; done", 128 + SIGKILL},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "started");
+    platform::InterruptCatcher stop;
+    platform::ProgramRun run = Bare("/bin/sh", {"-c", c.script});
+    run.workingDirectory = dir.string();
+    run.environment = platform::EnvironmentWith({});
+    // The stop comes from outside once the program has started what it starts.
+    platform::ProgramRun sender = Bare("/bin/sh", {"-c", "while ! test -s started; do sleep 0.01; done; kill -" +
+                                                             std::to_string(c.signal) + " " + std::to_string(getpid())});
+    sender.workingDirectory = dir.string();
+    std::string whyNot;
+    auto stopper = platform::StartProgram(sender, whyNot);
+    ASSERT_TRUE(stopper) << whyNot;
+    int signal = 0;
+    const auto status = RunProgram(run, whyNot, &signal);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(status, c.status) << c.script << " " << c.signal;
+    EXPECT_EQ(stop.Signal(), c.signal);
+    const pid_t started = static_cast<pid_t>(std::stol(AwaitLine(dir / "started")));
+    // What it started ends with it.
+    bool gone = false;
+    while (!gone && SecondsSince(ended) < 1.0) {
+      gone = !Alive(started);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << c.script;
+    stopper->Wait(whyNot);
+  }
+}
+
+TEST_F(ProgramRunnerTest, AStopNotedOnlyStopsWhatRunsNow) {
+  // Without a catcher nothing is passed on: the program runs to its end.
+  std::string whyNot;
+  EXPECT_EQ(RunProgram(Bare("/bin/sh", {"-c", "exit 3"}), whyNot), 3);
+  EXPECT_EQ(platform::NotedStopSignal(), 0);
+}
+
+// The output a program line sends to the printer passes through us piece by
+// piece, so that a printer that takes nothing never holds the program up.
+TEST_F(ProgramRunnerTest, AnOutputRelayGetsAllTheProgramWrote) {
+  std::string relayed;
+  int pieces = 0;
+  platform::OutputRelay relay{[&](std::string_view bytes) {
+    relayed += bytes;
+    ++pieces;
+  }};
+  std::string whyNot;
+  const auto status =
+      RunProgram(Bare("/bin/sh", {"-c", "echo one; sleep 0.1; head -c 200000 /dev/zero; echo two"}), whyNot, nullptr,
+                 &relay);
+  EXPECT_EQ(status, 0) << whyNot;
+  EXPECT_EQ(relayed.size(), 4 + 200000 + 4u);
+  EXPECT_EQ(relayed.substr(0, 4), "one\n");
+  EXPECT_EQ(relayed.substr(relayed.size() - 4), "two\n");
+  EXPECT_GT(pieces, 1);
+}
+
+// The programs a batch starts end when we do, however we end: kill -9 of
+// the process that runs the line ends the program and what it started.
+TEST_F(ProgramRunnerTest, AProgramEndsWhenItsRunnerIsKilled) {
+  const std::string script = "sleep 300 & echo $$ $! > started; wait";
+  // A runner of our own, the way tamcmd runs a line, killed with SIGKILL.
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    std::string whyNot;
+    platform::ProgramRun run = Bare("/bin/sh", {"-c", script});
+    run.workingDirectory = dir.string();
+    RunProgram(run, whyNot);
+    ::_exit(0);
+  }
+  ASSERT_GT(runner, 0);
+  std::istringstream pids(AwaitLine(dir / "started"));
+  pid_t program = 0;
+  pid_t started = 0;
+  pids >> program >> started;
+  ASSERT_GT(started, 0);
+  ASSERT_EQ(::kill(runner, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+  const auto killed = std::chrono::steady_clock::now();
+  while ((Alive(program) || Alive(started)) && SecondsSince(killed) < 2.0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Alive(program));
+  EXPECT_FALSE(Alive(started));
+}
+
+// A folder's listing is read once while the folder does not change; a file
+// added (or removed) shows at once, and each match's mode is looked at
+// afresh.
+TEST_F(ProgramRunnerTest, AFinderReadsAFolderOnlyWhenItChanged) {
+  Install(dir / "one", "acad");
+  Install(dir / "two", "ep");
+  platform::ProgramFinder finder({(dir / "one").string(), (dir / "gone").string(), (dir / "two").string()});
+  finder.SetSettledAge(0);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(finder.Find("ACAD"), (dir / "one" / "acad").string());
+    EXPECT_EQ(finder.Find("ep"), (dir / "two" / "ep").string());
+  }
+  EXPECT_EQ(finder.Reads(), 2u);
+  Install(dir / "one", "ep");
+  EXPECT_EQ(finder.Find("EP"), (dir / "one" / "ep").string());
+  EXPECT_EQ(finder.Reads(), 3u);
+  fs::permissions(dir / "one" / "ep", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(finder.Find("EP"), (dir / "two" / "ep").string()) << "no longer executable";
+  fs::remove(dir / "two" / "ep");
+  EXPECT_EQ(finder.Find("EP"), std::nullopt);
+  EXPECT_EQ(finder.Find("a.b"), std::nullopt);
+
+  // A folder changed moments ago is read again each time: a change within
+  // the same tick of its clock would not show in its times.
+  platform::ProgramFinder fresh({(dir / "one").string()});
+  fresh.Find("ACAD");
+  fresh.Find("ACAD");
+  EXPECT_EQ(fresh.Reads(), 2u);
 }
 
 // The programs' data lies in share/tamlin beside their bin directory, in the

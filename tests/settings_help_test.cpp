@@ -16,7 +16,8 @@ namespace {
 TEST(SettingsHelp, ListsEverySettingInOrder) {
   const std::string help = platform::SettingsHelp();
   std::size_t from = 0;
-  for (const char* name : {"TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z", "TAMLIN_PROGRAM_DIR", "TAMLIN_LPT1", "TAMLIN_PATH",
+  for (const char* name : {"TAMLIN_DRIVE_A .. TAMLIN_DRIVE_Z", "TAMLIN_PROGRAM_DIR", "TAMLIN_LPT1",
+                           "TAMLIN_PRINTER_TIMEOUT", "TAMLIN_PATH",
                            "TAMLIN_ESCDELAY", "XDG_STATE_HOME", "TAMLIN_CURRENT_DRIVE, TAMLIN_CURRENT_DIRS"}) {
     const std::size_t at = help.find(std::string("\n  ") + name, from);
     EXPECT_NE(at, std::string::npos) << name;
@@ -73,9 +74,18 @@ TEST(SettingsCheck, EveryUnusableValueIsNamedWithItsReason) {
       {{{"TAMLIN_LPT1", "/dev/usb/lp7"}}, ""},
       {{{"TAMLIN_LPT1", "|lp -d office"}}, ""},
       {{{"TAMLIN_LPT1", ""}}, ""},
-      {{{"TAMLIN_PATH", root + ":" + root + "/none"}}, "TAMLIN_PATH=" + root + ":" + root + "/none: " + root +
-                                                         "/none is not a directory"},
+      // A PATH copied into it often names folders that are not there: they
+      // are passed over, not refused; a file in their place is a mistake.
+      {{{"TAMLIN_PATH", root + ":" + root + "/none"}}, ""},
+      {{{"TAMLIN_PATH", root + ":/dev/null"}}, "TAMLIN_PATH=" + root + ":/dev/null: /dev/null is not a directory"},
       {{{"TAMLIN_PATH", root + "/C"}}, ""},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "1"}}, ""},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "86400"}}, ""},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "0"}}, "TAMLIN_PRINTER_TIMEOUT=0: not a whole number of seconds from 1 to 86400"},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "86401"}},
+       "TAMLIN_PRINTER_TIMEOUT=86401: not a whole number of seconds from 1 to 86400"},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "2s"}}, "TAMLIN_PRINTER_TIMEOUT=2s: not a whole number of seconds from 1 to 86400"},
+      {{{"TAMLIN_PRINTER_TIMEOUT", "-3"}}, "TAMLIN_PRINTER_TIMEOUT=-3: not a whole number of seconds from 1 to 86400"},
       {{{"TAMLIN_ESCDELAY", "0"}}, ""},
       {{{"TAMLIN_ESCDELAY", "10000"}}, ""},
       {{{"TAMLIN_ESCDELAY", "10001"}}, "TAMLIN_ESCDELAY=10001: not a whole number of milliseconds from 0 to 10000"},
@@ -83,13 +93,13 @@ TEST(SettingsCheck, EveryUnusableValueIsNamedWithItsReason) {
       {{{"TAMLIN_ESCDELAY", "25ms"}}, "TAMLIN_ESCDELAY=25ms: not a whole number of milliseconds from 0 to 10000"},
       {{{"TAMLIN_ESCDELAY", "99999999999999999999"}},
        "TAMLIN_ESCDELAY=99999999999999999999: not a whole number of milliseconds from 0 to 10000"},
-      {{{"TAMLIN_ESCDELAY", "2\n5"}}, "TAMLIN_ESCDELAY=2?5: not a whole number of milliseconds from 0 to 10000"},
+      {{{"TAMLIN_ESCDELAY", "2\n5"}}, "TAMLIN_ESCDELAY=2\xE2\x97\x99" "5: not a whole number of milliseconds from 0 to 10000"},
   };
   for (const Case& c : cases) {
     Environment env;
     env.Set("HOME", root + "/D");
     env.Set("XDG_DATA_HOME", root + "/data");
-    for (const char* name : {"TAMLIN_PATH", "TAMLIN_ESCDELAY"}) env.Unset(name);
+    for (const char* name : {"TAMLIN_PATH", "TAMLIN_ESCDELAY", "TAMLIN_PRINTER_TIMEOUT"}) env.Unset(name);
     std::string what;
     for (const auto& [name, value] : c.settings) {
       env.Set(name, value);

@@ -1,7 +1,15 @@
 // tamcmd, the interpreter on its own, run as the real program.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <csignal>
 #include <iostream>
 #include <regex>
@@ -12,6 +20,7 @@
 #include "prompt/run_report.h"
 #include "tests/birth_order.h"
 #include "tests/file_size_limit.h"
+#include "tests/pdf_tools.h"
 #include "tests/pdf_tools.h"
 #include "tests/programs.h"
 
@@ -136,9 +145,10 @@ TEST_F(Tamcmd, ABatchEndedByCtrlCEndsItNonZero) {
   EXPECT_NE(result.out.find("^C\n"), std::string::npos) << result.out;
 }
 
-// A hang-up or SIGTERM while a batch runs: the program that runs ends as it
-// would, the batch stops before its next line, the report and the summary are
-// finished and say why, and tamcmd ends with the status of that signal.
+// A hang-up or SIGTERM while a batch runs: the program that runs gets it too
+// (this one ignores it and ends as it would), the batch stops before its next
+// line, the report and the summary are finished and say why, and tamcmd ends
+// with the status of that signal.
 TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
   // A host shell here is only the test's way to have the signal come while a
   // program line runs.
@@ -154,7 +164,7 @@ TEST_F(Tamcmd, AHangUpOrTerminationFinishesTheReportAndEndsWithItsStatus) {
   };
   for (const Case& c : cases) {
     fs::remove_all(drives.reports);
-    const std::string line = "signals -c kill${IFS}-" + std::string(c.name) + "${IFS}$PPID";
+    const std::string line = "signals -c trap${IFS}''${IFS}HUP${IFS}TERM;kill${IFS}-" + std::string(c.name) + "${IFS}$PPID";
     WriteHostFile(drives.program / "JOB.BAT", "probe 1\r\n" + line + "\r\nprobe never\r\n");
     const auto result = Run({"JOB"});
     EXPECT_EQ(result.status, 128 + c.signal) << c.name << result.err;
@@ -287,6 +297,178 @@ TEST_F(Tamcmd, AWrapperScriptFindsTheDrawingOfABatchLine) {
   EXPECT_EQ(result.status, 1) << "its last line failed: " << result.err;
   EXPECT_EQ(ReadHostFile(drives.c / "Projects 2026" / "A-101~ZA.prp"), "drawing bytes");
   EXPECT_EQ(result.err, "tamcmd: C:\\NOSUCH\\X.dwg: no such file or directory on drive C:\n");
+}
+
+// Printers that stop taking bytes, each with its buffer full already: a FIFO
+// whose reader stopped reading, a command that never reads, a terminal nobody
+// reads. EP, DIR > PRN and Tamsel give up after the time-out with a printer
+// time-out, and the batch goes on to its end.
+// A small plot for EP: a line across a 2 by 1 inch page.
+void SmallPlot(const fs::path& path) {
+  MakePlotPdf(path, 2, 1, [](PlotPen& pen) { pen.Rectangle(0.25, 0.25, 1.5, 0.5, true); });
+}
+
+TEST_F(Tamcmd, PrintersThatTakeNothingTimeOutAndTheBatchGoesOn) {
+  SmallPlot(drives.c / "DWG" / "P.PRP");
+  WriteHostFile(drives.c / "DWG" / "P.DWG", "drawing");
+  WriteHostFile(drives.program / "JOB.BAT",
+                "EP -fC:\\DWG\\P.PRP -p -d2\r\nDIR C:\\DWG > PRN\r\nDIR C:\\DWG\\P.DWG > File.dat\r\nTamsel\r\n"
+                "probe at the end\r\n");
+  const fs::path fifo = drives.root / "stopped.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const platform::FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const platform::FileDescriptor terminal(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_EQ(::grantpt(terminal.Get()), 0);
+  ASSERT_EQ(::unlockpt(terminal.Get()), 0);
+  const std::string pty = ::ptsname(terminal.Get());
+  // Fills what the printer buffers, and keeps it full: a terminal takes
+  // more a moment after it said it was full.
+  const auto fill = [](const std::string& path) {
+    platform::FileDescriptor writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const std::string chunk(4096, 'f');
+    for (int refused = 0; refused < 5;) {
+      if (::write(writer.Get(), chunk.data(), chunk.size()) > 0) {
+        refused = 0;
+      } else {
+        ++refused;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return writer;
+  };
+  const platform::FileDescriptor fifoFull = fill(fifo.string());
+  const platform::FileDescriptor ptyFull = fill(pty);
+  for (const std::string& printer : {fifo.string(), std::string("|sleep 3600"), pty}) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = drives.Run("tamcmd", {"JOB"},
+                                   {"TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR,
+                                    "TAMLIN_PRINTER_TIMEOUT=2", "TAMLIN_LPT1=" + printer});
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.status, 1) << printer << result.err << "EP and Tamsel failed";
+    EXPECT_GE(took, 4.0) << printer;
+    EXPECT_LT(took, 30.0) << printer;
+    EXPECT_NE(result.err.find("EP: printer time-out: "), std::string::npos) << printer << result.err;
+    EXPECT_NE(result.err.find(" took no byte for 2 s\n"), std::string::npos) << printer << result.err;
+    EXPECT_NE(result.err.find("tamsel: PRINTER time-out - no stamp was printed.\n"), std::string::npos)
+        << printer << result.err;
+    EXPECT_NE(result.out.find("C:\\TAMLIN>DIR C:\\DWG > PRN\nWrite fault error writing device PRN\n"),
+              std::string::npos)
+        << printer << result.out;
+    EXPECT_NE(result.out.find("\nat the end\n"), std::string::npos) << printer << result.out;
+  }
+}
+
+// SIGTERM to tamcmd while EP waits on a printer that takes nothing: EP gets it
+// too, and the batch stops within a second with the status of the signal.
+TEST_F(Tamcmd, SigtermWhileEpWaitsOnThePrinterStopsItAtOnce) {
+  SmallPlot(drives.c / "DWG" / "P.PRP");
+  WriteHostFile(drives.program / "JOB.BAT", "EP -fC:\\DWG\\P.PRP -p -d2\r\nprobe never\r\n");
+  const fs::path fifo = drives.root / "stopped.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const platform::FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  platform::FileDescriptor full(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  const std::string chunk(4096, 'f');
+  while (::write(full.Get(), chunk.data(), chunk.size()) > 0) {
+  }
+  std::vector<std::string> environment = drives.Environment();
+  for (std::string& entry : environment)
+    if (entry.rfind("TAMLIN_LPT1=", 0) == 0) entry = "TAMLIN_LPT1=" + fifo.string();
+  environment.push_back("TAMLIN_PATH=" + programs.string() + ":" + TAMLIN_BIN_DIR);
+  platform::ProgramRun run;
+  run.program = std::string(TAMLIN_BIN_DIR) + "/tamcmd";
+  run.arguments = {"JOB"};
+  run.workingDirectory = drives.program.string();
+  run.environment = platform::EnvironmentWith(environment);
+  const platform::HostFile quiet = platform::HostFile::Discard();
+  run.outputFd = quiet.Descriptor();
+  run.errorFd = quiet.Descriptor();
+  std::string whyNot;
+  auto tamcmd = platform::StartProgram(run, whyNot);
+  ASSERT_TRUE(tamcmd) << whyNot;
+  // EP has opened the printer once the FIFO has a second writer.
+  for (int i = 0; i < 500; ++i) {
+    bool epWrites = false;
+    for (const auto& proc : fs::directory_iterator("/proc")) {
+      std::error_code error;
+      for (const auto& fd : fs::directory_iterator(proc.path() / "fd", error)) {
+        std::error_code ignored;
+        const std::string pid = proc.path().filename();
+        const bool process = pid.find_first_not_of("0123456789") == std::string::npos;  // not "self"
+        if (process && pid != std::to_string(getpid()) && pid != std::to_string(tamcmd->Pid()) &&
+            fs::read_symlink(fd.path(), ignored) == fifo)
+          epWrites = true;
+      }
+    }
+    if (epWrites) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(::kill(tamcmd->Pid(), SIGTERM), 0);
+  const auto stopped = std::chrono::steady_clock::now();
+  EXPECT_EQ(tamcmd->Wait(whyNot), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count(), 1.0);
+  const auto reports = prompt::ReportsIn(drives.reports.string());
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string report = ReadHostFile(reports[0]);
+  EXPECT_NE(report.find("ended by signal 15"), std::string::npos) << report;
+  EXPECT_EQ(report.find("never"), std::string::npos) << report;
+}
+
+// With TAMLIN_PATH unset a batch line finds only the programs beside ours: a
+// line "RM X" or "CAT X" runs no host program on host paths.
+TEST_F(Tamcmd, WithoutTheSettingOnlyOurOwnProgramsRun) {
+  WriteHostFile(drives.program / "X", "kept");
+  WriteHostFile(drives.program / "JOB.BAT", "RM X\r\nCAT X\r\nTamsel /?\r\n");
+  const auto result = drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH="});
+  EXPECT_EQ(result.status, 1) << result.err << "the lines failed";
+  EXPECT_NE(result.out.find("C:\\TAMLIN>RM X\nBad command or file name\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("C:\\TAMLIN>CAT X\nBad command or file name\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("kept"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("C:\\TAMLIN>Tamsel /?\nBad command"), std::string::npos) << "ours are found";
+  EXPECT_EQ(ReadHostFile(drives.program / "X"), "kept");
+  // The host PATH is searched where the setting names it; what is not there
+  // is passed over with a warning.
+  WriteHostFile(drives.program / "NAMED.BAT", "CAT X\r\n");
+  const auto named = drives.Run("tamcmd", {"NAMED"}, {"TAMLIN_PATH=/no/such/dir:/usr/bin:/bin"});
+  EXPECT_NE(named.out.find("C:\\TAMLIN>CAT X\nkept"), std::string::npos) << named.out;
+  EXPECT_NE(named.err.find("tamcmd: TAMLIN_PATH: /no/such/dir is not a directory, passed over\n"), std::string::npos)
+      << named.err;
+}
+
+// No control byte of a name, an argument or a setting that a message
+// repeats reaches the terminal: each shows as the code page's glyph, as the
+// prompt shows them (ESC as a left arrow, BEL as a dot).
+TEST_F(Tamcmd, MessagesShowControlBytesAsGlyphs) {
+  const std::string esc = "\x1B[2J\x1B]0;pwned\x07";
+  const std::string shown = "\xE2\x86\x90[2J\xE2\x86\x90]0;pwned\xE2\x80\xA2";
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"acad", {"C:\\DWG\\" + esc, "TaP001"}},
+      {"acad", {"C:\\DWG\\P", "TaP" + esc}},
+      {"acad", {"Reconfig", esc}},
+      {"ep", {"-fC:\\" + esc + ".prp", "-p", "-d2"}},
+      {"ep", {"-fC:\\P.prp", "-p", "-d2", "-x" + esc}},
+      {"tamcmd", {"--host-path", "C:\\" + esc}},
+      {"tamcmd", {"a" + esc, "b"}},
+  };
+  // The stand-in for AutoCAD names the drawing once its script and plotter
+  // settings are in order.
+  WriteHostFile(drives.program / "TaP001.scr", "4\r\n\r\nE\r\nY\r\nI\r\n0,0\r\nMAX\r\nY\r\nN\r\nF\r\n\r\n\r\n0\r\n");
+  WriteHostFile(drives.program / "ACADPLOT.INI", "width=13.59\n");
+  // The same through a batch's lines, where the prompt's echo shows them too.
+  WriteHostFile(drives.program / "JOB.BAT",
+                "ACAD C:\\DWG\\" + esc + " TaP001\r\nEP -fC:\\" + esc + ".prp -p -d2\r\nEP -fX -p -d2 /" + esc + "\r\n");
+  const auto clean = [&](const ProgramResult& result, const std::string& what) {
+    for (const std::string* text : {&result.out, &result.err})
+      for (const char c : *text)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << what << ": " << *text;
+    EXPECT_NE((result.out + result.err).find(shown), std::string::npos) << what << ": " << result.out << result.err;
+  };
+  for (const Case& c : cases) clean(drives.Run(c.program, c.arguments, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), c.program);
+  clean(drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), "the batch");
 }
 
 // A batch that Tamlin wrote hands its programs the aliases fixed when the

@@ -179,4 +179,40 @@ TEST(TamcmdTmux, TerminationAtThePromptEndsIt) {
   ASSERT_TRUE(tmux.UntilText("TAMCMD-BACK 143")) << tmux.Screen();
 }
 
+// A program directory where File.dat cannot be made (read-only; for root too,
+// the name leads nowhere): the batch runs to its end
+// at the terminal without waiting for any key, each Tamsel saying in one line
+// why there is no stamp.
+TEST(TamcmdTmux, ABatchWhoseListingCannotBeMadeWaitsForNoKey) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_readonly");
+  const fs::path programs = drives.root / "programs";
+  fs::create_directories(programs);
+  fs::copy_file("/bin/echo", programs / "probe");
+  fs::permissions(programs / "probe", fs::perms::owner_all);
+  fs::create_symlink(std::string(TAMLIN_BIN_DIR) + "/tamsel", programs / "tamsel");
+  WriteHostFile(drives.c / "DWG" / "P1.DWG", "one");
+  WriteHostFile(drives.c / "DWG" / "P2.DWG", "two");
+  WriteHostFile(drives.program / "JOB.BAT",
+                "DIR C:\\DWG\\P1.DWG  > File.dat\r\nTamsel\r\nDEL File.dat\r\n"
+                "DIR C:\\DWG\\P2.DWG  > File.dat\r\nTamsel\r\nDEL File.dat\r\nprobe all done\r\n");
+  fs::create_symlink(drives.root / "nowhere" / "File.dat", drives.program / "File.dat");
+  fs::permissions(drives.program, fs::perms::owner_read | fs::perms::owner_exec);
+
+  TmuxSession tmux(TamcmdIn(drives, programs, " JOB"), "readonly");
+  const bool ended = tmux.UntilText("TAMCMD-BACK");
+  fs::permissions(drives.program, fs::perms::owner_all);
+  ASSERT_TRUE(ended) << tmux.Screen();
+  const std::string screen = tmux.History();
+  EXPECT_TRUE(Has(screen, "TAMCMD-BACK 1")) << screen << "its Tamsel lines failed";
+  EXPECT_TRUE(Has(screen, "all done")) << screen;
+  std::size_t notes = 0;
+  // Each as Tamsel said it (the summary repeats them, indented).
+  for (std::size_t at = screen.find("\ntamsel: FILE.DAT, the directory listing of the drawing, is missing");
+       at != std::string::npos; at = screen.find("\ntamsel: FILE.DAT, the directory", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, 2u) << screen;
+  EXPECT_FALSE(Has(screen, "serves no purpose")) << screen;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "tests/drives.h"
+#include "tests/file_size_limit.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -262,6 +263,72 @@ TEST_F(TamselRunTest, APrinterThatIsNotThereFails) {
   EXPECT_EQ(Tamsel("", host), 1);
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(ShownLine(11, 1, 80).find("PRINTER is not on line"), std::string::npos);
+}
+
+// A batch is often left alone overnight: started by one, Tamsel waits for no
+// key. Each of its messages is one line and the run fails; the console's
+// script holds no key, so any wait would hang the test's clock.
+TEST_F(TamselRunTest, InABatchNothingWaitsForAKey) {
+  std::vector<std::string> reported;
+  host.inBatch = true;
+  host.report = [&](std::string_view text) { reported.emplace_back(text); };
+  // No FILE.DAT: DIR could not make it (a read-only directory).
+  EXPECT_EQ(Tamsel("", host), 1);
+  // An incomplete listing.
+  t.Write('C', "DWG/FILE.DAT", "\r\n Volume\r\n");
+  EXPECT_EQ(Tamsel("", host), 1);
+  // A printer that is not there.
+  t.Write('C', "DWG/FILE.DAT", kListing);
+  t.printer = platform::PrinterPort((t.Root() / "missing" / "LPT1.PRN").string());
+  EXPECT_EQ(Tamsel("", host), 1);
+  EXPECT_EQ(reported, (std::vector<std::string>{
+                          "FILE.DAT, the directory listing of the drawing, is missing - no stamp was printed.",
+                          "The directory listing in FILE.DAT is incomplete - no stamp was printed.",
+                          "PRINTER is not on line - no stamp was printed. (cannot write to " +
+                              (t.Root() / "missing" / "LPT1.PRN").string() + ")",
+                      }));
+  EXPECT_EQ(TypeAheadText(), "");
+  EXPECT_TRUE(t.machine.console.ScriptDone());
+}
+
+// How much of the stamp went out is told: its two lines are the "printed"
+// line and the "file data" line, then the form feed.
+TEST(TamselStamp, ACutStampIsToldAsCut) {
+  const std::string bytes = StampBytes("01-15-1991", "10:31:08", "C:\\DWG\\PART1    DWG");
+  const std::size_t firstLine = std::string("\r\nprinted 01-15-1991 at 10:31:08\r\n").size();
+  struct Case {
+    std::uint64_t taken;
+    bool timedOut;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, false, "PRINTER is not on line - no stamp was printed."},
+      {0, true, "PRINTER time-out - no stamp was printed."},
+      {2, false, "PRINTER is not on line - the stamp was cut off after 0 of 2 lines."},
+      {firstLine - 1, false, "PRINTER is not on line - the stamp was cut off after 0 of 2 lines."},
+      {firstLine, true, "PRINTER time-out - the stamp was cut off after 1 of 2 lines."},
+      {bytes.size() - 2, false, "PRINTER is not on line - the stamp was cut off after 1 of 2 lines."},
+      {bytes.size() - 1, false, "PRINTER is not on line - the stamp was cut off before its form feed."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StampFailureText(bytes, c.taken, c.timedOut), c.text) << c.taken;
+}
+
+// A printer file that takes only part of the stamp (here a file-size limit
+// cuts it after the "printed" line): the note says so, and the run fails.
+TEST_F(TamselRunTest, APrinterThatTakesPartOfTheStampCutsIt) {
+  std::vector<std::string> reported;
+  host.inBatch = true;
+  host.report = [&](std::string_view text) { reported.emplace_back(text); };
+  t.Write('C', "DWG/FILE.DAT", kListing);
+  t.printer = platform::PrinterPort((t.Root() / "CUT.PRN").string());
+  const std::string firstLine = "\r\nprinted 01-15-1991 at 10:31:08\r\n";
+  {
+    const FileSizeLimit limit(firstLine.size() + 5);
+    EXPECT_EQ(Tamsel("", host), 1);
+  }
+  EXPECT_EQ(TestDrives::ReadHost(t.Root() / "CUT.PRN"), firstLine + "file ");
+  EXPECT_EQ(reported, std::vector<std::string>{"PRINTER is not on line - the stamp was cut off after 1 of 2 lines. "
+                                               "(cannot write to " + (t.Root() / "CUT.PRN").string() + ")"});
 }
 
 }  // namespace

@@ -139,4 +139,25 @@ std::string Cp437FromUtf8(std::string_view text, char unmapped) {
   return out;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = c >= 0x80 ? Utf8SequenceAt(text, i, &codePoint) : 0;
+    if (length > 0 && codePoint > 0x9F) {
+      out.append(text.substr(i, length));
+      i += length - 1;
+    } else {
+      out.append(Cp437ToUtf8(c));
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -27,4 +27,11 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t* code
 // each become unmapped.
 std::string Cp437FromUtf8(std::string_view text, char unmapped = '?');
 
+// A text as a message repeats it (a file name, an argument, a setting): its
+// control characters show as the code page's glyphs, as the prompt shows
+// them, so that no byte of it acts on the terminal. Well-formed UTF-8 (a host
+// name) stays as it is, but for the C1 controls; every other byte is taken as
+// code page 437 (a DOS name).
+std::string ShownText(std::string_view text);
+
 }  // namespace platform

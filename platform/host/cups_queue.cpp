@@ -22,7 +22,7 @@ constexpr std::string_view kCupsPrefix = "cups:";
 constexpr std::string_view kIppPrefix = "ipp://";
 constexpr std::string_view kPrintersPath = "/printers/";
 constexpr int kDefaultTimeLimit = 60;
-constexpr int kLongestTimeLimit = 3600;
+constexpr int kLongestTimeLimit = 86400;
 
 struct HttpCloser {
   void operator()(http_t* http) const { httpClose(http); }
@@ -89,10 +89,10 @@ int PrinterTimeLimitSeconds() {
 std::string PrinterTimeLimitProblem(std::string_view value) {
   int seconds = 0;
   for (const char c : value) {
-    if (c < '0' || c > '9' || seconds > kLongestTimeLimit) return "not a number of seconds from 1 to 3600";
+    if (c < '0' || c > '9' || seconds > kLongestTimeLimit) return "not a whole number of seconds from 1 to 86400";
     seconds = seconds * 10 + (c - '0');
   }
-  if (seconds < 1 || seconds > kLongestTimeLimit) return "not a number of seconds from 1 to 3600";
+  if (seconds < 1 || seconds > kLongestTimeLimit) return "not a whole number of seconds from 1 to 86400";
   return {};
 }
 

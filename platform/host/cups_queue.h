@@ -17,8 +17,10 @@ struct _http_s;  // libcups's connection, http_t
 
 namespace platform {
 
-// Seconds a page printer waits for its print server: for an answer, and for
-// a job to show progress (TAMLIN_PRINTER_TIMEOUT, 1 to 3600, default 60).
+// Seconds a printer may go without progress before a print fails
+// (TAMLIN_PRINTER_TIMEOUT, 1 to 86400, default 60): the printer port's writes
+// give up when the printer took no byte for so long, and a page printer waits
+// so long for its print server, for an answer and for a job to get on.
 int PrinterTimeLimitSeconds();
 std::string PrinterTimeLimitProblem(std::string_view value);
 

@@ -1,6 +1,7 @@
 #include "platform/host/host_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,15 @@ HostFile HostFile::Discard() { return HostFile(FileDescriptor(::open("/dev/null"
 HostFile HostFile::CreateNew(const std::string& hostPath) {
   return HostFile(
       FileDescriptor(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644)));
+}
+
+bool HostFile::Sync() { return fd_.IsOpen() && ::fdatasync(fd_.Get()) == 0; }
+
+bool HostFile::Lock() { return fd_.IsOpen() && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0; }
+
+bool HostFile::LockedElsewhere(const std::string& hostPath) {
+  const FileDescriptor file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  return file.IsOpen() && ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 bool RemoveHostFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }

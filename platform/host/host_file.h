@@ -48,6 +48,14 @@ class HostFile {
   bool Write(std::string_view bytes);
   // False when the host reported the close as failed.
   bool Close() { return fd_.Close(); }
+  // What was written is on the disk when this returns (a power cut keeps
+  // it); false when the host could not make it so.
+  bool Sync();
+  // An exclusive lock of the file, held until it is closed (or the process
+  // ends, however it ends); false when another holds one.
+  bool Lock();
+  // True while another open file holds Lock() on the file at hostPath.
+  static bool LockedElsewhere(const std::string& hostPath);
 
   // For handing on as a program's standard output; the file keeps it.
   int Descriptor() const { return fd_.Get(); }

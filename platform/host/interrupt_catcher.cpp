@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+#include <ctime>
 #include <iterator>
 
 namespace platform {
@@ -10,16 +12,25 @@ namespace {
 
 constexpr int kCaught[] = {SIGINT, SIGHUP, SIGTERM};
 
+volatile sig_atomic_t living = 0;
 volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t ending = 0;  // SIGHUP or SIGTERM, the first that came
+volatile sig_atomic_t passTo = 0;  // the process group of the program that runs
+volatile sig_atomic_t passed = 0;
 struct sigaction before[std::size(kCaught)] {};
 
 void Note(int signal) {
+  const int error = errno;
   if (signal == SIGINT) {
     interrupted = 1;
   } else if (ending == 0) {
     ending = signal;
   }
+  if (passTo > 0) {
+    ::kill(-passTo, signal);
+    passed = 1;
+  }
+  errno = error;
 }
 
 }  // namespace
@@ -37,9 +48,11 @@ InterruptCatcher::InterruptCatcher() {
     if (kCaught[i] != SIGINT && ignored) continue;
     ::sigaction(kCaught[i], &note, nullptr);
   }
+  living = 1;
 }
 
 InterruptCatcher::~InterruptCatcher() {
+  living = 0;
   for (std::size_t i = 0; i < std::size(kCaught); ++i)
     ::sigaction(kCaught[i], &before[i], nullptr);
 }
@@ -47,5 +60,36 @@ InterruptCatcher::~InterruptCatcher() {
 int InterruptCatcher::Signal() const { return ending != 0 ? ending : interrupted != 0 ? SIGINT : 0; }
 
 void InterruptCatcher::Clear() { interrupted = 0; }
+
+int NotedStopSignal() {
+  if (living == 0) return 0;
+  return ending != 0 ? ending : interrupted != 0 ? SIGINT : 0;
+}
+
+void PassStopSignalsTo(int processGroup) {
+  passed = 0;
+  passTo = processGroup > 0 ? processGroup : 0;
+}
+
+bool StopSignalPassedOn() { return passed != 0; }
+
+int PollUnlessStopped(pollfd* fds, nfds_t count, int timeoutMs) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : kCaught) sigaddset(&stops, signal);
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &stops, &old);
+  int ready = -1;
+  if (NotedStopSignal() != 0) {
+    errno = EINTR;
+  } else {
+    timespec wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    ready = ::ppoll(fds, count, timeoutMs < 0 ? nullptr : &wait, &old);
+  }
+  const int error = errno;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return ready;
+}
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 // back when the catcher goes. One catcher at a time.
 #pragma once
 
+#include <poll.h>
+
 namespace platform {
 
 class InterruptCatcher {
@@ -22,5 +24,19 @@ class InterruptCatcher {
   // Forgets a Ctrl+C; a hang-up or SIGTERM stays.
   void Clear();
 };
+
+// What the living catcher's Signal() says; 0 when no catcher lives.
+int NotedStopSignal();
+
+// While a program runs: each signal the catcher notes is passed on at once to
+// this process group too, so that stopping the batch stops the program that
+// runs (0: to none). True when a signal was passed on since the group was set.
+void PassStopSignalsTo(int processGroup);
+bool StopSignalPassedOn();
+
+// poll() that also ends, with -1 and errno EINTR, once the catcher has noted
+// a signal, also one that came just before it began to wait: the signals are
+// held off until the wait, which lets them in.
+int PollUnlessStopped(pollfd* fds, nfds_t count, int timeoutMs);
 
 }  // namespace platform

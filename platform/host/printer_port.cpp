@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/host/cups_queue.h"
 #include "platform/host/help_text.h"
+#include "platform/host/interrupt_catcher.h"
 #include "platform/host/page_printer.h"
 #include "platform/host/user_directories.h"
 
@@ -52,9 +57,26 @@ class SigpipeIgnored {
   struct sigaction old_ {};
 };
 
+// How often a command that is ending is looked at, for the bytes it reads.
+constexpr int kCommandLookMs = 250;
+// How soon a device that said it had room and then took nothing is asked again.
+constexpr int kRetryMs = 50;
+
+std::int64_t SteadyMs() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Bytes still in a pipe, as a reader of it sees them.
+int Unread(int fd) {
+  int unread = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
 // Opens the file printer for appending without ever blocking: a FIFO with no
-// reader fails at once (ENXIO) instead of waiting for one. What is written
-// afterwards waits as for any file, so O_NONBLOCK goes again.
+// reader fails at once (ENXIO) instead of waiting for one. It stays
+// non-blocking, so that a FIFO whose reader stopped reading times out.
 FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory) {
   const auto open = [&] {
     return FileDescriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
@@ -65,10 +87,6 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     file = open();
   }
-  if (file.IsOpen()) {
-    const int flags = fcntl(file.Get(), F_GETFL);
-    if (flags >= 0) fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
-  }
   return file;
 }
 
@@ -76,7 +94,8 @@ FileDescriptor OpenFileForAppending(const std::string& path, bool makeDirectory)
 
 PrinterPort::PrinterPort(std::string setting, std::string spoolDirectory)
     : setting_(PrinterSetting::Parse(std::move(setting))),
-      spoolDirectory_(spoolDirectory.empty() ? PrinterStateDirectory() : std::move(spoolDirectory)) {
+      spoolDirectory_(spoolDirectory.empty() ? PrinterStateDirectory() : std::move(spoolDirectory)),
+      timeoutMs_(PrinterTimeLimitSeconds() * 1000) {
   if (setting_.kind == Kind::PdfPages && !setting_.path.empty()) {
     pages_ = std::make_unique<PagePrinter>(LockKey(), spoolDirectory_, std::make_unique<PdfFolder>(setting_.path));
   } else if (setting_.kind == Kind::PrintQueue) {
@@ -101,6 +120,9 @@ PrinterPort& PrinterPort::operator=(PrinterPort&& other) noexcept {
     pages_ = std::move(other.pages_);
     spoolDirectory_ = std::move(other.spoolDirectory_);
     problem_ = std::move(other.problem_);
+    timeoutMs_ = other.timeoutMs_;
+    timedOut_ = other.timedOut_;
+    taken_ = other.taken_;
   }
   return *this;
 }
@@ -114,8 +136,9 @@ std::string PrinterPort::SettingHelp() {
                    "pdf:FOLDER (a file a page), cups:QUEUE or ipp://HOST[:PORT]/printers/QUEUE (a job a page) "
                    "(default the file LPT1.PRN in the data directory)") +
          HelpEntry("TAMLIN_PRINTER_TIMEOUT",
-                   "seconds a page printer waits for its print server to answer or a job to get on, 1 to 3600 "
-                   "(default 60)");
+                   "seconds the printer may take no byte before a print fails with a printer time-out (a "
+                   "device, a FIFO or a command that stops taking bytes), and a page printer waits for its "
+                   "print server to answer or a job to get on, 1 to 86400 (default 60)");
 }
 
 PrinterPort PrinterPort::FromEnvironment() {
@@ -232,6 +255,8 @@ int PrinterPort::ProbeCharacter(std::uint8_t character) {
 bool PrinterPort::OpenOutput() {
   if (output_.IsOpen()) return true;
   failed_ = false;
+  timedOut_ = false;
+  taken_ = 0;
   switch (setting_.kind) {
     case Kind::PdfPages:
     case Kind::PrintQueue: {
@@ -247,7 +272,9 @@ bool PrinterPort::OpenOutput() {
       output_ = OpenFileForAppending(setting_.path, makeDirectory_);
       return output_.IsOpen();
     case Kind::Device:
-      output_ = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      // A device busy for good never holds us up in open(), and its writes
+      // wait only as long as the time-out.
+      output_ = FileDescriptor(open(setting_.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       return output_.IsOpen();
     case Kind::Command: {
       if (setting_.words.empty()) return false;
@@ -266,6 +293,8 @@ bool PrinterPort::OpenOutput() {
       if (!started) return false;
       command_ = std::move(*started);
       output_ = std::move(feed);
+      const int flags = fcntl(output_.Get(), F_GETFL);
+      if (flags >= 0) fcntl(output_.Get(), F_SETFL, flags | O_NONBLOCK);
       return true;
     }
   }
@@ -288,8 +317,65 @@ bool PrinterPort::Write(std::string_view bytes) {
   }
   if (failed_) return false;
   const SigpipeIgnored quiet;
-  if (!WriteAll(output_.Get(), bytes)) failed_ = true;
+  if (!Send(bytes)) failed_ = true;
   return !failed_;
+}
+
+bool PrinterPort::Send(std::string_view bytes) {
+  const int fd = output_.Get();
+  std::int64_t deadline = SteadyMs() + timeoutMs_;
+  bool saidReady = false;  // the last wait said there was room
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      taken_ += static_cast<std::uint64_t>(written);
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = SteadyMs() + timeoutMs_;
+      saidReady = false;
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (NotedStopSignal() != 0) {
+      errno = EINTR;
+      return false;
+    }
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0) {
+      timedOut_ = true;
+      errno = ETIMEDOUT;
+      return false;
+    }
+    // A driver that says it has room and then takes nothing (one without a
+    // poll of its own) is asked again a little later, not at once.
+    pollfd room{fd, POLLOUT, 0};
+    const int ready = saidReady ? PollUnlessStopped(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, kRetryMs)))
+                                : PollUnlessStopped(&room, 1, static_cast<int>(left));
+    saidReady = !saidReady && ready > 0;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool PrinterPort::AwaitCommand(int leftOver) {
+  int unread = Unread(leftOver);
+  std::int64_t deadline = SteadyMs() + timeoutMs_;
+  for (;;) {
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0 || NotedStopSignal() != 0) {
+      timedOut_ = left <= 0;
+      command_.End(kStopGraceMs);
+      return false;
+    }
+    std::string whyNot;
+    const int look = static_cast<int>(std::min<std::int64_t>(left, kCommandLookMs));
+    if (const auto status = command_.WaitUpTo(look, whyNot)) return *status == 0;
+    if (!whyNot.empty()) return false;
+    // Each byte it reads is progress: the time-out counts from the last.
+    if (const int now = Unread(leftOver); now < unread) {
+      unread = now;
+      deadline = SteadyMs() + timeoutMs_;
+    }
+  }
 }
 
 bool PrinterPort::ClosePages() {
@@ -314,6 +400,11 @@ bool PrinterPort::ClosePages() {
 
 std::string PrinterPort::Problem() const {
   if (!problem_.empty()) return problem_;
+  if (timedOut_) {
+    const std::string time =
+        timeoutMs_ % 1000 == 0 ? std::to_string(timeoutMs_ / 1000) + " s" : std::to_string(timeoutMs_) + " ms";
+    return "printer time-out: " + Destination() + " took no byte for " + time;
+  }
   return "cannot write to " +
          (setting_.kind == Kind::Command || setting_.path.empty() ? setting_.text : setting_.path);
 }
@@ -363,11 +454,18 @@ bool PrinterPort::Close() {
   }
   if (!output_.Close()) ok = false;
   if (command_.Running()) {
-    std::string whyNot;
-    if (command_.Wait(whyNot) != 0) ok = false;
+    if (timedOut_) {
+      // It took nothing for the time-out already: no second wait.
+      command_.End(kStopGraceMs);
+      ok = false;
+    } else if (!AwaitCommand(leftOver.Get())) {
+      ok = false;
+    }
   }
-  int unread = 0;
-  if (leftOver.IsOpen() && ioctl(leftOver.Get(), FIONREAD, &unread) == 0 && unread > 0) ok = false;
+  if (const int unread = Unread(leftOver.Get()); unread > 0) {
+    ok = false;
+    taken_ -= std::min<std::uint64_t>(taken_, static_cast<std::uint64_t>(unread));
+  }
   failed_ = false;
   return ok;
 }

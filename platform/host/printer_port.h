@@ -5,7 +5,9 @@
 // pages of what a 24-pin printer would print, into a folder ("pdf:DIR") or a
 // print queue ("cups:QUEUE", "ipp://HOST:PORT/printers/QUEUE"). A printer
 // that has gone away makes the writes fail; it never kills the program with
-// SIGPIPE.
+// SIGPIPE. Nothing waits on the printer for ever: opening it never blocks,
+// and a write gives up when the printer has taken no byte for the time-out
+// (TAMLIN_PRINTER_TIMEOUT), as a PC's printer time-out did.
 #pragma once
 
 #include <cstdint>
@@ -89,16 +91,30 @@ class PrinterPort {
   int ProbeCharacter(std::uint8_t character);
 
   // Sends bytes to the printer, opening the device or file or starting the
-  // command on first use; false when the printer refused them or has gone.
+  // command on first use; false when the printer refused them, has gone,
+  // took no byte for the time-out, or a stop was noted (InterruptCatcher).
   bool Write(std::string_view bytes);
   // Ends the output: closes the device or file, or closes the command's input
-  // and waits for it; a page printer lets its spool go for the next program.
-  // False when the command failed, ended before it had read everything, or
-  // bytes were lost.
+  // and waits for it as long as it goes on reading (it is ended when it reads
+  // nothing for the time-out, or does not end within it once it has read
+  // everything); a page printer lets its spool go for the next program.
+  // False when the command failed, ended before it had read everything,
+  // timed out, or bytes were lost.
   bool Close();
   // Why the last write or close failed, for telling the user: "cannot write
-  // to /dev/usb/lp0", a page printer's own reason.
+  // to /dev/usb/lp0", "printer time-out: the file /x took no byte for 60 s",
+  // a page printer's own reason.
   std::string Problem() const;
+
+  // The time-out, in milliseconds here for tests; the setting is whole
+  // seconds (PrinterTimeLimitSeconds()).
+  void SetTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
+  int TimeoutMs() const { return timeoutMs_; }
+  // The last output gave up because the printer took nothing for the time-out.
+  bool TimedOut() const { return timedOut_; }
+  // The bytes the printer took of the output opened last: those written, less
+  // what a command left unread when it ended.
+  std::uint64_t Taken() const { return taken_; }
 
   // A batch that holds the printer, at its start: a page a page printer was
   // left with is finished as a page of its own (or let go when it cannot go
@@ -125,6 +141,8 @@ class PrinterPort {
  private:
   bool OpenOutput();
   bool ClosePages();
+  bool Send(std::string_view bytes);
+  bool AwaitCommand(int leftOver);
 
   PrinterSetting setting_;
   FileDescriptor output_;           // the device, the file or the command's input
@@ -134,6 +152,9 @@ class PrinterPort {
   std::unique_ptr<PagePrinter> pages_;  // a page printer's
   std::string spoolDirectory_;
   std::string problem_;
+  int timeoutMs_;
+  bool timedOut_ = false;
+  std::uint64_t taken_ = 0;
 };
 
 }  // namespace platform

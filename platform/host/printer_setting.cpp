@@ -48,12 +48,16 @@ PrinterSetting PrinterSetting::Parse(std::string text) {
   std::error_code error;
   const auto absolute = std::filesystem::absolute(std::string(value), error);
   setting.path = error ? std::string(value) : absolute.string();
+  // What the path is decides, not where it lies. Under /dev a missing name
+  // is a device not plugged in, so that no file is ever made there; /dev/shm
+  // holds files like any folder.
   struct stat st {};
-  // Under /dev a path is a device even while it is missing (a printer not
-  // plugged in), so that no file is ever made there.
-  const bool underDev = setting.path.rfind("/dev/", 0) == 0;
-  const bool device = underDev || (stat(setting.path.c_str(), &st) == 0 && S_ISCHR(st.st_mode));
-  setting.kind = device ? Kind::Device : Kind::File;
+  if (stat(setting.path.c_str(), &st) == 0) {
+    setting.kind = S_ISCHR(st.st_mode) ? Kind::Device : Kind::File;
+  } else {
+    const bool deviceFolder = setting.path.rfind("/dev/", 0) == 0 && setting.path.rfind("/dev/shm/", 0) != 0;
+    setting.kind = deviceFolder ? Kind::Device : Kind::File;
+  }
   return setting;
 }
 

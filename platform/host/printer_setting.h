@@ -15,8 +15,9 @@ struct PrinterSetting {
   // text: a host path (a character device, or a file to append to), "|"
   // followed by a command and its arguments, split on blanks, or a page
   // printer: "pdf:" and a folder, "cups:" and a queue, or an address
-  // "ipp://HOST[:PORT]/printers/QUEUE". A path is made absolute; one under
-  // /dev is a device even while it is missing.
+  // "ipp://HOST[:PORT]/printers/QUEUE". A path is made absolute; it is a
+  // device when stat says it is a character device, wherever it lies, and a
+  // missing one under /dev (but /dev/shm) is a device not plugged in.
   static PrinterSetting Parse(std::string text);
 
   // Why it cannot be used (no command after "|", a directory, a file in a

@@ -1,25 +1,28 @@
 #include "platform/host/program_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <utility>
 
+#include "platform/host/child_watch.h"
+#include "platform/host/cp437.h"
 #include "platform/host/dos_letters.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/program_finder.h"
 #include "platform/host/help_text.h"
 #include "tamlin_version.h"
 
@@ -28,13 +31,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (DosUpper(a[i]) != DosUpper(b[i])) return false;
-  return true;
-}
 
 bool ExecutableFile(const std::string& path) {
   struct stat info {};
@@ -61,20 +57,6 @@ std::vector<std::string> SplitColons(std::string_view text, bool keepEmpty = fal
   return parts;
 }
 
-// The child starts with the usual signal handling whatever ours is (the
-// terminal console blocks and ignores some, and we ignore SIGXFSZ).
-void SetDefaultSignals(posix_spawnattr_t& attributes) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
 }  // namespace
 
 bool ValidProgramName(std::string_view name) {
@@ -99,54 +81,37 @@ std::string InstalledDataDirectory() {
 
 std::string ProgramSearchPathHelp() {
   return HelpEntry("TAMLIN_PATH",
-                   "host directories searched for the programs a batch line names, separated by ':', each "
-                   "one existing (default the directory of these programs, then PATH)");
+                   "host directories searched for the programs a batch line names, separated by ':'; one that "
+                   "is not there is passed over with a warning (default the directory of these programs alone: "
+                   "the host PATH only where it is named)");
 }
 
 std::string ProgramSearchPathProblem(std::string_view value) {
   for (const std::string& directory : SplitColons(value)) {
     struct stat st {};
-    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return directory + " is not a directory";
+    if (::stat(directory.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return directory + " is not a directory";
   }
   return {};
 }
 
 std::vector<std::string> ProgramSearchPath() {
-  if (const char* setting = std::getenv("TAMLIN_PATH"); setting != nullptr && *setting != '\0')
-    return SplitColons(setting);
-  std::vector<std::string> directories{ExecutableDirectory()};
-  if (const char* path = std::getenv("PATH"); path != nullptr) {
-    for (std::string& directory : SplitColons(path)) directories.push_back(std::move(directory));
+  const char* setting = std::getenv("TAMLIN_PATH");
+  if (setting == nullptr || *setting == '\0') return {ExecutableDirectory()};
+  std::vector<std::string> directories;
+  for (std::string& directory : SplitColons(setting)) {
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      directories.push_back(std::move(directory));
+    } else {
+      std::fprintf(stderr, "%s: TAMLIN_PATH: %s is not a directory, passed over\n", program_invocation_short_name,
+                   ShownText(directory).c_str());
+    }
   }
   return directories;
 }
 
 std::optional<std::string> FindProgram(std::string_view name, const std::vector<std::string>& directories) {
-  if (!ValidProgramName(name)) return std::nullopt;
-  for (const std::string& directory : directories) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) continue;
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (EqualNoCase(entry->d_name, name) && ExecutableFile(directory + "/" + entry->d_name))
-        matches.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    if (matches.empty()) continue;
-    std::sort(matches.begin(), matches.end());
-    const auto exact = std::find(matches.begin(), matches.end(), name);
-    // The program starts in another working directory: a relative directory
-    // would be looked up again from there and name some other file.
-    std::string found = directory + "/" + (exact != matches.end() ? *exact : matches.front());
-    if (found.front() != '/') {
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(found, error);
-      if (error) continue;
-      found = absolute.string();
-    }
-    return found;
-  }
-  return std::nullopt;
+  return ProgramFinder(directories).Find(name);
 }
 
 std::optional<std::string> FindHostProgram(std::string_view command) {
@@ -199,13 +164,15 @@ ChildProcess::~ChildProcess() {
   if (Running()) Wait(ignored);
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), leader_(other.leader_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     std::string ignored;
     if (Running()) Wait(ignored);
     pid_ = std::exchange(other.pid_, -1);
+    leader_ = other.leader_;
   }
   return *this;
 }
@@ -225,12 +192,47 @@ std::optional<int> ChildProcess::Wait(std::string& whyNot, int* endedBySignal) {
     }
   }
   pid_ = -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    if (endedBySignal != nullptr) *endedBySignal = WTERMSIG(status);
-    return 128 + WTERMSIG(status);
+  return ExitStatusOf(status, endedBySignal);
+}
+
+std::optional<int> ChildProcess::WaitUpTo(int ms, std::string& whyNot, int* endedBySignal) {
+  if (endedBySignal != nullptr) *endedBySignal = 0;
+  whyNot.clear();
+  if (!Running()) {
+    whyNot = "no program is running";
+    return std::nullopt;
   }
-  return status;
+  const std::int64_t deadline = SteadyMs() + ms;
+  ChildWatch watch;
+  for (;;) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      pid_ = -1;
+      return ExitStatusOf(status, endedBySignal);
+    }
+    if (got < 0 && errno != EINTR) {
+      pid_ = -1;
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0) return std::nullopt;
+    watch.Sleep(static_cast<int>(left));
+  }
+}
+
+void ChildProcess::Send(int signal) const {
+  if (Running()) ::kill(leader_ ? -pid_ : pid_, signal);
+}
+
+void ChildProcess::End(int graceMs) {
+  if (!Running()) return;
+  std::string whyNot;
+  Send(SIGTERM);
+  if (WaitUpTo(graceMs, whyNot) || !Running()) return;
+  Send(SIGKILL);
+  Wait(whyNot);
 }
 
 std::optional<int> ChildProcess::WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
@@ -272,41 +274,6 @@ std::optional<int> ChildProcess::WaitAtMost(std::chrono::milliseconds limit, boo
   return Wait(whyNot, endedBySignal);
 }
 
-std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot) {
-  std::vector<char*> argv;
-  std::string argv0 = run.program;
-  argv.push_back(argv0.data());
-  std::vector<std::string> arguments = run.arguments;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = run.environment;
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
-  if (run.inputFd >= 0 && run.inputFd != STDIN_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.inputFd, STDIN_FILENO);
-  if (run.outputFd >= 0 && run.outputFd != STDOUT_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.outputFd, STDOUT_FILENO);
-  if (run.errorFd >= 0 && run.errorFd != STDERR_FILENO)
-    posix_spawn_file_actions_adddup2(&actions, run.errorFd, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  SetDefaultSignals(attributes);
-  pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) {
-    whyNot = std::strerror(failed);
-    return std::nullopt;
-  }
-  return ChildProcess(pid);
-}
-
 void ErrorTail::Keep(std::string line, std::vector<std::string>& into) const {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kWidth) line.resize(kWidth);
@@ -336,73 +303,6 @@ std::vector<std::string> ErrorTail::Lines() const {
   std::vector<std::string> lines = lines_;
   if (!partial_.empty()) Keep(partial_, lines);
   return lines;
-}
-
-namespace {
-
-// Passes what the child writes to the pipe on to errorFd until the pipe ends
-// or the child has ended (a program it left behind may hold the pipe open:
-// what is there then is taken, and no more is waited for).
-void RelayErrors(int readFd, int errorFd, int pid, ErrorTail& tail) {
-  const FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  char chunk[4096];
-  const auto take = [&]() -> bool {
-    const ssize_t got = ::read(readFd, chunk, sizeof chunk);
-    if (got < 0) return errno == EINTR;
-    if (got == 0) return false;
-    (void)WriteAll(errorFd, std::string_view(chunk, static_cast<std::size_t>(got)));
-    tail.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
-    return true;
-  };
-  for (;;) {
-    pollfd waits[2] = {{readFd, POLLIN, 0}, {ended.Get(), POLLIN, 0}};
-    const int ready = ::poll(waits, ended.IsOpen() ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (waits[0].revents != 0) {
-      if (!take()) return;
-      continue;
-    }
-    if (waits[1].revents != 0) break;
-  }
-  // The child has ended: what it left in the pipe, without waiting for more.
-  ::fcntl(readFd, F_SETFL, ::fcntl(readFd, F_GETFL) | O_NONBLOCK);
-  while (take()) {
-  }
-}
-
-}  // namespace
-
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal) {
-  if (endedBySignal != nullptr) *endedBySignal = 0;
-  // Ignored from before the start, so a Ctrl+C that comes at once does not
-  // end us instead of the program.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldInterrupt {};
-  struct sigaction oldQuit {};
-  ::sigaction(SIGINT, &ignore, &oldInterrupt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  std::optional<int> status;
-  FileDescriptor errorsIn;
-  FileDescriptor errorsOut;
-  ProgramRun relayed = run;
-  ErrorTail tail;
-  if (run.errorTail != nullptr && MakePipe(errorsIn, errorsOut)) relayed.errorFd = errorsOut.Get();
-  if (auto child = StartProgram(relayed, whyNot)) {
-    if (errorsIn.IsOpen()) {
-      errorsOut.Close();
-      RelayErrors(errorsIn.Get(), run.errorFd >= 0 ? run.errorFd : STDERR_FILENO, child->Pid(), tail);
-    }
-    status = child->Wait(whyNot, endedBySignal);
-  }
-  if (run.errorTail != nullptr) *run.errorTail = tail.Lines();
-  ::sigaction(SIGINT, &oldInterrupt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  return status;
 }
 
 }  // namespace platform

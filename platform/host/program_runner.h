@@ -1,8 +1,10 @@
 // Finding and starting host programs: the one way the system starts one. The
 // programs a batch line names are looked up by name in a list of host
 // directories; the printer's command is looked up as a shell would. Each is
-// started with posix_spawn, never through a shell, with the usual signal
-// handling whatever ours is.
+// started directly, never through a shell, with the usual signal handling
+// whatever ours is, and ends when we do, however we end: a program line's
+// whole process group through the group guard, a program we only start
+// (the printer's command) by PR_SET_PDEATHSIG.
 #pragma once
 
 #include <chrono>
@@ -26,13 +28,16 @@ std::string ExecutableDirectory();
 // were installed: "/usr/bin/acad" finds "/usr/share/tamlin".
 std::string InstalledDataDirectory();
 
-// The directories searched for programs: TAMLIN_PATH (":"-separated) when set,
-// else the directory of the running executable followed by the host PATH.
+// The directories searched for programs: those of TAMLIN_PATH (":"-separated)
+// when set, else the directory of the running executable alone; the host PATH
+// only where TAMLIN_PATH names its directories. An entry that is not there
+// (a PATH copied into the setting often holds some) is passed over with a
+// warning on standard error.
 std::vector<std::string> ProgramSearchPath();
 // Its help line for --help.
 std::string ProgramSearchPathHelp();
-// Why a TAMLIN_PATH value cannot be used (a directory in it that is not
-// there); empty when it can.
+// Why a TAMLIN_PATH value cannot be used (an entry that is there but is no
+// directory); empty when it can. Missing entries are passed over.
 std::string ProgramSearchPathProblem(std::string_view value);
 
 // The host path of the executable regular file, in the first directory that has
@@ -61,6 +66,9 @@ struct ProgramRun {
   // else ours) through a pipe and keeps here the last lines it wrote, the
   // reason a failed program gives (ErrorTail).
   std::vector<std::string>* errorTail = nullptr;
+  // The program leads a process group of its own, which a signal for it
+  // reaches whole (a wrapper script and the plotter it started).
+  bool ownProcessGroup = false;
 };
 
 // The last lines a program wrote to its standard error: at most kLines, each
@@ -78,6 +86,8 @@ class ErrorTail {
   std::vector<std::string> lines_;
   std::string partial_;
 };
+
+struct OutputRelay;
 
 // A started program, waited for before its owner goes.
 class ChildProcess {
@@ -104,21 +114,48 @@ class ChildProcess {
   // yes the program is killed at once (timedOut stays false).
   std::optional<int> WaitAtMost(std::chrono::milliseconds limit, bool& timedOut, std::string& whyNot,
                                 int* endedBySignal = nullptr, const std::function<bool()>& giveUp = nullptr);
+  // As Wait, but waiting at most ms and leaving it be: nothing, with whyNot
+  // left empty, while the program still runs then.
+  std::optional<int> WaitUpTo(int ms, std::string& whyNot, int* endedBySignal = nullptr);
+  // Ends it: SIGTERM (to its group when it leads one), SIGKILL when it has
+  // not ended graceMs later; waited for.
+  void End(int graceMs);
 
  private:
   friend std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
-  explicit ChildProcess(int pid) : pid_(pid) {}
+  friend struct ProgramStart;
+  friend std::optional<int> RunProgram(const ProgramRun&, std::string&, int*, const OutputRelay*);
+  ChildProcess(int pid, bool leader) : pid_(pid), leader_(leader) {}
+  void Send(int signal) const;
   int pid_ = -1;
+  bool leader_ = false;  // it leads a process group of its own
 };
 
 // Starts the program without waiting for it; nothing, with the reason in
-// whyNot, when it could not be started.
+// whyNot, when it could not be started. It is killed when we die.
 std::optional<ChildProcess> StartProgram(const ProgramRun& run, std::string& whyNot);
 
-// Starts the program and waits for it, as the prompt runs a line: while it
-// runs a Ctrl+C or Ctrl+\ from the terminal is the program's to handle, not
-// ours. The exit status, or nothing as for StartProgram.
-std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr);
+// A program's standard output that we pass on ourselves as it comes (to the
+// printer, which gives up when it takes nothing for a while): the program
+// writes into a pipe, and take gets each piece (in place of outputFd).
+struct OutputRelay {
+  std::function<void(std::string_view)> take;
+};
+
+// How long a program asked to stop may take before it is killed.
+inline constexpr int kStopGraceMs = 500;
+
+// Starts the program and waits for it, as the prompt runs a line. It leads a
+// process group of its own that has the terminal while it runs (when we have
+// it) and that the group guard ends if we die meanwhile, so a Ctrl+C or
+// Ctrl+\ from the terminal is the program's to handle,
+// not ours; a stop our InterruptCatcher notes meanwhile (SIGINT, SIGHUP,
+// SIGTERM sent to us) is passed on to that group, and the group is killed
+// when it has not ended kStopGraceMs later. A program stopped by the
+// terminal (Ctrl+Z) stops us too, and goes on when we do. The exit status,
+// or nothing as for StartProgram.
+std::optional<int> RunProgram(const ProgramRun& run, std::string& whyNot, int* endedBySignal = nullptr,
+                              const OutputRelay* relay = nullptr);
 
 // For our own programs, from the start of main: a file-size limit (ulimit -f)
 // makes a write past it fail with EFBIG, told as a full disk is, instead of

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/host/cp437.h"
 #include "tamlin_version.h"
 
 namespace platform {
@@ -11,15 +12,6 @@ namespace {
 int Print(const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return written && std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-// The argument as a message may show it: control characters as "?", so
-// that a mistyped option cannot drive the terminal.
-std::string Shown(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return shown;
 }
 
 }  // namespace
@@ -42,7 +34,7 @@ std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions&
     }
     if (known) continue;
     std::fprintf(stderr, "%.*s: unknown option %s (%.*s --help lists the options)\n",
-                 static_cast<int>(options.program.size()), options.program.data(), Shown(argument).c_str(),
+                 static_cast<int>(options.program.size()), options.program.data(), ShownText(argument).c_str(),
                  static_cast<int>(options.program.size()), options.program.data());
     return 2;
   }

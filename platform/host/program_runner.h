@@ -72,7 +72,8 @@ struct ProgramRun {
 };
 
 // The last lines a program wrote to its standard error: at most kLines, each
-// cut at kWidth bytes, control bytes shown as "?", blank lines left out.
+// cut at kWidth bytes, blank lines left out, a tab as a blank and every other
+// control byte shown as ShownText() shows it.
 class ErrorTail {
  public:
   static constexpr std::size_t kLines = 3;

@@ -329,6 +329,10 @@ TEST_F(ProgramDirectoryTmux, CtrlCStopsTheHandOffWithStatus130) {
   const std::string history = tmux.History();
   EXPECT_TRUE(Has(history, "SHELL-BACK 130")) << history;
   EXPECT_TRUE(Has(history, "The batch was stopped by Ctrl+C")) << history;
+  // One "^C", the terminal's own, as DOS showed one.
+  const std::size_t shown = history.find("^C");
+  EXPECT_NE(shown, std::string::npos) << history;
+  EXPECT_EQ(history.find("^C", shown + 1), std::string::npos) << history;
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ struct ProgramRun {
   // else ours) through a pipe and keeps here the last lines it wrote, the
   // reason a failed program gives (ErrorTail).
   std::vector<std::string>* errorTail = nullptr;
+  // When given, RunProgram sets it when a Ctrl+C typed at the terminal ended
+  // the program: a SIGINT that reached its group without us while it had the
+  // terminal, or one the terminal's driver sent us that we passed on.
+  bool* interruptTyped = nullptr;
   // The program leads a process group of its own, which a signal for it
   // reaches whole (a wrapper script and the plotter it started).
   bool ownProcessGroup = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/cp437.h"
+#include "platform/host/help_text.h"
 #include "tamlin_version.h"
 
 namespace platform {
@@ -18,6 +19,11 @@ int Print(const std::string& text) {
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " " + kTamlinVersion + " (" + kTamlinVersionDate + ")\n";
+}
+
+std::string CommonOptionsHelp(bool shortHelp) {
+  return HelpEntry(shortHelp ? "-h, --help" : "--help", "this help") +
+         HelpEntry("--version", "the version and its date");
 }
 
 std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions& options) {

@@ -54,8 +54,7 @@ std::string Help() {
                                          "drawings not yet printed (one cut in its middle again whole), the "
                                          "closing lines") +
          platform::HelpEntry("--abandon", "give that batch up: only its closing lines run") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") +
+         platform::CommonOptionsHelp() +
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"

@@ -44,8 +44,7 @@ std::string Help() {
          "runs when Tamlin ends (tamcmd(1)).\n"
          "\n" +
          platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
+         platform::CommonOptionsHelp() + "\n" + platform::SettingsHelp();
 }
 
 // One Tamlin and its batch at a time in a program directory: its lock, taken

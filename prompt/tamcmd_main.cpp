@@ -84,14 +84,6 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   return interpreter.LastOutcome().ExitStatus();
 }
 
-// The batch of drawings that stopped in our program directory, if one did.
-std::optional<prompt::StoppedBatch> StoppedBatchHere(platform::DriveMap& drives) {
-  std::string whyNot;
-  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
-  if (!directory) return std::nullopt;
-  return prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
-}
-
 std::string Today() {
   platform::RealClock clock;
   return prompt::ReportStamp(clock.Now());
@@ -100,7 +92,7 @@ std::string Today() {
 // tamcmd --resume and --abandon: in the program directory, where the batch
 // ran.
 int FinishStopped(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, bool abandon) {
-  const auto stopped = StoppedBatchHere(drives);
+  const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives);
   if (!stopped) {
     std::cerr << "tamcmd: no batch stopped in " << platform::ShownText(drives.ProgramDirectory()) << "\n";
     return 1;
@@ -216,7 +208,7 @@ int main(int argc, char** argv) {
   }
   if (resume || abandon) return FinishStopped(options, drives, abandon);
   // Until it is finished or given up, each start says so.
-  if (const auto stopped = StoppedBatchHere(drives))
+  if (const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives))
     platform::WriteAll(STDOUT_FILENO, platform::ShownText(stopped->Notice(Today())) + ".\n");
   if (argc == 2) return RunBatch(options, drives, first);
 

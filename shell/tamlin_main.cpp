@@ -23,7 +23,6 @@
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
-#include "prompt/dos_view.h"
 #include "prompt/run_report.h"
 #include "prompt/stopped_batch.h"
 #include "services/host_names.h"
@@ -67,10 +66,7 @@ bool LockProgramDirectory(const platform::DriveMap& drives, platform::Clock& clo
 // The notice of the batch of drawings that stopped in the program directory
 // and is not finished yet; empty when there is none.
 std::string StoppedBatchNotice(platform::DriveMap& drives) {
-  std::string whyNot;
-  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
-  if (!directory) return {};
-  const auto stopped = prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+  const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives);
   platform::RealClock clock;
   return stopped ? stopped->Notice(prompt::ReportStamp(clock.Now())) : std::string();
 }

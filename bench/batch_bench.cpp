@@ -53,12 +53,18 @@ int main() {
     CurrentConfiguration().densitySwitch() = Numbered("-d", c % 6 + 1, " ");
     WriteConfigurationFile(Numbered("CONF", c, ""));
   }
+  // The drawings are there, as Batch Print makes sure before it writes.
   DrawingList list;
   for (int change = 0; change < kChanges; ++change) {
     const std::string configuration = Numbered("CONF", change % kConfigurations, ".CFG");
+    const fs::path folder = root / "C" / "PROJECTS" / Numbered("DWG", change % 100, "");
+    fs::create_directories(folder);
     for (int d = 0; d < kDrawingsPerChange; ++d) {
-      AppendDrawing(list, Numbered("C:\\PROJECTS\\DWG", change % 100, "\\"),
-                    Numbered("P", change * kDrawingsPerChange + d, ".DWG"), configuration);
+      const std::string name = Numbered("P", change * kDrawingsPerChange + d, ".DWG");
+      std::FILE* drawing = std::fopen((folder / name).c_str(), "w");
+      if (!drawing) return 1;
+      std::fclose(drawing);
+      AppendDrawing(list, Numbered("C:\\PROJECTS\\DWG", change % 100, "\\"), name, configuration);
     }
   }
   BatchPrintState state;

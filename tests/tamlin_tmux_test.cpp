@@ -175,11 +175,11 @@ TEST_F(TamlinTmux, TheDemoPrinterMakesAPdfPageOfEachPlotWithItsStamp) {
   EXPECT_FALSE(fs::exists(pages / "page-000004.pdf"));
 }
 
-// make install: the programs, their data directory and the manual pages go
-// under DESTDIR and the prefix; Tamlin started from there runs its batch with
-// the programs beside it, found by the default search path; make uninstall
-// takes away exactly what the install put there, the directories it made
-// included.
+// make install: the programs, their data directory, the manual pages and the
+// copyright file go under DESTDIR and the prefix; Tamlin started from there
+// runs its batch with the programs beside it, found by the default search
+// path; make uninstall takes away exactly what the install put there, the
+// directories it made included.
 TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   const fs::path dest = root / "dest";
@@ -197,6 +197,7 @@ TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
     EXPECT_EQ(files.count(std::string("usr/share/man/man1/") + program + ".1"), 1u) << program;
   }
   EXPECT_TRUE(fs::is_directory(dest / "usr" / "share" / "tamlin"));
+  EXPECT_EQ(files.count("usr/share/doc/tamlin/copyright"), 1u);
   const std::string recorded = ReadHostFile(record);
   for (const std::string& file : files) EXPECT_TRUE(Has(recorded, (dest / file).string() + "\n")) << file;
 

@@ -2,8 +2,9 @@
 # Installs a build under PREFIX (and $DESTDIR, as GNU programs do) and adds
 # what it put in place to RECORD, for tools/uninstall.cmake: each file
 # installed, DESTDIR included, and, as lines ending in "/", the programs' own
-# data directory and each directory the install made (so that uninstalling
-# leaves a DESTDIR tree as empty as it was). `make install` runs it.
+# data and documentation directories and each directory the install made (so
+# that uninstalling leaves a DESTDIR tree as empty as it was). `make install`
+# runs it.
 #
 #   DESTDIR=... sh tools/install.sh BUILD PREFIX RECORD
 set -eu
@@ -25,4 +26,4 @@ done <"$build/install_directories.txt"
 DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix"
 # CMake's manifest names the files without DESTDIR.
 awk -v destdir="$destdir" '{ print destdir $0 }' "$build/install_manifest.txt" >>"$record"
-printf '%s%s/share/tamlin/\n%s' "$destdir" "$prefix" "$made" >>"$record"
+printf '%s%s/share/tamlin/\n%s%s/share/doc/tamlin/\n%s' "$destdir" "$prefix" "$destdir" "$prefix" "$made" >>"$record"

@@ -27,6 +27,7 @@ need=""
 for use in $uses; do
   need="$need $(awk -v use="$use" '!/^#/ { for (i = 2; i <= NF; i++) if ($i == use) print $1 }' "$list")"
 done
+wanted=$(echo $need)
 # A Node.js from elsewhere (NodeSource's, with its own npm) does as well as
 # Debian's, and Debian's npm would not go with it.
 kept=""
@@ -42,14 +43,38 @@ missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+# The packages whose version is older than the one packages.txt asks for
+# (">=VERSION"); Node.js from elsewhere is asked itself.
+too_old() {
+  awk '!/^#/ && $NF ~ /^>=/ { print $1, substr($NF, 3) }' "$list" | while read -r p least; do
+    case " $wanted " in *" $p "*) ;; *) continue ;; esac
+    version=""
+    if [ "$p" = nodejs ] && command -v node >/dev/null 2>&1; then
+      version=$(node -p process.versions.node 2>/dev/null || echo 0)
+    elif dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed'; then
+      version=$(dpkg-query -W -f='${Version}' "$p")
+    fi
+    if [ -n "$version" ] && dpkg --compare-versions "$version" lt "$least"; then
+      echo "$p $version is older than $least, which the programs need" >&2
+      echo "$p"
+    fi
+  done
+}
+old=$(too_old)
+if [ -z "$missing" ] && [ -z "$old" ]; then exit 0; fi
 if [ "$(id -u)" = 0 ]; then
-  echo "installing:$missing"
+  echo "installing:$missing $old"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq || true
   # shellcheck disable=SC2086
-  apt-get install -y -qq $missing
+  apt-get install -y -qq $missing $old
+  if [ -n "$(too_old 2>/dev/null)" ]; then
+    too_old >/dev/null
+    echo "no newer version could be installed: README's Dependencies say where one comes from" >&2
+    exit 1
+  fi
 else
+  [ -n "$old" ] && missing="$missing $old"
   echo "missing packages:$missing" >&2
   echo "install them with:  sudo apt-get install -y$missing" >&2
   exit 1

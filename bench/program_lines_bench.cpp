@@ -5,9 +5,6 @@
 // /bin/true in the last of four search folders, after /usr/local/bin,
 // /usr/bin and /bin, as a PATH copied into TAMLIN_PATH would put it. Goal:
 // tamcmd at most 1.2 times bash's time.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,20 +48,8 @@ double Run(std::vector<std::string> args, const std::string& directory, const st
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  const auto start = Clock::now();
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  const ProgramTimes times = TimeProgram(std::move(args), envp.data(), directory);
+  return times.succeeded ? times.wall : -1;
 }
 
 }  // namespace

@@ -12,11 +12,8 @@
 //   scan_bench --rounds N    rounds after the warm-up (default 7; 5 on the larger tree)
 //   scan_bench --tree DIR --walk N   only the drive walker on N threads, once
 //                            (for profiling)
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_counters.h"
 #include "bench/tree_generator.h"
 #include "drawings/drive_scan.h"
 #include "platform/drives/drive_map.h"
@@ -72,24 +70,8 @@ double Since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 // A program with its output thrown away; its processor time from wait4.
 Sample RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  Sample sample;
-  const auto start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    sample.wall = Since(start);
-    sample.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return sample;
+  const ProgramTimes times = TimeProgram(std::move(args), environ);
+  return Sample{times.wall, times.cpu};
 }
 
 // Work in this process, its threads included.

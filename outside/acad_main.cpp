@@ -76,8 +76,7 @@ std::string Help() {
                                               "answer 0) puts the default configuration back") +
          platform::HelpEntry("DRAWING SCRIPT", "check the plot script SCRIPT.scr and plot DRAWING.dwg into the "
                                                "plot file DRAWING.prp beside it (DOS paths)") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") +
+         platform::CommonOptionsHelp() +
          "\n"
          "DRAWING.dwg may hold a DWG drawing (read with LibreDWG under Node.js) or DXF\n"
          "text. The plot is a one-page PDF: the window at 1:1, or the extents or limits\n"

@@ -2,10 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/host/host_file.h"
 #include "prompt/dos_view.h"
 
 namespace outside {
@@ -71,10 +70,7 @@ bool ReadAnswers(const std::string& name, std::vector<std::string>& lines, std::
     problem = "script " + name + ".scr not found";
     return false;
   }
-  std::ifstream in(*path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return ScriptAnswers(text.str(), lines, problem);
+  return ScriptAnswers(platform::ReadWholeFile(*path).value_or(""), lines, problem);
 }
 
 }  // namespace

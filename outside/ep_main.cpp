@@ -49,8 +49,7 @@ std::string Help() {
                                    "without it)") +
          platform::HelpEntry("-d1 .. -d6", "the density: 60, 90, 120, 180 or 360 dots an inch across at 180 "
                                            "along the paper, or 360 x 360") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") +
+         platform::CommonOptionsHelp() +
          "\n"
          "The plot's x runs along the paper. Nothing follows it but the feed to its end,\n"
          "so the stamp comes right under it. It exits with status 2 and a message when a\n"

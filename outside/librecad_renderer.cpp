@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/host/file_descriptor.h"
+#include "platform/host/host_file.h"
 #include "platform/host/program_runner.h"
 
 namespace outside {
@@ -44,15 +43,6 @@ std::string Millimetres(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", value < 0 ? 0.0 : value);
   return text;
-}
-
-bool ReadBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  bytes = text.str();
-  return !in.bad();
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -187,7 +177,9 @@ StepResult DrawWithLibreCad(const DxfDrawing& drawing, const PlotLayout& layout,
     std::string pdfPath;
     const StepResult step = Render(*librecad, copy, *page, workFolder, limit, catcher, pdfPath);
     if (!step.Ok()) return step;
-    if (!ReadBytes(pdfPath, pdf)) return StepResult::Failed("cannot read LibreCAD's plot " + pdfPath);
+    auto read = platform::ReadWholeFile(pdfPath);
+    if (!read) return StepResult::Failed("cannot read LibreCAD's plot " + pdfPath);
+    pdf = std::move(*read);
     double width = 0;
     double height = 0;
     if (pdf.rfind("%PDF-", 0) != 0 || !PdfPageSize(pdf, width, height))

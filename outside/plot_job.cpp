@@ -7,10 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "outside/acad_scripts.h"
 #include "outside/dwg_reader.h"
@@ -22,6 +20,7 @@
 #include "platform/drives/drive_map.h"
 #include "platform/host/cp437.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/host_file.h"
 #include "platform/host/interrupt_catcher.h"
 #include "prompt/dos_view.h"
 
@@ -34,15 +33,6 @@ namespace {
 int Fail(const std::string& message) {
   std::cerr << "ACAD: " << platform::ShownText(message) << "\n";
   return 2;
-}
-
-bool ReadBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  bytes = text.str();
-  return !in.bad();
 }
 
 // The bytes as the file target in one rename: written first under a hidden
@@ -76,7 +66,9 @@ bool PlaceFile(const std::string& target, const std::string& bytes, std::string&
 // The drawing's DXF text: the file itself, or for a DWG the reader's DXF.
 StepResult DxfText(const std::string& drawingPath, const WorkFolder& work, const PlotOptions& options,
                    const platform::InterruptCatcher& catcher, std::string& bytes) {
-  if (!ReadBytes(drawingPath, bytes)) return StepResult::Failed(std::string("cannot read it: ") + std::strerror(errno));
+  auto drawing = platform::ReadWholeFile(drawingPath);
+  if (!drawing) return StepResult::Failed(std::string("cannot read it: ") + std::strerror(errno));
+  bytes = std::move(*drawing);
   const DrawingFormat format = IdentifyDrawing(bytes);
   switch (format.kind) {
     case DrawingKind::Empty:
@@ -96,7 +88,9 @@ StepResult DxfText(const std::string& drawingPath, const WorkFolder& work, const
   const std::string converted = work / "drawing.dxf";
   const StepResult read = ConvertDwgToDxf(drawingPath, converted, work.Path(), options.limit, catcher);
   if (!read.Ok()) return read;
-  if (!ReadBytes(converted, bytes)) return StepResult::Failed("cannot read the DWG reader's DXF " + converted);
+  auto dxf = platform::ReadWholeFile(converted);
+  if (!dxf) return StepResult::Failed("cannot read the DWG reader's DXF " + converted);
+  bytes = std::move(*dxf);
   return {};
 }
 

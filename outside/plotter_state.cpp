@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host/host_file.h"
+
 namespace outside {
 
 namespace {
@@ -26,10 +28,7 @@ bool SavePlotterSettings(const PlotterSettings& settings) {
 }
 
 std::optional<PlotterSettings> LoadPlotterSettings() {
-  std::ifstream in(kPlotterStateFile, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string state = text.str();
+  const std::string state = platform::ReadWholeFile(kPlotterStateFile).value_or("");
   if (state.empty()) return std::nullopt;
   return PlotterSettings{Value(state, "width"), Value(state, "horizontal"), Value(state, "length"),
                          Value(state, "vertical")};

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/host/cp437.h"
+#include "platform/host/help_text.h"
 #include "tamlin_version.h"
 
 namespace platform {
@@ -13,19 +15,15 @@ int Print(const std::string& text) {
   return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// The argument as a message may show it: control characters as "?", so
-// that a mistyped option cannot drive the terminal.
-std::string Shown(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return shown;
-}
-
 }  // namespace
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " " + kTamlinVersion + " (" + kTamlinVersionDate + ")\n";
+}
+
+std::string CommonOptionsHelp(bool shortHelp) {
+  return HelpEntry(shortHelp ? "-h, --help" : "--help", "this help") +
+         HelpEntry("--version", "the version and its date");
 }
 
 std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions& options) {
@@ -42,7 +40,7 @@ std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions&
     }
     if (known) continue;
     std::fprintf(stderr, "%.*s: unknown option %s (%.*s --help lists the options)\n",
-                 static_cast<int>(options.program.size()), options.program.data(), Shown(argument).c_str(),
+                 static_cast<int>(options.program.size()), options.program.data(), ShownText(argument).c_str(),
                  static_cast<int>(options.program.size()), options.program.data());
     return 2;
   }

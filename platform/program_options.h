@@ -41,4 +41,8 @@ std::optional<int> TakeCommonOptions(int argc, char** argv, const CommonOptions&
 // Tamlin's title screen shows.
 std::string VersionLine(std::string_view program);
 
+// The entries of the common options in a program's --help list ("-h" with
+// --help as CommonOptions::shortHelp says).
+std::string CommonOptionsHelp(bool shortHelp = true);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/drives/alias_pins.h"
 #include "platform/drives/drive_map.h"
+#include "platform/host/cp437.h"
 #include "platform/host/dos_letters.h"
 #include "platform/host/host_file.h"
 #include "prompt/batch_reader.h"
@@ -25,24 +26,6 @@ std::string LastPart(std::string_view hostPath) {
 }
 
 }  // namespace
-
-std::string ShownHostName(std::string_view hostName) {
-  std::string shown;
-  shown.reserve(hostName.size());
-  for (std::size_t i = 0; i < hostName.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(hostName[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += '?';
-    } else if (byte == 0xC2 && i + 1 < hostName.size() && static_cast<unsigned char>(hostName[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(hostName[i + 1]) <= 0x9F) {
-      shown += '?';
-      ++i;
-    } else {
-      shown += hostName[i];
-    }
-  }
-  return shown;
-}
 
 BatchGuard::BatchGuard(platform::DriveMap& drives, const BatchFileReader& batch, const BatchPlan& plan)
     : drives_(drives), recordPath_(platform::PickedDrawingsPath(batch.HostPath())) {
@@ -75,8 +58,10 @@ std::optional<std::string> BatchGuard::NotPicked(const PlannedDrawing& drawing) 
   const std::string dosPath = drawing.drawing + ".dwg";
   const auto now = dos.ExistingFile(dosPath);
   if (now && platform::PinKey(*now) == platform::PinKey(pick.hostPath)) return std::nullopt;
+  // The screen's text: the DOS path as the prompt shows DOS text, the host
+  // name (UTF-8) as every message shows what it repeats.
   return ScreenText(dosPath) + " is no longer the drawing picked (it was " +
-         ShownHostName(LastPart(pick.hostPath)) + ")";
+         platform::ShownText(LastPart(pick.hostPath)) + ")";
 }
 
 std::optional<std::string> BatchGuard::KeepScript(std::string_view line, bool& runnable) {

@@ -61,7 +61,4 @@ class BatchGuard {
   std::map<std::string, Script> scripts_;  // by the DOS path an ACAD line's name gives
 };
 
-// A host name made safe to show: control bytes (C0, DEL and UTF-8's C1) as "?".
-std::string ShownHostName(std::string_view hostName);
-
 }  // namespace prompt

@@ -8,6 +8,7 @@
 #include "platform/drives/drive_map.h"
 #include "platform/host/cp437.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
 #include "platform/host/page_spool.h"
 #include "platform/host/printer_port.h"
 #include "prompt/batch_guard.h"
@@ -116,7 +117,7 @@ bool CommandInterpreter::HoldPrinter(std::optional<platform::PrinterLock>& hold)
       [this] { return options_.stopSignal && options_.stopSignal() != 0; }, whyNot);
   if (!hold && whyNot.empty()) {
     stoppedBy_ = options_.stopSignal ? options_.stopSignal() : SIGINT;
-    if (stoppedBy_ == SIGINT) Say("^C");
+    if (stoppedBy_ == SIGINT) SayCtrlC(platform::InterruptTyped());
     return false;
   }
   // A printer that cannot be held is still printed on.
@@ -157,7 +158,7 @@ std::string CommandInterpreter::RunBatchLines(const BatchFileReader& reader, con
     if (i >= lines.size()) continue;
     if (const int signal = options_.stopSignal ? options_.stopSignal() : 0) {
       stoppedBy_ = signal;
-      if (signal == SIGINT) Say("^C");
+      if (signal == SIGINT) SayCtrlC(platform::InterruptTyped());
       break;
     }
     if (SkippedBatchLine(lines[i])) continue;

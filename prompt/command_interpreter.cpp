@@ -9,6 +9,7 @@
 #include "platform/drives/dos_names.h"
 #include "platform/drives/drive_map.h"
 #include "platform/host/file_descriptor.h"
+#include "platform/host/interrupt_catcher.h"
 #include "platform/host/host_file.h"
 #include "platform/host/printer_port.h"
 #include "platform/host/program_runner.h"
@@ -74,6 +75,10 @@ void CommandInterpreter::Write(int fd, std::string_view dosText) {
 void CommandInterpreter::Show(std::string_view dosText) { Write(options_.outputFd, dosText); }
 
 void CommandInterpreter::Say(std::string_view dosText) { Write(options_.outputFd, std::string(dosText) + "\r\n"); }
+
+void CommandInterpreter::SayCtrlC(bool typed) {
+  Say(typed && platform::TerminalShowsInterrupt(options_.outputFd) ? "" : "^C");
+}
 
 void CommandInterpreter::RunLine(std::string_view line) {
   stoppedBy_ = 0;
@@ -337,6 +342,8 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
   // reason the report gives when it fails.
   std::vector<std::string> errorLines;
   run.errorTail = &errorLines;
+  bool typedCtrlC = false;
+  run.interruptTyped = &typedCtrlC;
   // What goes to the printer passes through us, so that a printer that takes
   // nothing times out and the program never waits on it.
   std::optional<platform::OutputRelay> relay;
@@ -363,7 +370,7 @@ void CommandInterpreter::Program(const Command& command, std::string_view line, 
                                                                           : std::vector<std::string>{}));
   if (signal == SIGINT) {
     stoppedBy_ = SIGINT;
-    Say("^C");
+    SayCtrlC(typedCtrlC);
   }
 }
 

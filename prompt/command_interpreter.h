@@ -132,6 +132,9 @@ class CommandInterpreter {
   // last page did not go out, if it did not.
   std::pair<std::string, std::string> FinishPrinter();
   void Say(std::string_view dosText);
+  // "^C" and a line end, as DOS told of a Ctrl+C; the line end alone when
+  // the Ctrl+C was typed at the terminal we show on, which has shown it.
+  void SayCtrlC(bool typed);
   void Write(int fd, std::string_view dosText);
   void ChangeDrive(const Command& command, int out);
   void ChangeDirectory(const Command& command, int out);

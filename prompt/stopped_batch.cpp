@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/drives/drive_map.h"
 #include "platform/drives/picked_drawings.h"
 #include "platform/host/host_file.h"
+#include "platform/host/user_directories.h"
+#include "prompt/dos_view.h"
 
 namespace prompt {
 
@@ -219,6 +222,13 @@ std::optional<StoppedBatch> FindStoppedBatch(const std::string& reportDirectory,
     return stopped;
   }
   return std::nullopt;
+}
+
+std::optional<StoppedBatch> StoppedBatchOfProgramDirectory(platform::DriveMap& drives) {
+  std::string whyNot;
+  const auto directory = DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
+  if (!directory) return std::nullopt;
+  return FindStoppedBatch(platform::StateDirectory(), *directory);
 }
 
 }  // namespace prompt

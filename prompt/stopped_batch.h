@@ -12,6 +12,10 @@
 
 #include "prompt/run_report.h"
 
+namespace platform {
+class DriveMap;
+}
+
 namespace prompt {
 
 // "2345 bytes, checksum 0123456789abcdef": tells whether a batch file is still
@@ -52,5 +56,9 @@ struct StoppedBatch {
 // whose batch file lies there, when that batch neither ended nor runs now and
 // its batch file is still there. A batch file removed by hand forgets it.
 std::optional<StoppedBatch> FindStoppedBatch(const std::string& reportDirectory, const std::string& programDirectory);
+
+// The stopped batch of the drives' program directory, found among the reports
+// of the state directory, where tamcmd and Tamlin keep them.
+std::optional<StoppedBatch> StoppedBatchOfProgramDirectory(platform::DriveMap& drives);
 
 }  // namespace prompt

@@ -54,8 +54,7 @@ std::string Help() {
                                          "drawings not yet printed (one cut in its middle again whole), the "
                                          "closing lines") +
          platform::HelpEntry("--abandon", "give that batch up: only its closing lines run") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") +
+         platform::CommonOptionsHelp() +
          "\n"
          "It knows drive changes (D:), CD, DEL, DIR with \"> file\", and program lines:\n"
          "the first word is a program name looked up in TAMLIN_PATH and started\n"
@@ -85,14 +84,6 @@ int RunBatch(const prompt::CommandInterpreter::Options& options, platform::Drive
   return interpreter.LastOutcome().ExitStatus();
 }
 
-// The batch of drawings that stopped in our program directory, if one did.
-std::optional<prompt::StoppedBatch> StoppedBatchHere(platform::DriveMap& drives) {
-  std::string whyNot;
-  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
-  if (!directory) return std::nullopt;
-  return prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
-}
-
 std::string Today() {
   platform::RealClock clock;
   return prompt::ReportStamp(clock.Now());
@@ -101,7 +92,7 @@ std::string Today() {
 // tamcmd --resume and --abandon: in the program directory, where the batch
 // ran.
 int FinishStopped(const prompt::CommandInterpreter::Options& options, platform::DriveMap& drives, bool abandon) {
-  const auto stopped = StoppedBatchHere(drives);
+  const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives);
   if (!stopped) {
     std::cerr << "tamcmd: no batch stopped in " << platform::ShownText(drives.ProgramDirectory()) << "\n";
     return 1;
@@ -153,6 +144,55 @@ void RunAtTerminal(prompt::CommandInterpreter& interpreter, platform::TerminalKe
   }
 }
 
+// Without a terminal the lines come from standard input and are shown as
+// the prompt would have echoed them.
+void RunInputLines(prompt::CommandInterpreter& interpreter, const std::function<bool()>& ending) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > prompt::kBatchLineLimit) line.resize(prompt::kBatchLineLimit);
+    interpreter.Show(interpreter.Prompt() + line + "\r\n");
+    if (IsExit(line)) return;
+    interpreter.RunLine(line);
+    interpreter.Show("\r\n");
+    if (ending()) return;
+  }
+}
+
+// tamcmd --host-path DOSPATH.
+int PrintHostPath(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "tamcmd: --host-path takes one DOS path (tamcmd --help says more)\n";
+    return 2;
+  }
+  auto drives = platform::DriveMap::FromEnvironment();
+  std::string whyNot;
+  const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
+  if (!host) {
+    std::cerr << "tamcmd: " << platform::ShownText(std::string(argv[2]) + ": " + whyNot) << "\n";
+    return 2;
+  }
+  std::cout << *host << "\n";
+  return 0;
+}
+
+// Nothing after --resume or --abandon, one batch file at most; else the
+// line that says so.
+bool ArgumentsFit(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if ((first == "--resume" || first == "--abandon") && argc != 2) {
+    std::cerr << "tamcmd: " << first << " takes nothing after it (tamcmd --help says more)\n";
+    return false;
+  }
+  if (argc > 2) {
+    std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
+    for (int i = 1; i < argc; ++i) std::cerr << ' ' << platform::ShownText(argv[i]);
+    std::cerr << " (tamcmd --help says more)\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,33 +202,10 @@ int main(int argc, char** argv) {
   platform::TakeFileSizeLimitAsFullDisk();
   const std::string first = argc > 1 ? argv[1] : "";
   if (platform::RefuseUnusableSetting()) return 2;
-  if (first == "--host-path") {
-    if (argc != 3) {
-      std::cerr << "tamcmd: --host-path takes one DOS path (tamcmd --help says more)\n";
-      return 2;
-    }
-    auto drives = platform::DriveMap::FromEnvironment();
-    std::string whyNot;
-    const auto host = prompt::DosView(drives).HostPathOf(argv[2], whyNot);
-    if (!host) {
-      std::cerr << "tamcmd: " << platform::ShownText(std::string(argv[2]) + ": " + whyNot) << "\n";
-      return 2;
-    }
-    std::cout << *host << "\n";
-    return 0;
-  }
+  if (first == "--host-path") return PrintHostPath(argc, argv);
   const bool resume = first == "--resume";
   const bool abandon = first == "--abandon";
-  if ((resume || abandon) && argc != 2) {
-    std::cerr << "tamcmd: " << first << " takes nothing after it (tamcmd --help says more)\n";
-    return 2;
-  }
-  if (argc > 2) {
-    std::cerr << "tamcmd: one batch file at most, and " << argc - 1 << " arguments were given:";
-    for (int i = 1; i < argc; ++i) std::cerr << ' ' << platform::ShownText(argv[i]);
-    std::cerr << " (tamcmd --help says more)\n";
-    return 2;
-  }
+  if (!ArgumentsFit(argc, argv)) return 2;
   auto drives = platform::DriveMap::FromEnvironment();
   prompt::CommandInterpreter::Options options;
   options.input = stdin;
@@ -217,7 +234,7 @@ int main(int argc, char** argv) {
   }
   if (resume || abandon) return FinishStopped(options, drives, abandon);
   // Until it is finished or given up, each start says so.
-  if (const auto stopped = StoppedBatchHere(drives))
+  if (const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives))
     platform::WriteAll(STDOUT_FILENO, platform::ShownText(stopped->Notice(Today())) + ".\n");
   if (argc == 2) return RunBatch(options, drives, first);
 
@@ -225,17 +242,8 @@ int main(int argc, char** argv) {
   if (keys) {
     RunAtTerminal(interpreter, *keys, stop, ending);
     interpreter.Show("\r\n");
-    return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
-  }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > prompt::kBatchLineLimit) line.resize(prompt::kBatchLineLimit);
-    interpreter.Show(interpreter.Prompt() + line + "\r\n");
-    if (IsExit(line)) break;
-    interpreter.RunLine(line);
-    interpreter.Show("\r\n");
-    if (ending()) break;
+  } else {
+    RunInputLines(interpreter, ending);
   }
   return ending() ? prompt::ExitStatusOfStop(stop.Signal()) : 0;
 }

@@ -23,7 +23,6 @@
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keys.h"
 #include "prompt/command_interpreter.h"
-#include "prompt/dos_view.h"
 #include "prompt/run_report.h"
 #include "prompt/stopped_batch.h"
 #include "services/host_names.h"
@@ -44,8 +43,7 @@ std::string Help() {
          "runs when Tamlin ends (tamcmd(1)).\n"
          "\n" +
          platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
+         platform::CommonOptionsHelp() + "\n" + platform::SettingsHelp();
 }
 
 // One Tamlin and its batch at a time in a program directory: its lock, taken
@@ -68,12 +66,33 @@ bool LockProgramDirectory(const platform::DriveMap& drives, platform::Clock& clo
 // The notice of the batch of drawings that stopped in the program directory
 // and is not finished yet; empty when there is none.
 std::string StoppedBatchNotice(platform::DriveMap& drives) {
-  std::string whyNot;
-  const auto directory = prompt::DosView(drives).HostPathOf(drives.ProgramDirectory(), whyNot);
-  if (!directory) return {};
-  const auto stopped = prompt::FindStoppedBatch(platform::StateDirectory(), *directory);
+  const auto stopped = prompt::StoppedBatchOfProgramDirectory(drives);
   platform::RealClock clock;
   return stopped ? stopped->Notice(prompt::ReportStamp(clock.Now())) : std::string();
+}
+
+// The prompt that DOS would show after the batch print ended Tamlin with
+// status: it runs the typed line, the batch, and ends with the summary of
+// the run and where its report is.
+int HandOff(platform::DriveMap& drives, platform::PrinterPort& printer, const std::string& typeAhead, int status) {
+  prompt::CommandInterpreter::Options options;
+  options.environment = printer.Environment();
+  options.reportDirectory = platform::StateDirectory();
+  options.printerDestination = printer.Destination();
+  // The batch holds the printer while it runs.
+  options.printer = &printer;
+  // A Ctrl+C between the batch's programs, a hang-up or SIGTERM stops it
+  // before its next line, with its report finished.
+  platform::InterruptCatcher stop;
+  options.stopSignal = [&stop] { return stop.Signal(); };
+  // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
+  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
+  if (keys) options.key = [&keys] { return keys->Next(); };
+  // A batch stopped on the way, or one with a line that failed or did not
+  // run, is no success, whatever the program said.
+  const prompt::CommandInterpreter::Outcome outcome = prompt::RunTypedLines(drives, typeAhead, options);
+  if (outcome.stoppedBy != 0 || outcome.failed) return outcome.ExitStatus();
+  return status;
 }
 
 }  // namespace
@@ -139,25 +158,5 @@ int main(int argc, char** argv) {
   terminal->Close();
   if (!program.scanNote.empty()) std::cout << program.scanNote << std::endl;
   if (!handOff) return status;
-
-  // The prompt that DOS would show now: it runs the typed line, the batch,
-  // and ends with the summary of the run and where its report is.
-  prompt::CommandInterpreter::Options options;
-  options.environment = printer.Environment();
-  options.reportDirectory = platform::StateDirectory();
-  options.printerDestination = printer.Destination();
-  // The batch holds the printer while it runs.
-  options.printer = &printer;
-  // A Ctrl+C between the batch's programs, a hang-up or SIGTERM stops it
-  // before its next line, with its report finished.
-  platform::InterruptCatcher stop;
-  options.stopSignal = [&stop] { return stop.Signal(); };
-  // DIR /P's pause takes one key from the terminal, as at tamcmd's prompt.
-  std::optional<platform::TerminalKeys> keys = platform::TerminalKeys::OfStandardInput();
-  if (keys) options.key = [&keys] { return keys->Next(); };
-  // A batch stopped on the way, or one with a line that failed or did not
-  // run, is no success, whatever the program said.
-  const prompt::CommandInterpreter::Outcome outcome = prompt::RunTypedLines(drives, typeAhead, options);
-  if (outcome.stoppedBy != 0 || outcome.failed) return outcome.ExitStatus();
-  return status;
+  return HandOff(drives, printer, typeAhead, status);
 }

@@ -52,8 +52,7 @@ std::string Help() {
          "FILE.DAT it says so in a box and waits for a key.\n"
          "\n" +
          platform::HelpEntry("/B", "monochrome colours (/b too, anywhere on the command line)") +
-         platform::HelpEntry("-h, --help", "this help") +
-         platform::HelpEntry("--version", "the version and its date") + "\n" + platform::SettingsHelp();
+         platform::CommonOptionsHelp() + "\n" + platform::SettingsHelp();
 }
 
 }  // namespace

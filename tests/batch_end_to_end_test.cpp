@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "batch/batch_print.h"
@@ -73,11 +72,6 @@ std::string PrintAndHandOff(TestDrives& t, const DrawingList& list, const std::s
   screen.Close();
   MsgBox("", 0, colours);
   return TestDrives::ReadHost(screenPath);
-}
-
-std::string WithoutStampTimes(const std::string& printed) {
-  static const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
-  return std::regex_replace(printed, stampTime, "printed DATE at TIME\r\n");
 }
 
 std::string Stamp(const std::string& fileData) { return "\r\nprinted DATE at TIME\r\nfile data : " + fileData + "\f"; }
@@ -162,14 +156,8 @@ TEST(BatchEndToEnd, ThreeDrawingsUnderTwoConfigurations) {
   t.SetTime('C', "DWG/PART1.DWG", 1991, 1, 15, 10, 30);
   t.SetTime('C', "DWG/part2.dwg", 2026, 12, 20, 0, 5);
   t.SetTime('D', "X/Plan.dwg", 1999, 12, 31, 23, 59);
-  t.MakeFolder('D', "PLOT");
-  t.MakeFolder('D', "WORK");
-
   // Tamlin started from C: with D:\WORK current on D:, and made its own D:\PLOT current.
-  ChangeDirectory("D:\\WORK");
-  ChangeDrive("D");
-  ChangeDirectory("D:\\PLOT");
-  EnsureUserScript();
+  StartAsTheExample(t);
   SaveConfiguration("WIDE", "13.59", "-w ", "-d2 ");
   SaveConfiguration("NARROW", "7.99", " ", "-d5 ");
   SetDefaultConfiguration();

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "batch/batch_print.h"
+#include "batch/scripts.h"
 #include "config/configuration.h"
+#include "services/disk.h"
+#include "tests/drives.h"
 
 // name + ".cfg" in the current directory: the defaults but for these values.
 inline void SaveConfiguration(const char* name, const char* plotWidth, const char* widthSwitch,
@@ -26,4 +32,22 @@ inline BatchPrintState ExampleState() {
   state.programDirectory = "\\PLOT";
   state.programDriveStartDirectory = "\\WORK";
   return state;
+}
+
+// The example's start on the test drives: D:\PLOT and D:\WORK made, the
+// program started from C: while D:'s directory was \WORK, D:\PLOT made its
+// own, with the user script there.
+inline void StartAsTheExample(TestDrives& t) {
+  t.MakeFolder('D', "PLOT");
+  t.MakeFolder('D', "WORK");
+  ChangeDirectory("D:\\WORK");
+  ChangeDrive("D");
+  ChangeDirectory("D:\\PLOT");
+  EnsureUserScript();
+}
+
+// What the printer took, each stamp's time of printing as DATE and TIME.
+inline std::string WithoutStampTimes(const std::string& printed) {
+  static const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
+  return std::regex_replace(printed, stampTime, "printed DATE at TIME\r\n");
 }

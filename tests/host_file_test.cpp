@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +46,19 @@ TEST_F(HostFileTest, WhatIsNoRegularFile) {
   EXPECT_EQ(missing.Read(&byte, 1), -1);
   EXPECT_FALSE(missing.ReadAll());
   EXPECT_FALSE(missing.Write("x"));
+}
+
+// A whole file in one call: nothing, with the reason in errno, for what is
+// missing or no file; a FIFO in a file's place does not hold it up.
+TEST_F(HostFileTest, AWholeFileOrWhyNot) {
+  std::ofstream(dir / "a.txt", std::ios::binary) << std::string(100'000, 'a') << "end";
+  EXPECT_EQ(platform::ReadWholeFile((dir / "a.txt").string()), std::string(100'000, 'a') + "end");
+  EXPECT_FALSE(platform::ReadWholeFile((dir / "missing").string()));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(platform::ReadWholeFile(dir.string()));
+  EXPECT_EQ(errno, EISDIR);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_EQ(platform::ReadWholeFile((dir / "fifo").string()), "") << "no writer: its end at once";
 }
 
 TEST_F(HostFileTest, TheDiscardTakesEverything) {

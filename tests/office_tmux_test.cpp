@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/office_tree.h"
 #include "tests/programs.h"
-#include "tests/tmux_session.h"
+#include "tests/tamlin_pane.h"
 
 namespace {
 
@@ -35,28 +34,9 @@ bool UntilLongName(TmuxSession& tmux, const std::string& text) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-bool UntilHighlighted(TmuxSession& tmux, int row, const std::string& text) {
-  const bool shown = tmux.Until([&](const std::string&) {
-    const auto rows = CellsOf(tmux.Screen(true));
-    return row <= static_cast<int>(rows.size()) && ColoursAt(rows[row - 1], text) == "97/44";
-  });
-  if (!shown) ADD_FAILURE() << text << " not highlighted on row " << row << ":\n" << tmux.Line(row, true);
-  return shown;
-}
-
-::testing::AssertionResult Press(TmuxSession& tmux, const std::string& key, const std::string& shown) {
-  tmux.Keys(key);
-  if (tmux.UntilText(shown)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "after " << key << " no \"" << shown << "\" on\n" << tmux.Screen();
-}
-
-class OfficeTmux : public ::testing::Test {
+class OfficeTmux : public DemoDrivesTmux {
  protected:
-  OfficeTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_office_" + std::to_string(::getpid()))) {
-    fs::remove_all(root);
-    const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
-    EXPECT_EQ(std::system(layout.c_str()), 0);
+  OfficeTmux() : DemoDrivesTmux("tamlin_office") {
     office::MakeOfficeTree(root / "office");
     // Drawings on a drive nothing may be written to.
     fs::create_directories(root / "readonly" / "PLANS");
@@ -66,37 +46,24 @@ class OfficeTmux : public ::testing::Test {
   ~OfficeTmux() override {
     chmod((root / "readonly").c_str(), 0755);
     chmod((root / "office" / office::kLocked).c_str(), 0755);
-    fs::remove_all(root);
   }
 
   std::string Command() const {
-    std::string command = "cd " + ShellQuote((root / "office").string()) + " && env";
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-      if (letter < 'C' || letter > 'E') command += std::string(" -u TAMLIN_DRIVE_") + letter;
-    command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
-               " TAMLIN_DRIVE_D=" + ShellQuote((root / "office").string()) +
-               " TAMLIN_DRIVE_E=" + ShellQuote((root / "readonly").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote((root / "LPT1.PRN").string()) + " TAMLIN_PATH=" +
-               ShellQuote(TAMLIN_BIN_DIR) + " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
-               ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
-    return command;
+    return PaneCommand(root / "office",
+                       {"TAMLIN_DRIVE_C=" + (root / "C").string(), "TAMLIN_DRIVE_D=" + (root / "office").string(),
+                        "TAMLIN_DRIVE_E=" + (root / "readonly").string(), "TAMLIN_PROGRAM_DIR=C:\\TAMLIN",
+                        "TAMLIN_LPT1=" + Lpt1().string(), "TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR),
+                        "XDG_STATE_HOME=" + (root / "state").string()});
   }
-
-  fs::path root;
 };
 
 TEST_F(OfficeTmux, TheDrawingsShowAsTheirOwnNamesInNumberOrderAndTheScanSaysWhatItPassedOver) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession tmux(Command(), "office");
-  ASSERT_TRUE(tmux.UntilText("PRESS any KEY to CONTINUE")) << tmux.Screen();
-  ASSERT_TRUE(Press(tmux, "Space", "Configuration File : None Selected"));
-  ASSERT_TRUE(Press(tmux, "Enter", "NARROW.CFG"));
-  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : WIDE.CFG"));
-  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
-  ASSERT_TRUE(Press(tmux, "Enter", "A D D   F I L E S   T O   L I S T"));
-
+  ASSERT_TRUE(PastTheTitle(tmux));
+  ASSERT_TRUE(SelectWide(tmux));
   // Only D: holds drawings it may plot; the folders in their number order.
-  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  ASSERT_TRUE(OpenSelectFiles(tmux));
   EXPECT_TRUE(Blank(tmux.Line(22))) << "the drive pane has no long names: " << tmux.Line(22);
   tmux.Keys("Right");
   ASSERT_TRUE(UntilHighlighted(tmux, 7, "PROJ2024\\SITEA\\SHEETS"));

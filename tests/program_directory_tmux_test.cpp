@@ -19,37 +19,15 @@
 #include "prompt/run_report.h"
 #include "tests/escp_decoder.h"
 #include "tests/programs.h"
-#include "tests/tmux_session.h"
+#include "tests/tamlin_pane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kVertical = "\xE2\x94\x82";  // the list separator as the terminal shows it
-const std::string kMark = "\xE2\x88\x9A";      // a picked file's mark
-
-bool UntilHighlighted(TmuxSession& tmux, int row, const std::string& text) {
-  const bool shown = tmux.Until([&](const std::string&) {
-    const auto rows = CellsOf(tmux.Screen(true));
-    return row <= static_cast<int>(rows.size()) && ColoursAt(rows[row - 1], text) == "97/44";
-  });
-  if (!shown) ADD_FAILURE() << text << " not highlighted on row " << row << ":\n" << tmux.Line(row, true);
-  return shown;
-}
-
-::testing::AssertionResult Press(TmuxSession& tmux, const std::string& key, const std::string& shown) {
-  tmux.Keys(key);
-  if (tmux.UntilText(shown)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "after " << key << " no \"" << shown << "\" on\n" << tmux.Screen();
-}
-
-class ProgramDirectoryTmux : public ::testing::Test {
+class ProgramDirectoryTmux : public DemoDrivesTmux {
  protected:
-  ProgramDirectoryTmux() : root(fs::path(::testing::TempDir()) / ("program_dir_tmux_" + std::to_string(::getpid()))) {
-    fs::remove_all(root);
-    const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
-    EXPECT_EQ(std::system(layout.c_str()), 0);
+  ProgramDirectoryTmux() : DemoDrivesTmux("program_dir_tmux") {
     // Drawings under long names: A-101 Floor Plan.dwg shows as A-101~ZA.DWG.
     MakeDrawing(root / "D" / "SHEETS" / "A-101 Floor Plan.dwg", "A-101 FLOOR PLAN");
     MakeDrawing(root / "D" / "SHEETS" / "B.DWG", "B");
@@ -63,7 +41,6 @@ class ProgramDirectoryTmux : public ::testing::Test {
                                               ShellQuote(BuiltProgram("acad")) + " \"$@\"\n");
     fs::permissions(root / "gate" / "acad", fs::perms::owner_all);
   }
-  ~ProgramDirectoryTmux() override { fs::remove_all(root); }
 
   fs::path Gate() const { return root / "gate" / "open"; }
   // A drawing ACAD can plot, a plan with a title of its own.
@@ -73,9 +50,6 @@ class ProgramDirectoryTmux : public ::testing::Test {
                              ShellQuote(title) + " 2";
     EXPECT_EQ(std::system(make.c_str()), 0) << make;
   }
-  fs::path ProgramDirectory() const { return root / "C" / "TAMLIN"; }
-  fs::path Lpt1() const { return root / "LPT1.PRN"; }
-
   std::vector<std::string> Settings(const std::string& path) const {
     return {"TAMLIN_DRIVE_C=" + (root / "C").string(), "TAMLIN_DRIVE_D=" + (root / "D").string(),
             "TAMLIN_PROGRAM_DIR=C:\\TAMLIN",          "TAMLIN_LPT1=" + Lpt1().string(),
@@ -84,13 +58,7 @@ class ProgramDirectoryTmux : public ::testing::Test {
   // Tamlin from D:\ on the demo drives, with a mark once the shell has it
   // back; path: where the batch's programs are looked for.
   std::string Command(const std::string& path = "") const {
-    std::string command = "cd " + ShellQuote((root / "D").string()) + " && env";
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-      if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
-    command += " TERM=tmux-256color TAMLIN_ESCDELAY=25";
-    for (const std::string& setting : Settings(path.empty() ? std::string(TAMLIN_BIN_DIR) : path))
-      command += " " + ShellQuote(setting);
-    return command + " " + ShellQuote(BuiltProgram("tamlin")) + "; echo SHELL-BACK $?; exec sleep 120";
+    return PaneCommand(root / "D", Settings(path.empty() ? std::string(TAMLIN_BIN_DIR) : path));
   }
   std::string GatedPath() const { return (root / "gate").string() + ":" + TAMLIN_BIN_DIR; }
   // Lets the held acad go on, once it has come to the gate (the batch shows
@@ -126,24 +94,18 @@ class ProgramDirectoryTmux : public ::testing::Test {
     const auto reports = prompt::ReportsIn((root / "state" / "tamlin").string());
     return reports.empty() ? std::string() : ReadHostFile(reports.back());
   }
-
-  fs::path root;
 };
 
 // Past the title, the configuration WIDE selected.
 ::testing::AssertionResult StartedWithWide(TmuxSession& tmux) {
-  if (!tmux.UntilText("PRESS any KEY to CONTINUE")) return ::testing::AssertionFailure() << tmux.Screen();
-  if (auto r = Press(tmux, "Space", "Configuration File : None Selected"); !r) return r;
-  if (auto r = Press(tmux, "Enter", "NARROW.CFG"); !r) return r;
-  return Press(tmux, "Down Enter", "Configuration File : WIDE.CFG");
+  if (auto past = PastTheTitle(tmux); !past) return past;
+  return SelectWide(tmux);
 }
 
 // Select Files: D:\SHEETS (the fifth directory item), its two drawings
 // marked; the Files menu is open again.
 void MarkTheSheets(TmuxSession& tmux) {
-  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
-  ASSERT_TRUE(Press(tmux, "Enter", "A D D   F I L E S   T O   L I S T"));
-  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  ASSERT_TRUE(OpenSelectFiles(tmux));
   tmux.Keys("Right");
   ASSERT_TRUE(UntilHighlighted(tmux, 7, ".."));
   for (int i = 0; i < 4; ++i) {
@@ -158,11 +120,6 @@ void MarkTheSheets(TmuxSession& tmux) {
   ASSERT_TRUE(UntilHighlighted(tmux, 8, "B.DWG"));
   ASSERT_TRUE(Press(tmux, "Enter", "B.DWG       " + kVertical + " " + kMark));
   ASSERT_TRUE(Press(tmux, "Escape", "Edit Selection"));
-}
-
-void BatchPrint(TmuxSession& tmux) {
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
 }
 
 // A second Tamlin on the same program directory says who has it, ends with
@@ -206,7 +163,7 @@ TEST_F(ProgramDirectoryTmux, WhileTheBatchRunsTheDirectoryIsItsAlone) {
   ASSERT_TRUE(StartedWithWide(tmux));
   MarkTheSheets(tmux);
   if (HasFatalFailure()) return;
-  BatchPrint(tmux);
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>ACAD Reconfig TaB001")) << tmux.Screen();
 
   const auto tamcmd = RunBinary("tamcmd", {"C:\\TAMLIN\\X.BAT"}, root, Settings(TAMLIN_BIN_DIR), root / "scratch");
@@ -261,7 +218,7 @@ TEST_F(ProgramDirectoryTmux, ADrawingChangedWhileTheBatchRunsIsPlottedOrPassedOv
     ASSERT_TRUE(StartedWithWide(tmux));
     MarkTheSheets(tmux);
     if (HasFatalFailure()) return;
-    BatchPrint(tmux);
+    ASSERT_TRUE(BatchPrint(tmux));
     ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>ACAD Reconfig TaB001")) << tmux.Screen();
     c.change();
     OpenGate();
@@ -297,7 +254,7 @@ TEST_F(ProgramDirectoryTmux, BatchPrintChecksBeforeItWrites) {
   MarkTheSheets(tmux);
   if (HasFatalFailure()) return;
   const auto before = ProgramFiles();
-  BatchPrint(tmux);
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("ACAD cannot be found on the program search path")) << tmux.Screen();
   ASSERT_TRUE(Press(tmux, "Escape", "Batch Print Selected Files"));
   EXPECT_EQ(ProgramFiles(), before);
@@ -322,13 +279,17 @@ TEST_F(ProgramDirectoryTmux, CtrlCStopsTheHandOffWithStatus130) {
   ASSERT_TRUE(StartedWithWide(tmux));
   MarkTheSheets(tmux);
   if (HasFatalFailure()) return;
-  BatchPrint(tmux);
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("C:\\TAMLIN>ACAD Reconfig TaB001")) << tmux.Screen();
   tmux.Keys("C-c");
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
   EXPECT_TRUE(Has(history, "SHELL-BACK 130")) << history;
   EXPECT_TRUE(Has(history, "The batch was stopped by Ctrl+C")) << history;
+  // One "^C", the terminal's own, as DOS showed one.
+  const std::size_t shown = history.find("^C");
+  EXPECT_NE(shown, std::string::npos) << history;
+  EXPECT_EQ(history.find("^C", shown + 1), std::string::npos) << history;
 }
 
 }  // namespace

@@ -112,8 +112,10 @@ TEST_F(ProgramOptions, AnUnknownOptionGetsOneLineAndStatusTwo) {
       {"ep", {"--density=2"}, "ep: unknown option --density=2 (ep --help lists the options)\n"},
       // ep's own switches begin with one "-" and are its own to refuse.
       {"ep", {"-fC:\\X.prp", "-p", "-x"}, "EP: unknown or repeated switch \"-x\"\n"},
-      // A control character of the option does not reach the terminal.
-      {"tamcmd", {"--\x1b[2J"}, "tamcmd: unknown option --?[2J (tamcmd --help lists the options)\n"},
+      // A control character of the option does not reach the terminal: it
+      // shows as its glyph, as in every message, and the line stays one.
+      {"tamcmd", {"--\x1b[2J"}, "tamcmd: unknown option --\xE2\x86\x90[2J (tamcmd --help lists the options)\n"},
+      {"acad", {"--x\ny"}, "acad: unknown option --x\xE2\x97\x99y (acad --help lists the options)\n"},
   };
   for (const auto& c : cases) {
     const auto result = drives.Run(c.program, c.arguments);

@@ -480,13 +480,21 @@ TEST_F(ProgramRunnerTest, TheLastLinesOfTheErrorOutputAreKept) {
   std::string whyNot;
   EXPECT_EQ(RunProgram(run, whyNot), 3);
   EXPECT_EQ(Read(shown), "one\ntwo\n\n\033[2Jthree\r\nfour");
-  EXPECT_EQ(tail, (std::vector<std::string>{"two", "?[2Jthree", "four"}));
+  // The escape shows as its glyph, as every message shows it.
+  EXPECT_EQ(tail, (std::vector<std::string>{"two", "\xE2\x86\x90[2Jthree", "four"}));
 
   platform::ErrorTail long_;
   long_.Feed(std::string(10'000, 'x') + "\nend");
   const auto lines = long_.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(platform::ErrorTail::kWidth, 'x'));
+
+  // A host name's UTF-8 stays; a tab is a blank; a line cut in the middle of
+  // a character loses the part of it, not shown as other characters.
+  platform::ErrorTail text;
+  text.Feed("jos\xC3\xA9\tA\x07\n" + std::string(platform::ErrorTail::kWidth - 1, 'y') + "\xC3\xA9\n");
+  EXPECT_EQ(text.Lines(), (std::vector<std::string>{"jos\xC3\xA9 A\xE2\x80\xA2",
+                                                    std::string(platform::ErrorTail::kWidth - 1, 'y')}));
 }
 
 // A program that leaves one of its own behind holding the error output open

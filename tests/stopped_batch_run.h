@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "services/disk.h"
 #include "services/keyboard.h"
 #include "services/program.h"
+#include "tests/batch_example.h"
 #include "tests/drives.h"
 #include "tests/programs.h"
 #include "ui/msgbox.h"
@@ -38,12 +38,7 @@ class StoppedBatchRun : public ::testing::Test {
 
   StoppedBatchRun() {
     for (const char* name : {"PART1", "PART2", "PART3"}) t.Write('C', std::string("DWG/") + name + ".DWG", name);
-    t.MakeFolder('D', "PLOT");
-    t.MakeFolder('D', "WORK");
-    ChangeDirectory("D:\\WORK");
-    ChangeDrive("D");
-    ChangeDirectory("D:\\PLOT");
-    EnsureUserScript();
+    StartAsTheExample(t);
     SetDefaultConfiguration();
     EXPECT_EQ(WriteConfigurationFile("WIDE"), ConfigurationFileResult::Done);
     std::filesystem::create_directories(fakes);
@@ -68,14 +63,9 @@ class StoppedBatchRun : public ::testing::Test {
     DrawingList list;
     for (const char* name : {"PART1.DWG", "PART2.DWG", "PART3.DWG"}) AppendDrawing(list, "C:\\DWG\\", name, "WIDE.CFG");
     ColourSet colours = ColourColours(7);
-    BatchPrintState batch;
-    batch.startDrive = "C";
-    batch.programDrive = "D";
-    batch.programDirectory = "\\PLOT";
-    batch.programDriveStartDirectory = "\\WORK";
     t.machine.console.Key(' ');
     try {
-      BatchPrint(colours, list, batch, stopped);
+      BatchPrint(colours, list, ExampleState(), stopped);
     } catch (const ProgramExit&) {
       InKey();
       return true;
@@ -107,9 +97,7 @@ class StoppedBatchRun : public ::testing::Test {
     auto tamcmd = platform::StartProgram(run, whyNot);
     EXPECT_TRUE(tamcmd) << whyNot;
     if (!tamcmd) return -1;
-    const auto hanging = t.Root() / "hanging";
-    for (int i = 0; i < 1000 && !std::filesystem::exists(hanging); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const pid_t acad = static_cast<pid_t>(std::stol("0" + TestDrives::ReadHost(hanging)));
+    const pid_t acad = HangingAcad();
     EXPECT_GT(acad, 0);
     EXPECT_EQ(::kill(tamcmdPid(*tamcmd), signal), 0);
     const auto stopped = std::chrono::steady_clock::now();
@@ -122,6 +110,14 @@ class StoppedBatchRun : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(::kill(acad, 0) != 0 || Zombie(acad)) << "acad " << acad << " still runs";
     return status.value_or(-1);
+  }
+  // Sleeps until the first run's acad hangs on the second drawing; its
+  // process (0 when it never came there).
+  pid_t HangingAcad() const {
+    const auto hanging = t.Root() / "hanging";
+    for (int i = 0; i < 1500 && !std::filesystem::exists(hanging); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return static_cast<pid_t>(std::stol("0" + TestDrives::ReadHost(hanging)));
   }
   static pid_t tamcmdPid(const platform::ChildProcess& child) { return child.Pid(); }
   static bool Zombie(pid_t pid) {
@@ -139,9 +135,18 @@ class StoppedBatchRun : public ::testing::Test {
     return names;
   }
   bool PickedRecordKept() const { return std::filesystem::exists(t.Host('D') / "PLOT" / ".TaBatch.bat.picked"); }
-  std::string Printed() const {
-    static const std::regex stampTime("printed \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d\r\n");
-    return std::regex_replace(t.Printed(), stampTime, "printed DATE at TIME\r\n");
+  std::string Printed() const { return WithoutStampTimes(t.Printed()); }
+  // tamcmd --resume prints the rest: it ends with 0, LPT1 holds each drawing
+  // once, and the program directory is left as a whole batch leaves it. What
+  // the resume wrote and said.
+  ProgramResult ExpectResumePrintsTheRest() {
+    ProgramResult resumed = Tamcmd({"--resume"});
+    EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+    for (const char* drawing : {"PART1", "PART2", "PART3"})
+      EXPECT_EQ(Count(Printed(), std::string("EP plot file C:\\DWG\\") + drawing + ".prp"), 1u) << drawing;
+    EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
+    EXPECT_FALSE(PickedRecordKept());
+    return resumed;
   }
   static std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

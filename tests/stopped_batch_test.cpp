@@ -199,18 +199,12 @@ TEST_F(StoppedBatchRun, AfterKillNineTheNextStartNamesItAndResumePrintsTheRest) 
   }));
   EXPECT_EQ(TestDrives::ReadHost(t.Host('D') / "PLOT" / "TaBatch.bat"), batchBefore);
 
-  const auto resumed = Tamcmd({"--resume"});
-  EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+  const auto resumed = ExpectResumePrintsTheRest();
   EXPECT_EQ(resumed.out.find("PART1"), std::string::npos) << "drawing 1 is not printed again\n" << resumed.out;
-  // LPT1 holds each drawing once, in order, as after a whole batch; the
-  // program directory is left as a whole batch leaves it.
-  for (const char* drawing : {"PART1", "PART2", "PART3"})
-    EXPECT_EQ(Count(Printed(), std::string("EP plot file C:\\DWG\\") + drawing + ".prp"), 1u) << drawing;
+  // LPT1 holds each drawing once, in order, as after a whole batch.
   EXPECT_LT(Printed().find("PART1.prp"), Printed().find("PART2.prp"));
   EXPECT_LT(Printed().find("PART2.prp"), Printed().find("PART3.prp"));
   EXPECT_EQ(Count(Printed(), "file data : C:\\DWG\\PART"), 3u);
-  EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
-  EXPECT_FALSE(PickedRecordKept());
   EXPECT_FALSE(fs::exists(t.Host('C') / "DWG" / "PART2.prp"));
   // And it is not named again.
   EXPECT_EQ(Tamcmd({}, "EXIT\n").out.find("stopped after"), std::string::npos);
@@ -228,12 +222,7 @@ TEST_F(StoppedBatchRun, AfterSigtermTheSummarySaysHowToFinishIt) {
   EXPECT_NE(report.find(" stopped after 1 of 3 drawings; `tamcmd --resume` prints the other 2.\n"),
             std::string::npos)
       << report;
-  const auto resumed = Tamcmd({"--resume"});
-  EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
-  for (const char* drawing : {"PART1", "PART2", "PART3"})
-    EXPECT_EQ(Count(Printed(), std::string("EP plot file C:\\DWG\\") + drawing + ".prp"), 1u) << drawing;
-  EXPECT_EQ(ProgramDirectory(), (std::set<std::string>{"WIDE.cfg"}));
-  EXPECT_FALSE(PickedRecordKept());
+  ExpectResumePrintsTheRest();
 }
 
 TEST_F(StoppedBatchRun, AbandonRunsOnlyTheClosingLines) {

@@ -469,6 +469,32 @@ TEST_F(Tamcmd, MessagesShowControlBytesAsGlyphs) {
   };
   for (const Case& c : cases) clean(drives.Run(c.program, c.arguments, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), c.program);
   clean(drives.Run("tamcmd", {"JOB"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)}), "the batch");
+
+  // A drawing of a batch that is no longer the file picked: the message
+  // names the host file that was, whose name may hold any byte but "/".
+  const std::string lines = "ACAD C:\\DWG\\P TaP001\r\nEP -fC:\\DWG\\P.prp -p -w  -d2 \r\nDEL C:\\DWG\\P.prp\r\n"
+                            "DIR C:\\DWG\\P.dwg  > File.dat\r\nTamsel\r\nDEL File.dat\r\n";
+  WriteHostFile(drives.program / "PICKED.BAT", lines);
+  const platform::PickedDrawings record{
+      platform::BatchHash(lines), {{"C:\\DWG\\P", platform::PinKey((drives.c / "DWG" / ("P" + esc + ".dwg")).string())}}, ""};
+  WriteHostFile(drives.program / ".PICKED.BAT.picked", platform::PickedDrawingsText(record));
+  const auto notPicked = drives.Run("tamcmd", {"PICKED"}, {"TAMLIN_PATH=" + std::string(TAMLIN_BIN_DIR)});
+  clean(notPicked, "a drawing no longer the one picked");
+  EXPECT_NE(notPicked.out.find("C:\\DWG\\P.dwg is no longer the drawing picked (it was P" + shown + ".dwg)"),
+            std::string::npos)
+      << notPicked.out;
+
+  // The last lines a failed program wrote to its error output, which the
+  // report repeats as the reason (the program's own output is its own).
+  WriteHostFile(programs / "fails", "#!/bin/sh\nprintf '%s\\n' 'cannot plot " + esc + "' >&2\nexit 1\n");
+  fs::permissions(programs / "fails", fs::perms::owner_all);
+  WriteHostFile(drives.program / "ERRORS.BAT", "fails\r\n");
+  EXPECT_EQ(Run({"ERRORS"}).status, 1);
+  const auto reports = prompt::ReportsIn(drives.reports.string());
+  ASSERT_FALSE(reports.empty());
+  const std::string report = ReadHostFile(reports.back());
+  for (const char c : report) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << report;
+  EXPECT_NE(report.find("cannot plot " + shown + "\n"), std::string::npos) << report;
 }
 
 // A batch that Tamlin wrote hands its programs the aliases fixed when the

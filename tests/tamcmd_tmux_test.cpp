@@ -12,8 +12,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/host/host_file.h"
+#include "platform/host/program_runner.h"
 #include "prompt/run_report.h"
 #include "tests/programs.h"
 #include "tests/tmux_session.h"
@@ -89,6 +93,8 @@ TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
   for (const char* shown : {"C:\\TAMLIN>waits", "^C", "The batch was stopped by Ctrl+C at: waits",
                             "2 program lines ran, 1 failed:", "  waits   (ended by Ctrl+C)", "The report of this run: "})
     EXPECT_TRUE(Has(screen, shown)) << shown << " not in\n" << screen;
+  // The terminal's own "^C" alone, as DOS showed one.
+  EXPECT_EQ(screen.find("^C", screen.find("^C") + 1), std::string::npos) << screen;
   EXPECT_FALSE(Has(screen, "never")) << screen;
   const auto reports = prompt::ReportsIn(drives.reports.string());
   ASSERT_EQ(reports.size(), 1u);
@@ -96,6 +102,51 @@ TEST(TamcmdTmux, CtrlCStopsTheBatchAndItsReportSaysWhere) {
   EXPECT_TRUE(Has(report, "  ended by Ctrl+C           waits\n")) << report;
   EXPECT_TRUE(Has(report, "The batch was stopped by Ctrl+C at: waits\n")) << report;
   EXPECT_FALSE(Has(report, "never")) << report;
+}
+
+// Ctrl+C typed while the batch waits for the printer that another batch
+// holds: the terminal shows it, the batch only ends the line and stops.
+TEST(TamcmdTmux, CtrlCWhileWaitingForThePrinterShowsOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StandInDrives drives("tamcmd_printer");
+  const fs::path programs = drives.root / "programs";
+  fs::create_directories(programs);
+  const fs::path ready = drives.root / "ready", go = drives.root / "go";
+  ASSERT_EQ(::mkfifo(ready.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  WriteHostFile(programs / "hold", "#!/bin/sh\necho ready > '" + ready.string() + "'\nread line < '" + go.string() + "'\n");
+  fs::permissions(programs / "hold", fs::perms::owner_all);
+  WriteHostFile(drives.program / "A.BAT", "hold\r\n");
+  WriteHostFile(drives.c / "JOBS" / "B.BAT", "hold\r\n");
+  // The first batch holds the printer until the test lets it go.
+  platform::ProgramRun run;
+  run.program = BuiltProgram("tamcmd");
+  run.arguments = {"A"};
+  run.workingDirectory = drives.program.string();
+  std::vector<std::string> settings = drives.Environment();
+  settings.push_back("TAMLIN_PATH=" + programs.string());
+  run.environment = platform::EnvironmentWith(settings);
+  const platform::HostFile quiet = platform::HostFile::Discard();
+  run.outputFd = quiet.Descriptor();
+  std::string whyNot;
+  auto first = platform::StartProgram(run, whyNot);
+  ASSERT_TRUE(first) << whyNot;
+  std::string line;
+  std::getline(std::ifstream(ready), line);
+
+  TmuxSession tmux(TamcmdIn(drives, programs, " " + ShellQuote("C:\\JOBS\\B.BAT")), "printer");
+  const bool waited = tmux.UntilText("waiting for the printer");
+  if (waited) tmux.Keys("C-c");
+  const bool ended = tmux.UntilText("TAMCMD-BACK");
+  std::ofstream(go) << "go\n";
+  EXPECT_EQ(first->Wait(whyNot), 0);
+  ASSERT_TRUE(waited && ended) << tmux.Screen();
+  const std::string screen = tmux.History();
+  EXPECT_TRUE(Has(screen, "TAMCMD-BACK 130")) << screen;
+  EXPECT_TRUE(Has(screen, "The batch was stopped by Ctrl+C before its first line.")) << screen;
+  const std::size_t shown = screen.find("^C");
+  EXPECT_NE(shown, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("^C", shown + 1), std::string::npos) << screen;
 }
 
 // Enter typed while a program runs is a line feed by the time the prompt

@@ -17,35 +17,15 @@
 #include "tests/pdf_tools.h"
 #include "tests/plot_raster.h"
 #include "tests/programs.h"
-#include "tests/tmux_session.h"
+#include "tests/tamlin_pane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kVertical = "\xE2\x94\x82";  // the list separator as the terminal shows it
-const std::string kMark = "\xE2\x88\x9A";      // a picked file's mark
-
-// Sleeps on the pane until the text on this row shows in the active list's
-// highlight, bright white on blue.
-bool UntilHighlighted(TmuxSession& tmux, int row, const std::string& text) {
-  const bool shown = tmux.Until([&](const std::string&) {
-    const auto rows = CellsOf(tmux.Screen(true));
-    return row <= static_cast<int>(rows.size()) && ColoursAt(rows[row - 1], text) == "97/44";
-  });
-  if (!shown) ADD_FAILURE() << text << " not highlighted on row " << row << ":\n" << tmux.Line(row, true);
-  return shown;
-}
-
-class TamlinTmux : public ::testing::Test {
+class TamlinTmux : public DemoDrivesTmux {
  protected:
-  TamlinTmux() : root(fs::path(::testing::TempDir()) / ("tamlin_tmux_" + std::to_string(::getpid()))) {
-    fs::remove_all(root);
-    const std::string layout = "sh " + ShellQuote(std::string(TAMLIN_SOURCE_DIR) + "/tools/demo.sh") + " layout " +
-                               ShellQuote(root.string()) + " " + ShellQuote(TAMLIN_BIN_DIR);
-    EXPECT_EQ(std::system(layout.c_str()), 0);
-  }
-  ~TamlinTmux() override { fs::remove_all(root); }
+  TamlinTmux() : DemoDrivesTmux("tamlin_tmux") {}
 
   // The shell line the pane runs: a mark on the shell's screen, Tamlin from
   // D:\ on the demo drives, and a mark once the shell has it back. before:
@@ -55,43 +35,19 @@ class TamlinTmux : public ::testing::Test {
   // finds its programs.
   std::string Command(const std::string& before = "", const std::string& lpt1 = "",
                       const std::string& installed = "", const std::string& path = TAMLIN_BIN_DIR) const {
-    std::string command = "cd " + ShellQuote((root / "D").string()) + " && echo SHELL-BEFORE && " + before + " env";
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-      if (letter != 'C' && letter != 'D') command += std::string(" -u TAMLIN_DRIVE_") + letter;
-    if (!installed.empty()) command += " -u TAMLIN_PATH";
-    command += " TERM=tmux-256color TAMLIN_ESCDELAY=25 TAMLIN_DRIVE_C=" + ShellQuote((root / "C").string()) +
-               " TAMLIN_DRIVE_D=" + ShellQuote((root / "D").string()) + " TAMLIN_PROGRAM_DIR='C:\\TAMLIN'" +
-               " TAMLIN_LPT1=" + ShellQuote(lpt1.empty() ? Lpt1().string() : lpt1) +
-               (installed.empty() ? " TAMLIN_PATH=" + ShellQuote(path) : std::string(" PATH=/usr/bin:/bin")) +
-               " XDG_STATE_HOME=" + ShellQuote((root / "state").string()) + " " +
-               ShellQuote(installed.empty() ? BuiltProgram("tamlin") : installed + "/tamlin") +
-               "; echo SHELL-BACK $?; exec sleep 120";
-    return command;
+    return PaneCommand(root / "D",
+                       {"TAMLIN_DRIVE_C=" + (root / "C").string(), "TAMLIN_DRIVE_D=" + (root / "D").string(),
+                        "TAMLIN_PROGRAM_DIR=C:\\TAMLIN", "TAMLIN_LPT1=" + (lpt1.empty() ? Lpt1().string() : lpt1),
+                        installed.empty() ? "TAMLIN_PATH=" + path : std::string("PATH=/usr/bin:/bin"),
+                        "XDG_STATE_HOME=" + (root / "state").string()},
+                       "echo SHELL-BEFORE && " + before, installed.empty() ? BuiltProgram("tamlin") : installed + "/tamlin");
   }
-  fs::path Lpt1() const { return root / "LPT1.PRN"; }
-  fs::path ProgramDirectory() const { return root / "C" / "TAMLIN"; }
   std::set<std::string> ProgramFiles() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(ProgramDirectory())) names.insert(entry.path().filename().string());
     return names;
   }
-
-  fs::path root;
 };
-
-// Sends a key and sleeps on the pane until the screen shows the text.
-::testing::AssertionResult Press(TmuxSession& tmux, const std::string& key, const std::string& shown) {
-  tmux.Keys(key);
-  if (tmux.UntilText(shown)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "after " << key << " no \"" << shown << "\" on\n" << tmux.Screen();
-}
-
-// The Configuration menu is open and the bar waits for keys.
-::testing::AssertionResult PastTheTitle(TmuxSession& tmux) {
-  if (!tmux.UntilText("PRESS any KEY to CONTINUE"))
-    return ::testing::AssertionFailure() << "no title screen:\n" << tmux.Screen();
-  return Press(tmux, "Space", "Configuration File : None Selected");
-}
 
 // From the title: the configuration WIDE selected, FLOOR1 and FLOOR2 of
 // D:\PLANS marked with it, and ROOF too when asked; Files' menu is open.
@@ -99,17 +55,10 @@ void SelectWideAndMarkTheFloorPlans(TmuxSession& tmux, bool roofToo = false) {
   ASSERT_TRUE(PastTheTitle(tmux));
   EXPECT_TRUE(Has(tmux.Screen(), "Select Configuration"));
   EXPECT_TRUE(Has(tmux.Output(), "Scanning all Drives")) << "the scan's box went to the terminal";
-
-  // Select the saved configuration WIDE (the list is NARROW.CFG, WIDE.CFG).
-  ASSERT_TRUE(Press(tmux, "Enter", "NARROW.CFG"));
-  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : WIDE.CFG"));
+  ASSERT_TRUE(SelectWide(tmux));
 
   // Files, Select Files: on to the directories, PLANS, its files; mark two.
-  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
-  ASSERT_TRUE(Press(tmux, "Enter", "A D D   F I L E S   T O   L I S T"));
-  // Each key after the panes have settled: a key that comes while they are
-  // drawn is taken by the drawing.
-  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  ASSERT_TRUE(OpenSelectFiles(tmux));
   tmux.Keys("Right");
   ASSERT_TRUE(UntilHighlighted(tmux, 7, ".."));
   ASSERT_TRUE(Press(tmux, "Down", "BRACKET.DWG"));
@@ -143,8 +92,7 @@ TEST_F(TamlinTmux, FromTheTitleToTheBatchRunAfterTheHandOff) {
   ASSERT_TRUE(Press(tmux, "Escape", "Select Files"));
 
   // Print: the batch runs on the shell's screen, then the shell is back.
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
   const std::string history = tmux.History();
   const std::string lines[] = {"C:\\TAMLIN>TaBatch", "C:\\TAMLIN>ACAD Reconfig TaB001",
@@ -191,8 +139,7 @@ TEST_F(TamlinTmux, TheDemoPrinterMakesAPdfPageOfEachPlotWithItsStamp) {
   TmuxSession tmux(Command("", "pdf:" + pages.string()), "pages");
   SelectWideAndMarkTheFloorPlans(tmux, true);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
   const std::string history = tmux.History();
   EXPECT_TRUE(Has(history, "11 program lines ran, none failed.")) << history;
@@ -257,8 +204,7 @@ TEST_F(TamlinTmux, TheInstalledProgramsRunABatchAndUninstallTakesThemAway) {
   TmuxSession tmux(Command("", "", (dest / "usr" / "bin").string()), "installed");
   SelectWideAndMarkTheFloorPlans(tmux);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
   for (const char* line : {"SHELL-BACK 0", "8 program lines ran, none failed.", "ACAD: plotted D:\\PLANS\\FLOOR2.dwg"})
@@ -286,8 +232,7 @@ TEST_F(TamlinTmux, AFileSizeLimitDoesNotEndTheHandOff) {
   TmuxSession tmux(Command("prlimit --fsize=768", "/dev/null"), "limit");
   SelectWideAndMarkTheFloorPlans(tmux);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK")) << tmux.Screen();
   const std::string history = tmux.History();
   for (const char* line : {"SHELL-BACK 1", "8 program lines ran, 4 failed:",
@@ -334,11 +279,8 @@ TEST_F(TamlinTmux, TwoDrawingsUnderTwoConfigurationsPlotEachAsItsConfigurationSa
   TmuxSession tmux(Command("", "", "", bin.string() + ":" + TAMLIN_BIN_DIR), "two");
   ASSERT_TRUE(PastTheTitle(tmux));
   // WIDE for the bracket (D:\PARTS), NARROW for the first floor (D:\PLANS).
-  ASSERT_TRUE(Press(tmux, "Enter", "NARROW.CFG"));
-  ASSERT_TRUE(Press(tmux, "Down Enter", "Configuration File : WIDE.CFG"));
-  ASSERT_TRUE(Press(tmux, "Right", "Edit Selection"));
-  ASSERT_TRUE(Press(tmux, "Home Enter", "A D D   F I L E S   T O   L I S T"));
-  ASSERT_TRUE(UntilHighlighted(tmux, 7, "D "));
+  ASSERT_TRUE(SelectWide(tmux));
+  ASSERT_TRUE(OpenSelectFiles(tmux, "Home Enter"));
   tmux.Keys("Right");
   ASSERT_TRUE(UntilHighlighted(tmux, 7, ".."));
   MarkFile(tmux, "Down", 8, "PARTS", "BRACKET.DWG");
@@ -354,8 +296,7 @@ TEST_F(TamlinTmux, TwoDrawingsUnderTwoConfigurationsPlotEachAsItsConfigurationSa
   ASSERT_TRUE(UntilHighlighted(tmux, 8, "PARTS"));
   MarkFile(tmux, "Down Down", 10, "PLANS", "FLOOR1.DWG");
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Press(tmux, "Right", "Batch Print Selected Files"));
-  tmux.Keys("Enter");
+  ASSERT_TRUE(BatchPrint(tmux));
   ASSERT_TRUE(tmux.UntilText("SHELL-BACK 0")) << tmux.Screen();
   const std::string history = tmux.History();
   for (const char* line : {"C:\\TAMLIN>ACAD Reconfig TaB001", "ACAD: plotted D:\\PARTS\\BRACKET.dwg into D:\\PARTS\\BRACKET.prp",

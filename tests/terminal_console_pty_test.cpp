@@ -400,8 +400,13 @@ TEST(TerminalConsole, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   kill(child.Pid(), SIGCONT);
   const std::size_t back = child.ReadUntil(kEnter, left);
   ASSERT_NE(back, std::string::npos);
-  // Repainted in full after coming back.
+  // Repainted in full after coming back, in raw mode again: a continue that
+  // comes while the stop gives the terminal back must not leave the old
+  // modes over the raw ones.
   ASSERT_NE(child.ReadUntil("HELLO", back), std::string::npos);
+  termios now{};
+  ASSERT_EQ(tcgetattr(child.Slave(), &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << "the terminal is not in raw mode again";
   child.Send("a");
   ASSERT_NE(child.ReadUntil("KEY 97", back), std::string::npos);
   child.Send("q");

@@ -31,6 +31,16 @@ bool HostFile::LockedElsewhere(const std::string& hostPath) {
 
 bool RemoveHostFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
 
+std::optional<std::string> ReadWholeFile(const std::string& hostPath) {
+  HostFile file = HostFile::OpenForReading(hostPath);
+  if (!file.IsOpen()) return std::nullopt;
+  auto bytes = file.ReadAll();
+  const int error = errno;
+  file.Close();
+  errno = error;
+  return bytes;
+}
+
 bool HostFile::Unlinked() const {
   struct stat info {};
   return fd_.IsOpen() && ::fstat(fd_.Get(), &info) == 0 && info.st_nlink == 0;

@@ -16,6 +16,10 @@ namespace platform {
 // Removes a host file by its path; false when it could not be removed.
 bool RemoveHostFile(const std::string& hostPath);
 
+// The whole of an existing file, opened as OpenForReading opens it; nothing
+// when it cannot be opened or read (errno says why).
+std::optional<std::string> ReadWholeFile(const std::string& hostPath);
+
 class HostFile {
  public:
   HostFile() = default;

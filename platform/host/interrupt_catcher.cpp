@@ -1,6 +1,7 @@
 #include "platform/host/interrupt_catcher.h"
 
 #include <signal.h>
+#include <termios.h>
 
 #include <cerrno>
 #include <ctime>
@@ -17,12 +18,14 @@ volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t ending = 0;  // SIGHUP or SIGTERM, the first that came
 volatile sig_atomic_t passTo = 0;  // the process group of the program that runs
 volatile sig_atomic_t passed = 0;
+volatile sig_atomic_t typed = 0;  // the last Ctrl+C came from a terminal's driver
 struct sigaction before[std::size(kCaught)] {};
 
-void Note(int signal) {
+void Note(int signal, siginfo_t* info, void*) {
   const int error = errno;
   if (signal == SIGINT) {
     interrupted = 1;
+    typed = info != nullptr && info->si_code == SI_KERNEL;
   } else if (ending == 0) {
     ending = signal;
   }
@@ -37,9 +40,11 @@ void Note(int signal) {
 
 InterruptCatcher::InterruptCatcher() {
   interrupted = 0;
+  typed = 0;
   ending = 0;
   struct sigaction note {};
-  note.sa_handler = Note;
+  note.sa_sigaction = Note;
+  note.sa_flags = SA_SIGINFO;
   sigemptyset(&note.sa_mask);
   // No SA_RESTART: a wait for input (the DEL question) ends at once.
   for (std::size_t i = 0; i < std::size(kCaught); ++i) {
@@ -59,7 +64,19 @@ InterruptCatcher::~InterruptCatcher() {
 
 int InterruptCatcher::Signal() const { return ending != 0 ? ending : interrupted != 0 ? SIGINT : 0; }
 
-void InterruptCatcher::Clear() { interrupted = 0; }
+void InterruptCatcher::Clear() {
+  interrupted = 0;
+  typed = 0;
+}
+
+bool InterruptTyped() { return living != 0 && interrupted != 0 && typed != 0; }
+
+bool TerminalShowsInterrupt(int fd) {
+  termios modes {};
+  if (::tcgetattr(fd, &modes) != 0) return false;
+  const tcflag_t showing = ISIG | ECHO | ECHOCTL;
+  return (modes.c_lflag & showing) == showing && modes.c_cc[VINTR] == 3;
+}
 
 int NotedStopSignal() {
   if (living == 0) return 0;

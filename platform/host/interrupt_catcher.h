@@ -28,6 +28,13 @@ class InterruptCatcher {
 // What the living catcher's Signal() says; 0 when no catcher lives.
 int NotedStopSignal();
 
+// The terminal shows a Ctrl+C typed at it by itself, as "^C", when its driver
+// makes the key a signal and echoes control characters: whoever tells of the
+// Ctrl+C on that terminal then only ends the line. InterruptTyped: the Ctrl+C
+// the living catcher noted came from a terminal's driver, not from a process.
+bool InterruptTyped();
+bool TerminalShowsInterrupt(int fd);
+
 // While a program runs: each signal the catcher notes is passed on at once to
 // this process group too, so that stopping the batch stops the program that
 // runs (0: to none). True when a signal was passed on since the group was set.

@@ -241,6 +241,9 @@ class RunningGroup {
   RunningGroup(const RunningGroup&) = delete;
   RunningGroup& operator=(const RunningGroup&) = delete;
 
+  // A stop of ours reached the group.
+  bool StopPassedOn() const { return stopping_ || StopSignalPassedOn(); }
+
   // How long to sleep before the next look (-1: until something happens).
   // A stop noted is passed on when it came before the group was known, and
   // the group is killed kStopGraceMs after it.
@@ -324,6 +327,11 @@ std::optional<int> RunProgram(const ProgramRun& given, std::string& whyNot, int*
                       errors.open ? errors.ours.Get() : -1))
         take();
     }
+    // Typed at the terminal: straight to the group that had it, or to us
+    // (just before the group took it) and passed on.
+    if (given.interruptTyped != nullptr)
+      *given.interruptTyped = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT &&
+                              (running.StopPassedOn() ? InterruptTyped() : terminal >= 0);
   }
   take();  // what it wrote last, without waiting for what it left behind
   if (given.errorTail != nullptr) *given.errorTail = tail.Lines();

@@ -276,15 +276,20 @@ std::optional<int> ChildProcess::WaitAtMost(std::chrono::milliseconds limit, boo
 
 void ErrorTail::Keep(std::string line, std::vector<std::string>& into) const {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kWidth) line.resize(kWidth);
-  bool blank = true;
-  for (char& c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = byte == '\t' ? ' ' : '?';
-    if (c != ' ') blank = false;
+  if (line.size() > kWidth) {
+    line.resize(kWidth);
+    // Not in the middle of a character: a sequence the cut broke goes.
+    std::size_t start = line.size();
+    while (start > 0 && line.size() - start < 3 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80)
+      --start;
+    if (start > 0 && static_cast<unsigned char>(line[start - 1]) >= 0xC2 && Utf8SequenceAt(line, start - 1) == 0)
+      line.resize(start - 1);
   }
-  if (blank) return;
-  into.push_back(std::move(line));
+  // A tab is room on the line; every other control byte shows as the
+  // messages show it.
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  if (line.find_first_not_of(' ') == std::string::npos) return;
+  into.push_back(ShownText(line));
   if (into.size() > kLines) into.erase(into.begin());
 }
 

@@ -66,13 +66,18 @@ struct ProgramRun {
   // else ours) through a pipe and keeps here the last lines it wrote, the
   // reason a failed program gives (ErrorTail).
   std::vector<std::string>* errorTail = nullptr;
+  // When given, RunProgram sets it when a Ctrl+C typed at the terminal ended
+  // the program: a SIGINT that reached its group without us while it had the
+  // terminal, or one the terminal's driver sent us that we passed on.
+  bool* interruptTyped = nullptr;
   // The program leads a process group of its own, which a signal for it
   // reaches whole (a wrapper script and the plotter it started).
   bool ownProcessGroup = false;
 };
 
 // The last lines a program wrote to its standard error: at most kLines, each
-// cut at kWidth bytes, control bytes shown as "?", blank lines left out.
+// cut at kWidth bytes, blank lines left out, a tab as a blank and every other
+// control byte shown as ShownText() shows it.
 class ErrorTail {
  public:
   static constexpr std::size_t kLines = 3;

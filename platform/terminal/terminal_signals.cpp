@@ -174,7 +174,15 @@ NotedSignals ReadSignalPipe() {
 void InstallSignalHandlers(bool all) {
   struct sigaction action {};
   action.sa_sigaction = OnSignal;
+  // None of our handlers runs inside another: a continue that came while a
+  // stop gave the terminal back would take it again between the leave bytes
+  // and the old modes, which the stop then put back over the raw ones; an
+  // ending signal there would end the process with the terminal half given
+  // back. The continue of a real stop still wakes the process, and its
+  // handler runs once the stop's has ended. Crashes are never held off.
   sigemptyset(&action.sa_mask);
+  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&action.sa_mask, sig);
+  for (int sig : kEndSignals) sigaddset(&action.sa_mask, sig);
   action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int sig : {SIGWINCH, SIGCONT}) sigaction(sig, &action, &previousActions[sig]);
   if (!all) return;

@@ -1,7 +1,7 @@
 // The DOS machine as the prompt and the programs it starts see it, over the
 // drive map: the current drive and directories, file names with wildcards
 // taken apart into a directory and a pattern with the entries they match, and
-// files by DOS name. tamcmd and the stand-ins for the outside programs share
+// files by DOS name. tamcmd and the outside programs (ACAD, EP) share
 // it, so each rule of the drive map is applied in one place.
 #pragma once
 
@@ -88,7 +88,7 @@ class DosView {
   std::vector<std::string> Environment() const;
 
   // The host path of the file in a host directory (inside a drive or not)
-  // that DOS sees as dosName, the visible one of case twins; the stand-ins
+  // that DOS sees as dosName, the visible one of case twins; ACAD and EP
   // find their scripts in their working directory this way.
   static std::optional<std::string> FileInHostDirectory(const std::string& hostDirectory, std::string_view dosName);
 
